@@ -1,0 +1,114 @@
+#include "seqtools/alphabet.h"
+
+#include <cctype>
+#include <initializer_list>
+#include <sstream>
+
+Alphabet::InvalidCharacter::InvalidCharacter(char c, const Alphabet& a)
+    : character(c), alphabet(&a) {
+  std::stringstream text;
+  text << "Invalid character '" << character << "' in " << alphabet->Name();
+  SetMessage(text);
+}
+
+Alphabet::InvalidCharacterCode::InvalidCharacterCode(int c, const Alphabet& a)
+    : code(c), alphabet(&a) {
+  std::stringstream text;
+  text << "Invalid letter code '" << code << "' for " << alphabet->Name();
+  SetMessage(text);
+}
+
+Alphabet::MatchError::MatchError(const Alphabet& a, const Alphabet& b) : first(&a), second(&b) {
+  std::stringstream text;
+  text << "different alphabets " << first->Name() << "(" << static_cast<const void*>(first)
+       << ") and alphabet " << second->Name() << "(" << static_cast<const void*>(second) << ")";
+  SetMessage(text);
+}
+
+Alphabet::Alphabet(unsigned bases, const char* letterString) : baseCount(bases) {
+  const std::string text(letterString);
+  const int length = static_cast<int>(text.size());
+  codes.assign(length, 0);
+  letters.assign(length, '\0');
+  expansions.assign(length, {});
+  codeTable.fill(-1);
+  for (int i = 0; i < length; ++i) {
+    const char letter = text[i];
+    letterCodes[letter] = i;
+    if (letter != '-') {
+      // tolower in the default "C" locale: the alphabets are ASCII
+      letterCodes[static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))] = i;
+    }
+    letters[i] = letter;
+    codes[i] = i;
+    if (static_cast<unsigned>(i) < baseCount) expansions[i].insert(i);
+  }
+  for (const auto& [character, code] : letterCodes) codeTable[static_cast<unsigned char>(character)] = code;
+  gapLetter = '-';
+  gapCode = length - 1;
+}
+
+Alphabet::~Alphabet() = default;
+
+int Alphabet::Code(char character) const {
+  const int code = CodeOrNone(character);
+  if (code < 0) throw InvalidCharacter(character, *this);
+  return code;
+}
+
+char Alphabet::Letter(int code) const {
+  if (code < 0 || code >= Size()) throw InvalidCharacterCode(code, *this);
+  return letters[code];
+}
+
+bool Alphabet::Probe(int code, int mask) const {
+  int letterClass = 1;
+  if (code == Size() - 1) {
+    letterClass = 4;
+  } else if (code >= static_cast<int>(baseCount)) {
+    letterClass = 2;
+  }
+  return (letterClass & mask) != 0;
+}
+
+const Alphabet& Alphabet::GetAlphabet(const std::string& name) {
+  if (name == "dna" || name == "nucl") return dnaAlphabet;
+  if (name == "protein" || name == "aa") return proteinAlphabet;
+  throw ExceptionBase("invalid alphabet");
+}
+
+namespace {
+void Expand(Alphabet& alphabet, char letter, std::initializer_list<char> bases) {
+  std::set<int>& expansion = alphabet.expansions[alphabet.Code(letter)];
+  for (char base : bases) expansion.insert(alphabet.Code(base));
+}
+}  // namespace
+
+DnaAlphabet::DnaAlphabet() : Alphabet(5, "ACGTURYMKWSBDHVN-") {
+  Expand(*this, 'R', {'A', 'G'});
+  Expand(*this, 'Y', {'C', 'T', 'U'});
+  Expand(*this, 'M', {'A', 'C'});
+  Expand(*this, 'K', {'G', 'T', 'U'});
+  Expand(*this, 'W', {'A', 'T', 'U'});
+  Expand(*this, 'S', {'C', 'G'});
+  Expand(*this, 'B', {'C', 'G', 'T', 'U'});
+  Expand(*this, 'D', {'A', 'G', 'T', 'U'});
+  Expand(*this, 'H', {'A', 'C', 'T', 'U'});
+  Expand(*this, 'V', {'A', 'C', 'G'});
+  Expand(*this, 'N', {'A', 'C', 'G', 'T', 'U'});
+}
+
+const char* DnaAlphabet::Name() const { return "dna"; }
+
+ProteinAlphabet::ProteinAlphabet() : Alphabet(20, "ARNDCQEGHILKMFPSTWYVBZX-") {
+  Expand(*this, 'B', {'N', 'D'});
+  Expand(*this, 'Z', {'Q', 'E'});
+  for (int base = 0; base < 20; ++base) expansions[Code('X')].insert(base);
+}
+
+const char* ProteinAlphabet::Name() const { return "protein"; }
+
+// Both globals live in this one translation unit, so their order of
+// construction is the order of definition.
+const DnaAlphabet dnaAlphabet;
+const ProteinAlphabet proteinAlphabet;

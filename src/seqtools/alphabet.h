@@ -1,0 +1,95 @@
+#ifndef VELLICOR_SEQTOOLS_ALPHABET_H
+#define VELLICOR_SEQTOOLS_ALPHABET_H
+
+// An alphabet maps the letters of an ordered letter string to integer codes
+// (the letter's position) and back. Every letter but '-' is accepted in upper
+// and lower case. The last letter is always the gap '-'. Codes below
+// `baseCount` are base letters, the codes up to the gap are ambiguity letters.
+//
+// Two process-wide alphabets exist, constructed before `main` (dnaAlphabet
+// first) and never changed: sequences, matrices and exceptions keep plain
+// pointers to them.
+
+#include <array>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "exceptions/exception_base.h"
+
+class Alphabet {
+ public:
+  // "Invalid character 'J' in protein"
+  class InvalidCharacter : public ExceptionBase {
+   public:
+    InvalidCharacter(char character, const Alphabet& alphabet);
+    char character;
+    const Alphabet* alphabet;
+  };
+  // "Invalid letter code '99' for protein"
+  class InvalidCharacterCode : public ExceptionBase {
+   public:
+    InvalidCharacterCode(int code, const Alphabet& alphabet);
+    int code;
+    const Alphabet* alphabet;
+  };
+  // For code that must refuse sequences over two different alphabets.
+  class MatchError : public ExceptionBase {
+   public:
+    MatchError(const Alphabet& first, const Alphabet& second);
+    const Alphabet* first;
+    const Alphabet* second;
+  };
+
+  Alphabet(unsigned baseCount, const char* letterString);
+  Alphabet(const Alphabet&) = delete;
+  Alphabet& operator=(const Alphabet&) = delete;
+  virtual ~Alphabet();
+  virtual const char* Name() const = 0;
+
+  int Size() const { return static_cast<int>(letters.size()); }
+  // Code of an accepted character; throws InvalidCharacter otherwise.
+  int Code(char character) const;
+  // Code of an accepted character, or -1: the unchecked fast path of readers.
+  int CodeOrNone(char character) const {
+    return codeTable[static_cast<unsigned char>(character)];
+  }
+  // Letter of a code; throws InvalidCharacterCode outside 0..Size()-1.
+  char Letter(int code) const;
+  // Letter-class test: class 4 is the gap, 2 an ambiguity letter, 1 a base
+  // letter; true when the class's bit is set in `mask`.
+  bool Probe(int code, int mask) const;
+
+  // "dna"/"nucl" -> dnaAlphabet, "protein"/"aa" -> proteinAlphabet, exact
+  // case; any other name throws ExceptionBase("invalid alphabet").
+  static const Alphabet& GetAlphabet(const std::string& name);
+
+  std::vector<int> codes;  // every code, ascending: codes[i] == i
+  int gapCode;
+  char gapLetter;
+  unsigned baseCount;
+  std::map<char, int> letterCodes;  // accepted characters, both cases
+  std::vector<char> letters;        // the letter of each code, upper case
+  std::vector<std::set<int>> expansions;  // base codes a letter stands for
+
+ private:
+  std::array<int, 256> codeTable;  // letterCodes as a flat table, -1 = refused
+};
+
+class DnaAlphabet : public Alphabet {
+ public:
+  DnaAlphabet();
+  const char* Name() const override;
+};
+
+class ProteinAlphabet : public Alphabet {
+ public:
+  ProteinAlphabet();
+  const char* Name() const override;
+};
+
+extern const DnaAlphabet dnaAlphabet;          // "ACGTURYMKWSBDHVN-", 5 base letters
+extern const ProteinAlphabet proteinAlphabet;  // "ARNDCQEGHILKMFPSTWYVBZX-", gap code 23
+
+#endif
