@@ -1,3 +1,7 @@
+#include "vellicor/composition.h"
 #include "vellicor/modes.h"
+#include "vellicor/report.h"
 
-void RunEntropyMode(const RunInput& /*run*/, std::ostream& /*out*/) { throw ModeNotAvailable("entropy"); }
+void RunEntropyMode(const RunInput& run, std::ostream& out) {
+  WriteEntropyResult(out, EntropyScore(run.first, run.second));
+}
