@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   // The only catch: an error becomes one line on standard error and status 8;
   // nothing printed before it is presented as a complete report.
   try {
-    return Run(argc, argv);
+    return Run(argc, argv, std::cin, std::cout);
   } catch (const ExceptionBase& error) {
     std::cerr << error;
   } catch (const std::bad_alloc&) {

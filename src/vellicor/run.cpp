@@ -1,7 +1,6 @@
 #include "vellicor/run.h"
 
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -51,7 +50,7 @@ ModeNotAvailable::ModeNotAvailable(const char* mode) {
   SetMessage(text);
 }
 
-int Run(int argc, const char* const* argv) {
+int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out) {
   Options options;
   if (const auto status = ParseCommandLine(argc, argv, options)) return *status;
 
@@ -62,10 +61,9 @@ int Run(int argc, const char* const* argv) {
   if (options.inputGiven) {
     ReadInputFile(options.input, first, second);
   } else {
-    ReadSequence(std::cin, first, second);
+    ReadSequence(in, first, second);
   }
 
-  std::ostream& out = std::cout;
   if (options.verbose) WriteHeader(out, first, second, options.open, options.ext, options.scoreMatrix);
 
   const RunInput run{options, matrix, first, second};
