@@ -12,8 +12,10 @@ void ReadSequence(std::istream& stream, Sequence& first, Sequence& second) {
   constexpr int endOfFile = std::char_traits<char>::eof();
   for (int next = buffer->sgetc(); next != endOfFile; next = buffer->sgetc()) {
     if (next == '>') {
-      // A header: discard through its newline, whatever its length.
-      for (int c = buffer->sbumpc(); c != endOfFile && c != '\n'; c = buffer->sbumpc()) {
+      // A header: discard through its line end, whatever its length. A
+      // carriage return ends it too, so that files with old Mac line ends
+      // are not read as one endless header (after CR LF the LF is a blank).
+      for (int c = buffer->sbumpc(); c != endOfFile && c != '\n' && c != '\r'; c = buffer->sbumpc()) {
       }
       if (++record == 3) return;
       continue;

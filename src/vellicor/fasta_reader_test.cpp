@@ -48,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"LowerCaseAndBlanks", ">a\nac d\ne\n", "ACDE", "", ""},
         ReadCase{"WindowsLineEnds", ">a\r\nAC\r\nD\r\n>b\r\nW\r\n", "ACD", "W", ""},
         ReadCase{"OldMacLineEndsInSequence", ">a\nA\rC\rD\n>b\nW\n", "ACD", "W", ""},
+        ReadCase{"OldMacLineEndsEverywhere", ">a\rAC\rD\r>b\rW\r>c\rKL\r", "ACD", "W", "KL\r"},
         ReadCase{"HeaderOf9999Characters", ">" + std::string(9998, 'h') + "\nAC\n>b\nW\n", "AC", "W", ""},
         ReadCase{"HeaderFarBeyondAnyBuffer", ">" + std::string(50000, 'h') + "\nAC\n>b\nW\n", "AC", "W", ""},
         ReadCase{"NoFinalNewline", ">a\nAC\n>b\nWY", "AC", "WY", ""},
@@ -59,6 +60,7 @@ struct RefusedCase {
   std::string input;
   char character;
   const char* firstSoFar;
+  const char* message;
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* out) { *out << "refuses " << static_cast<int>(c.character); }
@@ -74,16 +76,20 @@ TEST_P(RefusedLetter, ThrowsWithCodesReadSoFar) {
     FAIL() << "no exception";
   } catch (const Alphabet::InvalidCharacter& error) {
     EXPECT_EQ(error.character, c.character);
-    EXPECT_EQ(error.Message(), std::string("Invalid character '") + c.character + "' in protein");
+    EXPECT_EQ(error.Message(), c.message);
   }
   EXPECT_EQ(Letters(first), c.firstSoFar);
 }
 
 INSTANTIATE_TEST_SUITE_P(Letters, RefusedLetter,
-                         testing::Values(RefusedCase{">a\nAC1D\n", '1', "AC"}, RefusedCase{">a\nA*\n", '*', "A"},
-                                         RefusedCase{">a\nAC\n>b\nW.Y\n", '.', "AC"},
-                                         RefusedCase{">a\nAJ\n", 'J', "A"},
-                                         RefusedCase{std::string(">a\nA\0C\n", 7), '\0', "A"}));
+                         testing::Values(RefusedCase{">a\nAC1D\n", '1', "AC", "Invalid character '1' in protein"},
+                                         RefusedCase{">a\nA*\n", '*', "A", "Invalid character '*' in protein"},
+                                         RefusedCase{">a\nAC\n>b\nW.Y\n", '.', "AC", "Invalid character '.' in protein"},
+                                         RefusedCase{">a\nAJ\n", 'J', "A", "Invalid character 'J' in protein"},
+                                         RefusedCase{std::string(">a\nA\0C\n", 7), '\0', "A",
+                                                     "Invalid character '\\x00' in protein"},
+                                         RefusedCase{">a\nA\xc3\xa9\n", '\xc3', "A",
+                                                     "Invalid character '\\xc3' in protein"}));
 
 TEST(ReadSequence, AppendsToWhatIsThere) {
   std::istringstream input(">a\nCD\n>b\nE\n");
