@@ -1,0 +1,3 @@
+#include "vellicor/modes.h"
+
+void RunShuffleMode(const RunInput& /*run*/, std::ostream& /*out*/) { throw ModeNotAvailable("shuffle"); }

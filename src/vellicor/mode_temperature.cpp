@@ -1,0 +1,3 @@
+#include "vellicor/modes.h"
+
+void RunTemperatureMode(const RunInput& /*run*/, std::ostream& /*out*/) { throw ModeNotAvailable("temperature"); }
