@@ -3,10 +3,14 @@
 // input, cut so that the sequences stay short and each run is fast. Options
 // that name files are dropped: the target exercises arguments and input, not
 // the file system. A run must end with a status, or with one of the
-// program's exceptions, which `main` reports.
+// program's exceptions, which `main` reports, or with an xdouble range error,
+// which this build throws rather than exits on (see XdoubleFatal). A completed
+// report is checked (CheckReport) and must come out the same a second time.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <sstream>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "exceptions/exception_base.h"
+#include "extended_range/xdouble.h"
 #include "vellicor/run.h"
 
 namespace {
@@ -22,6 +27,45 @@ constexpr std::size_t maxWords = 16;
 
 bool NamesAFile(const std::string& word) {
   return word == "-i" || word == "--input" || word.rfind("-i", 0) == 0;
+}
+
+// One run on `input`; true when it returned status 0, its report in `report`.
+bool RunOnce(const std::vector<const char*>& argv, const std::string& input, std::string& report) {
+  std::istringstream in(input);
+  std::ostringstream out;
+  int status = -1;
+  try {
+    status = Run(static_cast<int>(argv.size()), argv.data(), in, out);
+  } catch (const ExceptionBase&) {
+#ifdef VELLICOR_FUZZING
+  } catch (const XdoubleFatalError&) {  // a range error; elsewhere it exits with status 8
+#endif
+  } catch (const std::bad_alloc&) {
+    std::abort();  // bounded inputs must never exhaust memory
+  }
+  report = out.str();
+  return status == 0;
+}
+
+// What every completed report must satisfy: whole lines, and in temperature
+// and shuffle mode at a positive temperature a vellicor not below the optimal
+// score (Z holds the optimal alignment's weight exp(score/T), so
+// T ln Z >= score), allowing for the six printed digits. With --word only a
+// positive best word is sure to be one of the words summed.
+void CheckReport(const std::string& report) {
+  if (!report.empty() && report.back() != '\n') std::abort();
+  const std::string columns = "#T          vellicor   opt_score\n";
+  const std::size_t at = report.find(columns);
+  if (at == std::string::npos) return;
+  std::istringstream row(report.substr(at + columns.size()));
+  double temperature = 0.0, vellicor = 0.0;
+  long long score = 0;
+  if (!(row >> temperature >> vellicor >> score)) return;  // inf, nan: nothing to compare
+  unsigned wordLength = 0;
+  const bool word = static_cast<bool>(row >> wordLength);
+  if (!(temperature > 0.0) || !std::isfinite(vellicor) || (word && score <= 0)) return;
+  const double printedError = 5e-6 * std::fabs(vellicor);
+  if (vellicor + printedError < static_cast<double>(score)) std::abort();
 }
 }  // namespace
 
@@ -44,16 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<const char*> argv;
   for (const std::string& word : words) argv.push_back(word.c_str());
 
-  std::istringstream in(rest);
-  std::ostringstream out, usage;
+  std::ostringstream usage;
   // TCLAP writes its texts to the standard streams: keep them off the terminal.
   std::streambuf* const standardOut = std::cout.rdbuf(usage.rdbuf());
   std::streambuf* const standardError = std::cerr.rdbuf(usage.rdbuf());
-  try {
-    Run(static_cast<int>(argv.size()), argv.data(), in, out);
-  } catch (const ExceptionBase&) {
-  } catch (const std::bad_alloc&) {
-    std::abort();  // bounded inputs must never exhaust memory
+  std::string report;
+  const bool completed = RunOnce(argv, rest, report);
+  if (completed) {
+    CheckReport(report);
+    // No state survives a run: the same input gives the same bytes again.
+    std::string again;
+    if (!RunOnce(argv, rest, again) || again != report) std::abort();
   }
   std::cout.rdbuf(standardOut);
   std::cerr.rdbuf(standardError);

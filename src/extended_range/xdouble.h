@@ -11,7 +11,8 @@
 //
 // Leaving the range is fatal, not an exception: the operation writes one line
 // ("xdouble: overflow", "xdouble: underflow", ...) to standard error and the
-// process exits with status 8. Values leave the type only through `log`.
+// process exits with status 8 (a fuzz build throws instead: see XdoubleFatal).
+// Values leave the type only through `log`.
 //
 // No shared state: safe to use from several threads.
 
@@ -20,13 +21,28 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef VELLICOR_FUZZING
+// Fuzz builds only (VELLICOR_FUZZ=ON defines VELLICOR_FUZZING for every target
+// of that build): libFuzzer takes any exit for a crash, so there the fatal path
+// throws this instead, the fuzz targets catch it as a finished run and the
+// fuzzer goes on. Every other build ends the process as described below.
+struct XdoubleFatalError {
+  const char* message;  // the line the ordinary build writes, without the line end
+};
+#endif
+
 // Writes `message` and a line end to standard error, flushed, and ends the
 // process through std::exit with status 8: the one fatal path of the type.
+// (Throws XdoubleFatalError{message} instead, writing nothing, in a fuzz build.)
 [[noreturn, gnu::cold, gnu::noinline]] inline void XdoubleFatal(const char* message) {
+#ifdef VELLICOR_FUZZING
+  throw XdoubleFatalError{message};
+#else
   std::fputs(message, stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
   std::exit(8);
+#endif
 }
 
 class xdouble {
