@@ -2,7 +2,7 @@
 // command line (split at blanks, at most 16 words), the rest is standard
 // input, cut so that the sequences stay short and each run is fast. Options
 // that name files are dropped: the target exercises arguments and input, not
-// the file system. A run must end with a status, or with one of the
+// the file system; so is "--" (see IgnoresTheRest). A run must end with a status, or with one of the
 // program's exceptions, which `main` reports, or with an xdouble range error,
 // which this build throws rather than exits on (see XdoubleFatal). A completed
 // report is checked (CheckReport) and must come out the same a second time.
@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <tclap/Arg.h>
+
 #include "exceptions/exception_base.h"
 #include "extended_range/xdouble.h"
 #include "vellicor/run.h"
@@ -28,6 +30,17 @@ constexpr std::size_t maxWords = 16;
 bool NamesAFile(const std::string& word) {
   return word == "-i" || word == "--input" || word.rfind("-i", 0) == 0;
 }
+
+// TCLAP keeps "--" (ignore the rest) in a process-wide flag that nothing
+// resets: the program parses once per process, but here every later input
+// would have its arguments ignored. So the switch is dropped (the golden
+// tests cover it), and a flag found set stops the fuzzer rather than let it
+// run blind.
+bool IgnoresTheRest(const std::string& word) { return word == "--" || word == "--ignore_rest"; }
+
+struct TclapState : TCLAP::Arg {
+  static bool Ignoring() { return ignoreRest(); }
+};
 
 // One run on `input`; true when it returned status 0, its report in `report`.
 bool RunOnce(const std::vector<const char*>& argv, const std::string& input, std::string& report) {
@@ -79,10 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> words{"vellicor"};
   std::istringstream split(commandLine);
   for (std::string word; split >> word && words.size() <= maxWords;) {
+    word = word.c_str();  // what the program sees: an argument ends at a NUL
     if (NamesAFile(word)) {
       split >> word;  // and its value
       continue;
     }
+    if (IgnoresTheRest(word)) continue;
     words.push_back(word);
   }
   std::vector<const char*> argv;
@@ -94,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::streambuf* const standardError = std::cerr.rdbuf(usage.rdbuf());
   std::string report;
   const bool completed = RunOnce(argv, rest, report);
+  if (TclapState::Ignoring()) std::abort();
   if (completed) {
     CheckReport(report);
     // No state survives a run: the same input gives the same bytes again.
