@@ -163,3 +163,12 @@ TEST(WordAlignZDeathTest, NoCountedWordIsFatal) {
   EXPECT_EXIT(WordAlignZ(Protein("W"), Protein("WWW"), weights, 1, 4), testing::ExitedWithCode(8),
               "argument must be positive");
 }
+
+// maxw 0 leaves no workspace at all; the rows must not be indexed even so
+// (found by fuzzing: "-t 0.5 --word 0 --minw 2" on MV and MK).
+TEST(WordAlignZDeathTest, MaxwZeroHasNoWorkspaceToIndex) {
+  const ScoreMatrix matrix = SmallMatrix();
+  const BoltzmannWeight weights(matrix, 0.5);
+  EXPECT_EXIT(WordAlignZ(Protein("WW"), Protein("WWW"), weights, 2, 0), testing::ExitedWithCode(8),
+              "^log\\(xdouble\\): argument must be positive\n$");
+}
