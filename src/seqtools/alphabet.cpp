@@ -4,10 +4,27 @@
 #include <initializer_list>
 #include <sstream>
 
+namespace {
+// A printable character as itself; any other byte (a control character, NUL,
+// part of a UTF-8 sequence) as \xHH, so that the message stays one readable
+// line of plain text.
+void WriteCharacter(std::ostream& out, char character) {
+  const auto byte = static_cast<unsigned char>(character);
+  if (std::isprint(byte)) {
+    out << character;
+    return;
+  }
+  const char* const digits = "0123456789abcdef";
+  out << "\\x" << digits[byte >> 4] << digits[byte & 0xf];
+}
+}  // namespace
+
 Alphabet::InvalidCharacter::InvalidCharacter(char c, const Alphabet& a)
     : character(c), alphabet(&a) {
   std::stringstream text;
-  text << "Invalid character '" << character << "' in " << alphabet->Name();
+  text << "Invalid character '";
+  WriteCharacter(text, character);
+  text << "' in " << alphabet->Name();
   SetMessage(text);
 }
 

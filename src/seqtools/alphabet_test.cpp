@@ -30,8 +30,22 @@ TEST(Alphabet, RefusedCharactersNameThemselves) {
       EXPECT_EQ(error.alphabet, &proteinAlphabet);
     }
   }
-  // Non-ASCII bytes are refused too, not looked up out of range.
-  EXPECT_THROW(proteinAlphabet.Code(static_cast<char>(0xC3)), Alphabet::InvalidCharacter);
+}
+
+TEST(Alphabet, UnprintableCharactersAreNamedByTheirByte) {
+  struct Case { char character; const char* message; };
+  for (const Case& c : {Case{static_cast<char>(0xC3), "Invalid character '\\xc3' in protein"},
+                        Case{'\0', "Invalid character '\\x00' in protein"},
+                        Case{'\n', "Invalid character '\\x0a' in protein"},
+                        Case{'\x7f', "Invalid character '\\x7f' in protein"}}) {
+    try {
+      proteinAlphabet.Code(c.character);
+      ADD_FAILURE() << "accepted byte " << static_cast<int>(static_cast<unsigned char>(c.character));
+    } catch (const Alphabet::InvalidCharacter& error) {
+      EXPECT_EQ(error.Message(), c.message);
+      EXPECT_EQ(error.character, c.character);
+    }
+  }
 }
 
 TEST(Alphabet, InvalidCodeMessage) {

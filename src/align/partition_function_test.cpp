@@ -1,0 +1,318 @@
+#include "align/partition_function.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "seqtools/drand48.h"
+
+namespace {
+
+constexpr int letterCount = 4;  // sequences draw from the first codes: A R N D
+
+ProteinSequence Protein(std::vector<int> codes) {
+  ProteinSequence sequence;
+  sequence.codes = std::move(codes);
+  return sequence;
+}
+
+ProteinSequence RandomProtein(DRand48& random, int length, int letters) {
+  std::vector<int> codes(length);
+  for (int& code : codes) code = static_cast<int>(random.Next() * letters);
+  return Protein(codes);
+}
+
+// Scores in [-6, 6], not symmetric, so that a swap of rows and columns shows.
+ScoreMatrix RandomMatrix(DRand48& random) {
+  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
+  for (int a = 0; a < proteinAlphabet.Size(); ++a)
+    for (int b = 0; b < proteinAlphabet.Size(); ++b) matrix[a][b] = static_cast<int>(random.Next() * 13) - 6;
+  return matrix;
+}
+
+ScoreMatrix UniformMatrix(int score) {
+  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
+  for (auto& row : matrix.rows) std::fill(row.values.begin(), row.values.end(), score);
+  return matrix;
+}
+
+std::uint64_t Bits(double d) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return bits;
+}
+
+// Every local alignment, enumerated: a chain of letter pairs increasing in
+// both sequences; between two neighbours, di letters of `first` against gaps
+// and then dj letters of `second` (the one order the model allows), each
+// nonempty run costing open + length*ext.
+class BruteForce {
+ public:
+  BruteForce(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open, int ext,
+             long double temperature)
+      : first_(first), second_(second), matrix_(matrix), open_(open), ext_(ext), temperature_(temperature) {
+    for (std::size_t i = 0; i < first.Length(); ++i)
+      for (std::size_t j = 0; j < second.Length(); ++j) Extend(i, j, Score(i, j));
+  }
+
+  long double VellicorValue() const { return temperature_ * std::log(1.0L + sum); }
+
+  long double sum = 0;  // over the nonempty alignments
+  long best = 0;        // the empty alignment scores 0
+  long count = 0;       // nonempty alignments
+
+ private:
+  long Score(std::size_t i, std::size_t j) const { return matrix_[first_.codes[i]][second_.codes[j]]; }
+  long Run(std::size_t length) const { return length == 0 ? 0 : open_ + static_cast<long>(length) * ext_; }
+
+  void Extend(std::size_t i, std::size_t j, long score) {
+    sum += std::exp(static_cast<long double>(score) / temperature_);
+    best = std::max(best, score);
+    ++count;
+    for (std::size_t k = i + 1; k < first_.Length(); ++k)
+      for (std::size_t l = j + 1; l < second_.Length(); ++l)
+        Extend(k, l, score - Run(k - i - 1) - Run(l - j - 1) + Score(k, l));
+  }
+
+  const Sequence& first_;
+  const Sequence& second_;
+  const ScoreMatrix& matrix_;
+  long open_, ext_;
+  long double temperature_;
+};
+
+double Tolerance(long double expected) { return 1e-12 * std::max(1.0, std::fabs(static_cast<double>(expected))); }
+
+struct Model {
+  double temperature;
+  int open, ext;
+};
+std::ostream& operator<<(std::ostream& stream, const Model& m) {
+  return stream << "T=" << m.temperature << " open=" << m.open << " ext=" << m.ext;
+}
+
+class PartitionOracle : public testing::TestWithParam<Model> {};
+
+// Random pairs of one to five letters, an asymmetric matrix.
+TEST_P(PartitionOracle, MatchesEnumerationOfAllLocalAlignments) {
+  const Model& model = GetParam();
+  const std::uint32_t seed = 20240611;
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  DRand48 random(seed);
+  const ScoreMatrix matrix = RandomMatrix(random);
+  const BoltzmannWeight weights(matrix, model.temperature);
+  PartitionWorkspace workspace;
+  for (int trial = 0; trial < 60; ++trial) {
+    const ProteinSequence first = RandomProtein(random, 1 + trial % 5, letterCount);
+    const ProteinSequence second = RandomProtein(random, 1 + trial / 5 % 5, letterCount);
+    SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << first << " / " << second);
+    const BruteForce oracle(first, second, matrix, model.open, model.ext, model.temperature);
+    const double result = SwPartitionFunctionForward(first, second, weights, model.open, model.ext, workspace);
+    EXPECT_NEAR(result, static_cast<double>(oracle.VellicorValue()), Tolerance(oracle.VellicorValue()));
+    if (model.temperature > 0) {
+      EXPECT_GE(result, static_cast<double>(oracle.best));
+      EXPECT_LE(result - oracle.best, model.temperature * std::log(1.0 + oracle.count) + 1e-12);
+    } else {
+      EXPECT_LE(result, 0.0);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, PartitionOracle,
+    testing::Values(Model{0.1, 11, 1}, Model{1, 11, 1}, Model{2, 11, 1}, Model{10, 11, 1},
+                    Model{0.1, 3, 1}, Model{1, 3, 1}, Model{2, 3, 1}, Model{10, 3, 1},
+                    Model{0.1, 1, 2}, Model{1, 1, 2}, Model{2, 1, 2}, Model{10, 1, 2},
+                    Model{0.1, 0, 0}, Model{1, 0, 0}, Model{2, 0, 0}, Model{10, 0, 0},
+                    Model{1, 5, 0}, Model{-1, 11, 1}, Model{-3, 2, 1}));
+
+TEST(PartitionFunction, ApproachesTheOptimalScoreAsTemperatureFalls) {
+  DRand48 random(77);
+  SCOPED_TRACE("seed 77");
+  const ScoreMatrix matrix = RandomMatrix(random);
+  for (int trial = 0; trial < 20; ++trial) {
+    const ProteinSequence first = RandomProtein(random, 5, letterCount);
+    const ProteinSequence second = RandomProtein(random, 4, letterCount);
+    const long best = BruteForce(first, second, matrix, 3, 1, 1.0).best;
+    // At the lowest temperatures the true excess (about T*e^(-1/T)) is below
+    // the rounding of T*ln Z, hence the allowance of a few ulps.
+    const double ulps = 1e-14 * std::max(1L, best);
+    double previousGap = HUGE_VAL;
+    for (double t : {10.0, 2.0, 1.0, 0.3, 0.1, 0.03}) {
+      const double gap = SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, t), 3, 1) - best;
+      EXPECT_GE(gap, -ulps) << "T=" << t;
+      EXPECT_LE(gap, previousGap + ulps) << "T=" << t;
+      previousGap = gap;
+    }
+    EXPECT_LT(previousGap, 0.03 * std::log(1.0 + 251)) << first << " / " << second;
+  }
+}
+
+TEST(PartitionFunction, HighTemperatureCountsAlignments) {
+  const ScoreMatrix matrix = UniformMatrix(3);
+  const ProteinSequence first = Protein({0, 1, 2, 3}), second = Protein({3, 2, 1, 0, 1});
+  const double t = 1e7;
+  const long count = BruteForce(first, second, matrix, 11, 1, t).count;
+  const double result = SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, t), 11, 1);
+  EXPECT_NEAR(result / (t * std::log(1.0 + count)), 1.0, 1e-5);
+}
+
+struct Small {
+  int length;
+  int score;
+  double temperature;
+  int open, ext;
+};
+class PartitionSmall : public testing::TestWithParam<Small> {};
+
+// Every pair scoring s, closed forms: x = e^(s/T), g = e^(-(open+ext)/T).
+TEST_P(PartitionSmall, ClosedForm) {
+  const Small& c = GetParam();
+  const ScoreMatrix matrix = UniformMatrix(c.score);
+  const ProteinSequence first = Protein(std::vector<int>(c.length, 4));
+  const ProteinSequence second = Protein(std::vector<int>(c.length, 7));
+  const long double x = std::exp(c.score / static_cast<long double>(c.temperature));
+  const long double g = std::exp(-(c.open + c.ext) / static_cast<long double>(c.temperature));
+  long double z = 0;
+  switch (c.length) {
+    case 1: z = 1 + x; break;
+    case 2: z = 1 + 4 * x + x * x; break;
+    // Two alignments with one gap each side of the middle; the one with both
+    // gaps (vertical first) only once; the diagonal of three.
+    case 3: z = 1 + 9 * x + 4 * x * x + 4 * x * x * g + x * x * g * g + x * x * x; break;
+  }
+  const long double expected = c.temperature * std::log(z);
+  EXPECT_NEAR(SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, c.temperature), c.open, c.ext),
+              static_cast<double>(expected), Tolerance(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PartitionSmall,
+                         testing::Values(Small{1, 0, 1, 11, 1}, Small{1, 5, 0.5, 11, 1}, Small{1, -4, 2, 11, 1},
+                                         Small{2, 2, 1, 11, 1}, Small{2, -1, 3, 11, 1}, Small{3, 4, 1, 11, 1},
+                                         Small{3, 4, 1, 1, 0}, Small{3, 1, 5, 2, 1}, Small{3, 3, 0.2, 0, 1}));
+
+TEST(PartitionFunction, OneLetterAtZeroIsLog2) {
+  const ScoreMatrix matrix = UniformMatrix(0);
+  EXPECT_DOUBLE_EQ(SwPartitionFunctionForward(Protein({0}), Protein({0}), BoltzmannWeight(matrix, 1), 11, 1),
+                   0.69314718055994531);
+}
+
+TEST(PartitionFunction, SymmetricMatrixSwapsFreely) {
+  DRand48 random(5);
+  SCOPED_TRACE("seed 5");
+  ScoreMatrix matrix = RandomMatrix(random);
+  for (int a = 0; a < 24; ++a)
+    for (int b = 0; b < a; ++b) matrix[b][a] = matrix[a][b];
+  const BoltzmannWeight weights(matrix, 1.5);
+  for (int trial = 0; trial < 10; ++trial) {
+    const ProteinSequence first = RandomProtein(random, 30, 20), second = RandomProtein(random, 45, 20);
+    const double forward = SwPartitionFunctionForward(first, second, weights, 4, 1);
+    EXPECT_NEAR(SwPartitionFunctionForward(second, first, weights, 4, 1), forward, 1e-12 * forward);
+  }
+}
+
+TEST(PartitionFunction, RepeatedCallsGiveTheSameBytes) {
+  DRand48 random(11);
+  SCOPED_TRACE("seed 11");
+  const ScoreMatrix matrix = RandomMatrix(random);
+  const BoltzmannWeight weights(matrix, 1.0);
+  const ProteinSequence first = RandomProtein(random, 40, 20), second = RandomProtein(random, 50, 20);
+  const ProteinSequence longer = RandomProtein(random, 90, 20), shorter = RandomProtein(random, 7, 20);
+  const double fresh = SwPartitionFunctionForward(first, second, weights, 11, 1);
+  PartitionWorkspace workspace;
+  EXPECT_EQ(Bits(SwPartitionFunctionForward(first, second, weights, 11, 1, workspace)), Bits(fresh));
+  SwPartitionFunctionForward(longer, longer, weights, 11, 1, workspace);
+  EXPECT_EQ(Bits(SwPartitionFunctionForward(first, second, weights, 11, 1, workspace)), Bits(fresh));
+  SwPartitionFunctionForward(shorter, shorter, weights, 11, 1, workspace);
+  EXPECT_EQ(Bits(SwPartitionFunctionForward(first, second, weights, 11, 1, workspace)), Bits(fresh));
+  EXPECT_EQ(Bits(SwPartitionFunctionForward(first, second, weights, 11, 1)), Bits(fresh));
+}
+
+// Pinned: the digits follow from the fixed order of the xdouble operations;
+// a reordered sum changes the last bits first, long before an oracle notices.
+TEST(PartitionFunction, FixedOrderOfOperationsPinned) {
+  DRand48 random(3);
+  const ScoreMatrix matrix = RandomMatrix(random);
+  const ProteinSequence first = RandomProtein(random, 300, 20), second = RandomProtein(random, 250, 20);
+  struct Pin {
+    double temperature;
+    double expected;
+  };
+  for (const Pin& pin : {Pin{1.0, 0x1.56a21ec7fa477p+8}, Pin{0.25, 0x1.500b74ef219bp+8},
+                         Pin{7.0, 0x1.489ee94767411p+10}}) {
+    const double result = SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, pin.temperature), 11, 1);
+    EXPECT_EQ(Bits(result), Bits(pin.expected)) << std::hexfloat << "T=" << pin.temperature << ": " << result;
+  }
+}
+
+// Here the fused gap sums drop a side on the raw exponent of a product whose
+// normalised form would have been kept (the extension weight's mantissa lies
+// near 2^-36 at ext/T = 24.95); the plain sum of normalised products would end
+// 33 ulps higher. The enumeration agrees with both to 1e-12.
+TEST(PartitionFunction, GapSumsFollowTheFusedRule) {
+  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
+  const int scores[4][4] = {{5, -2, 0, 5}, {-1, 2, 1, 0}, {-5, 5, 0, -2}, {5, -6, 5, -1}};  // A R N D
+  for (int a = 0; a < 4; ++a)
+    for (int b = 0; b < 4; ++b) matrix[a][b] = scores[a][b];
+  ProteinSequence first, second;
+  first = "DRAARARA";
+  second = "RARRRDNR";
+  const double t = 1 / 24.95;
+  const double result = SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, t), 0, 1);
+  EXPECT_EQ(Bits(result), Bits(0x1.a2f405ebd170ep+3)) << std::hexfloat << result;
+  const long double expected = BruteForce(first, second, matrix, 0, 1, t).VellicorValue();
+  EXPECT_NEAR(result, static_cast<double>(expected), Tolerance(expected));
+}
+
+TEST(PartitionFunction, EmptySequencesLeaveOnlyTheEmptyAlignment) {
+  const ScoreMatrix matrix = UniformMatrix(5);
+  const BoltzmannWeight weights(matrix, 1.0);
+  const ProteinSequence empty, some = Protein({0, 1, 2});
+  PartitionWorkspace workspace;
+  EXPECT_EQ(SwPartitionFunctionForward(empty, some, weights, 11, 1, workspace), 0.0);
+  EXPECT_EQ(SwPartitionFunctionForward(some, empty, weights, 11, 1, workspace), 0.0);
+  EXPECT_EQ(SwPartitionFunctionForward(empty, empty, weights, 11, 1, workspace), 0.0);
+}
+
+TEST(PartitionFunction, RefusesSequencesOverAnotherAlphabet) {
+  const ScoreMatrix matrix = UniformMatrix(1);
+  const BoltzmannWeight weights(matrix, 1.0);
+  Sequence dna(dnaAlphabet);
+  dna.codes = {0, 1};
+  const ProteinSequence protein = Protein({0, 1});
+  EXPECT_THROW(SwPartitionFunctionForward(dna, protein, weights, 11, 1), Alphabet::MatchError);
+  EXPECT_THROW(SwPartitionFunctionForward(protein, dna, weights, 11, 1), Alphabet::MatchError);
+}
+
+TEST(PartitionFunction, ExtremePenaltiesDoNotOverflowTheirSum) {
+  const ScoreMatrix matrix = UniformMatrix(2);
+  const BoltzmannWeight weights(matrix, 1e9);
+  const ProteinSequence first = Protein({0, 1, 2}), second = Protein({2, 1, 0});
+  // (INT_MAX + INT_MAX) / 1e9 is about 4.3: representable, and no int wraps.
+  const double result = SwPartitionFunctionForward(first, second, weights, 2147483647, 2147483647);
+  EXPECT_GT(result, 0.0);
+  EXPECT_NEAR(result, static_cast<double>(BruteForce(first, second, matrix, 2147483647, 2147483647, 1e9).VellicorValue()),
+              1e-3);
+}
+
+TEST(PartitionFunctionDeath, GapWeightUnderflowsAtTinyTemperature) {
+  const ScoreMatrix matrix = UniformMatrix(0);
+  const BoltzmannWeight weights(matrix, 1e-11);  // zero scores: every pair weighs 1
+  EXPECT_EXIT(SwPartitionFunctionForward(Protein({0, 1}), Protein({1, 0}), weights, 11, 1),
+              testing::ExitedWithCode(8), testing::Eq("xdouble: underflow\n"));
+}
+
+TEST(PartitionFunctionDeath, SumOverflowsAtTinyTemperature) {
+  const ScoreMatrix matrix = UniformMatrix(10);
+  const BoltzmannWeight weights(matrix, 1e-8);  // each pair e^1e9; fifteen in a row leave the range
+  EXPECT_EXIT(SwPartitionFunctionForward(Protein(std::vector<int>(15, 0)), Protein(std::vector<int>(15, 0)),
+                                         weights, 11, 1),
+              testing::ExitedWithCode(8), testing::Eq("xdouble: overflow\n"));
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#ifndef VELLICOR_ALIGN_SMITH_WATERMAN_H
+#define VELLICOR_ALIGN_SMITH_WATERMAN_H
+
+// Optimal local (SmithWaterman) and global (NeedlemanWunsch) alignment scores
+// with affine gaps.
+//
+// The model shared by both: rows run over `first`, columns over `second`, both
+// 0-based. `open` and `ext` are subtracted: a run of L gap positions costs
+// open + L*ext, so its first position costs open + ext and every further one
+// ext. A horizontal run (letters of `second` against gaps) may follow a
+// vertical run (letters of `first` against gaps) directly, each paying its
+// own open + ext; a vertical run never directly follows a horizontal one.
+// The partition function ranges over the same alignments.
+//
+// Range of the arithmetic: `open` and `ext` may be any int, huge or negative.
+// The recurrences are evaluated in 64-bit integers, so open + ext, the border
+// penalties and every subtraction are exact (for sequences shorter than 2^29
+// letters), and states no alignment can be in hold minus infinity in effect
+// rather than a finite "unreachable" value, so they never win a maximum.
+// For ordinary inputs the results are those of the same recurrences in int
+// with -10000000 (local) and -1000000 (global) as the unreachable values;
+// where those would overflow, or would let the unreachable value pass for a
+// score (the global score of very unequal lengths under a gap penalty of a
+// million, say), these stay the scores of real alignments. A huge penalty
+// simply keeps gaps out of the optimum. A score that does not fit in an int
+// (a global score under penalties near INT_MAX, a local one under large
+// negative penalties) throws ScoreOutOfRange instead of wrapping.
+//
+// Both functions keep no state between calls and are re-entrant. Sequences
+// must be over the matrix's row (`first`) and column (`second`) alphabets,
+// else Alphabet::MatchError; the codes are not checked further.
+
+#include <cstdint>
+#include <vector>
+
+#include "align/dyn_cell.h"
+#include "exceptions/exception_base.h"
+#include "seqtools/alphabet_vector.h"
+#include "seqtools/sequence.h"
+
+// "Alignment score 4294967296 does not fit in an int"
+class ScoreOutOfRange : public ExceptionBase {
+ public:
+  explicit ScoreOutOfRange(std::int64_t score);
+  std::int64_t score;
+};
+
+// Best local alignment score of `first` against `second`; never below 0 (the
+// empty alignment counts). A local alignment begins and ends with a letter
+// pair. 0 when either sequence is empty. Time O(m*n), memory O(n): two rows,
+// allocated once per call.
+int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
+                  int open, int ext);
+
+// Best global alignment score, end gaps charged like inner gaps. `cells` is
+// resized to exactly m rows of n cells (rows that remain keep their storage)
+// and every cell is written: cells[i][j] holds the best scores of alignments
+// of first[0..i] with second[0..j] ending in each of the three states; the
+// vertical state of row 0, which no alignment can be in, shows -1000000, and
+// the horizontal state of column 0 is first[0..i] in one run followed by
+// second[0] against a gap, -(2g + i*ext) with g = open + ext. A value outside
+// int is stored as the nearest int (INT_MIN or INT_MAX); the returned score is
+// exact or throws ScoreOutOfRange. When either sequence is empty the result
+// is 0 and `cells` is left empty. Time and memory O(m*n).
+int NeedlemanWunsch(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
+                    int open, int ext, std::vector<std::vector<DynCell<int>>>& cells);
+
+#endif

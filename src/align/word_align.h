@@ -1,0 +1,44 @@
+#ifndef VELLICOR_ALIGN_WORD_ALIGN_H
+#define VELLICOR_ALIGN_WORD_ALIGN_H
+
+// Ungapped words: runs of consecutive letter pairs along one diagonal,
+// (s1[i-t], s2[j-t]) for t = 0..L-1, with minw <= L <= maxw. Row 0 and
+// column 0 never belong to a word: the first letter of either sequence is
+// never scored. A length L counts when L-1 >= minw-1 in unsigned arithmetic,
+// so minw = 0 admits no length at all.
+
+#include <cstddef>
+
+#include "exceptions/exception_base.h"
+#include "seqtools/alphabet_vector.h"
+#include "seqtools/boltzmann_weight.h"
+#include "seqtools/sequence.h"
+
+// Best word score (at least 0); `count` receives the length of the word that
+// gave it, the first maximum in the order i, then j, then length, all
+// ascending; 0 with count 1 when no counted word scores above 0.
+// Time O(|s1|·|s2|·min(maxw, shorter length)); no workspace.
+int WordAlign(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix, unsigned minw, unsigned maxw,
+              unsigned& count);
+
+// T·ln Z, Z the sum of exp(word score / T) over every counted word, T the
+// weights' temperature; no term for the empty alignment. Each word's weight is
+// the product w(i, j) · (weight of the word one pair shorter ending at
+// (i-1, j-1)), and Z grows in the order i, j, length: that order fixes the
+// printed digits. When no word counts (a sequence under two letters, maxw 0,
+// minw 0, minw > maxw or longer than every diagonal) Z is 0 and the process
+// ends with "log(xdouble): argument must be positive".
+// Memory: two rows of |s2| cells of min(maxw, shorter length - 1) values, so
+// a word longer than any diagonal costs nothing extra; a workspace beyond
+// `wordWorkspaceLimit` bytes throws WorkspaceTooLarge before any work.
+double WordAlignZ(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights, unsigned minw,
+                  unsigned maxw);
+
+constexpr std::size_t wordWorkspaceLimit = std::size_t{8} << 30;  // 8 GiB, a third of a 24 GiB machine
+
+class WorkspaceTooLarge : public ExceptionBase {
+ public:
+  WorkspaceTooLarge(std::size_t bytes, unsigned maxw);
+};
+
+#endif

@@ -1,0 +1,284 @@
+#include "extended_range/xdouble.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr std::int32_t topExponent = (1 << 28) - 1;  // the largest stored exponent
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+xdouble Raw(double mantissa, std::int32_t exponent) {
+  xdouble x;
+  x.mantissa = mantissa;
+  x.exponent = exponent;
+  return x;
+}
+
+std::uint64_t Bits(double d) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return bits;
+}
+
+// Exact comparison, bit for bit: sign of zero and every mantissa bit count.
+::testing::AssertionResult Same(const xdouble& got, double mantissa, std::int32_t exponent) {
+  if (Bits(got.mantissa) == Bits(mantissa) && got.exponent == exponent) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got (" << std::hexfloat << got.mantissa << ", " << got.exponent
+                                       << "), want (" << mantissa << ", " << exponent << ")";
+}
+
+bool IsNormal(const xdouble& x) {
+  if (x.mantissa == 0.0) return x.exponent == 0;
+  const double size = std::fabs(x.mantissa);
+  return size >= 0x1p-36 && size <= 0x1p36 && x.exponent < (1 << 28) && x.exponent > -(1 << 28);
+}
+
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+
+// The whole standard error of the dying process is the one line.
+::testing::Matcher<const std::string&> Line(const char* message) {
+  return ::testing::Eq(std::string(message) + "\n");
+}
+
+}  // namespace
+
+TEST(Xdouble, ZeroIsNeutral) {
+  EXPECT_TRUE(Same(xdouble(), 0.0, 0));
+  EXPECT_TRUE(Same(xdouble(0.0), 0.0, 0));
+  const xdouble x = Raw(0x1.23456789abcdep-20, -7);
+  EXPECT_TRUE(Same(xdouble() + x, x.mantissa, x.exponent));
+  EXPECT_TRUE(Same(x + xdouble(), x.mantissa, x.exponent));
+  EXPECT_TRUE(Same(xdouble() * x, 0.0, 0));
+  EXPECT_TRUE(Same(x * xdouble(), 0.0, 0));
+}
+
+struct Conversion {
+  double value;
+  double mantissa;
+  std::int32_t exponent;
+};
+class XdoubleConversion : public ::testing::TestWithParam<Conversion> {};
+
+TEST_P(XdoubleConversion, NormalisesExactly) {
+  const Conversion& c = GetParam();
+  const xdouble x(c.value);
+  EXPECT_TRUE(Same(x, c.mantissa, c.exponent)) << std::hexfloat << c.value;
+  EXPECT_TRUE(IsNormal(x));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, XdoubleConversion,
+    ::testing::Values(
+        Conversion{1.0, 1.0, 0}, Conversion{-1.0, -1.0, 0},
+        Conversion{0x1p-40, 0x1p32, -1}, Conversion{0x1p40, 0x1p-32, 1},
+        Conversion{-0x1p-40, -0x1p32, -1}, Conversion{-0x1p40, -0x1p-32, 1},
+        // The window is inclusive on both ends...
+        Conversion{0x1p36, 0x1p36, 0}, Conversion{0x1p-36, 0x1p-36, 0},
+        Conversion{-0x1p36, -0x1p36, 0}, Conversion{-0x1p-36, -0x1p-36, 0},
+        // ...and one ulp outside moves by one power of 2^72.
+        Conversion{0x1.0000000000001p36, 0x1.0000000000001p-36, 1},
+        Conversion{0x1.fffffffffffffp-37, 0x1.fffffffffffffp35, -1},
+        Conversion{-0x1.0000000000001p36, -0x1.0000000000001p-36, 1},
+        Conversion{-0x1.fffffffffffffp-37, -0x1.fffffffffffffp35, -1},
+        // The ends of the double range take several steps.
+        Conversion{DBL_MAX, 0x1.fffffffffffffp15, 14},
+        Conversion{std::numeric_limits<double>::denorm_min(), 0x1p6, -15},
+        Conversion{DBL_MIN, 0x1p-14, -14}));
+
+TEST(Xdouble, NegativeZeroKeepsItsSign) {
+  EXPECT_TRUE(Same(xdouble(-0.0), -0.0, 0));
+}
+
+TEST(Xdouble, IsFinite) {
+  for (double d : {0.0, -0.0, 1.0, -DBL_MAX, DBL_MAX, std::numeric_limits<double>::denorm_min()})
+    EXPECT_TRUE(xdouble::IsFinite(&d)) << d;
+  for (double d : {infinity, -infinity, std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_FALSE(xdouble::IsFinite(&d)) << d;
+}
+
+TEST(Xdouble, NormaliseLeavesANaNMantissaAlone) {
+  xdouble x = Raw(std::numeric_limits<double>::quiet_NaN(), 3);
+  x.normalize();
+  EXPECT_TRUE(std::isnan(x.mantissa));
+  EXPECT_EQ(x.exponent, 3);
+}
+
+struct Binary {
+  const char* name;
+  xdouble a, b;
+  double mantissa;
+  std::int32_t exponent;
+};
+std::ostream& operator<<(std::ostream& stream, const Binary& c) { return stream << c.name; }
+
+class XdoubleSum : public ::testing::TestWithParam<Binary> {};
+TEST_P(XdoubleSum, Exact) {
+  const Binary& c = GetParam();
+  EXPECT_TRUE(Same(c.a + c.b, c.mantissa, c.exponent));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XdoubleSum,
+    ::testing::Values(
+        Binary{"TwoPowersApartDropsTheSmaller", Raw(1.0, 5), Raw(1.0, 3), 1.0, 5},
+        Binary{"TwoPowersApartMirror", Raw(1.0, 3), Raw(1.0, 5), 1.0, 5},
+        Binary{"OnePowerApartIsScaled", Raw(1.0, 5), Raw(1.0, 4), 1.0 + 0x1p-72, 5},
+        Binary{"OnePowerApartCarries", Raw(0x1p-36, 1), Raw(0x1p36, 0), 0x1p-36 + 0x1p-36, 1},
+        Binary{"OnePowerApartMirror", Raw(0x1p36, 0), Raw(0x1p-36, 1), 0x1p-35, 1},
+        Binary{"SameExponentAbove", Raw(0x1p36, 2), Raw(0x1p36, 2), 0x1p-35, 3},
+        Binary{"SameExponentBelow", Raw(1.0, 0), Raw(-(1.0 - 0x1p-40), 0), 0x1p32, -1},
+        Binary{"CancelsToZero", Raw(1.5, 7), Raw(-1.5, 7), 0.0, 0},
+        Binary{"CancelsAcrossOnePower", Raw(-3.0, -2), Raw(0x1p-71, -1), -1.0, -2}),
+    CaseName<Binary>);
+
+class XdoubleProduct : public ::testing::TestWithParam<Binary> {};
+TEST_P(XdoubleProduct, Exact) {
+  const Binary& c = GetParam();
+  EXPECT_TRUE(Same(c.a * c.b, c.mantissa, c.exponent));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XdoubleProduct,
+    ::testing::Values(
+        Binary{"Plain", Raw(3.0, 2), Raw(-0.5, -7), -1.5, -5},
+        Binary{"TopOfTheWindow", Raw(0x1p36, 0), Raw(0x1p36, 4), 1.0, 5},
+        Binary{"BottomOfTheWindow", Raw(0x1p-36, -1), Raw(0x1p-36, 0), 1.0, -2},
+        Binary{"ZeroGetsExponentZero", Raw(0.0, 0), Raw(2.0, 100), 0.0, 0},
+        Binary{"LargestExponent", Raw(1.0, topExponent - 1), Raw(2.0, 1), 2.0, topExponent},
+        Binary{"SmallestExponent", Raw(1.0, -topExponent + 1), Raw(2.0, -1), 2.0, -topExponent}),
+    CaseName<Binary>);
+
+struct Fused {
+  const char* name;
+  xdouble z, b, c;
+  double mantissa;
+  std::int32_t exponent;
+};
+std::ostream& operator<<(std::ostream& stream, const Fused& c) { return stream << c.name; }
+
+class XdoubleAddProduct : public ::testing::TestWithParam<Fused> {};
+TEST_P(XdoubleAddProduct, Exact) {
+  const Fused& c = GetParam();
+  xdouble z = c.z;
+  AddProduct(z, c.b, c.c);
+  EXPECT_TRUE(Same(z, c.mantissa, c.exponent));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Branches, XdoubleAddProduct,
+    ::testing::Values(
+        Fused{"ZeroProductLeavesZ", Raw(1.25, 9), Raw(0.0, 0), Raw(3.0, 4), 1.25, 9},
+        Fused{"IntoZero", Raw(0.0, 0), Raw(0x1p30, 2), Raw(0x1p30, 3), 0x1p-12, 6},
+        Fused{"SameRawExponent", Raw(0x1p40, 0), Raw(0x1p30, 0), Raw(0x1p30, 0), (0x1p60 + 0x1p40) * 0x1p-72, 1},
+        Fused{"ProductOnePowerBelow", Raw(0x1p-30, 3), Raw(0x1p10, 1), Raw(0x1p10, 1), 0x1p-30 + 0x1p-52, 3},
+        Fused{"ProductTwoPowersBelow", Raw(2.0, 3), Raw(1.0, 0), Raw(1.0, 1), 2.0, 3},
+        Fused{"ProductOnePowerAbove", Raw(0x1p30, 0), Raw(0x1p-10, 0), Raw(0x1p-10, 1), 0x1p-20 + 0x1p-42, 1},
+        Fused{"ProductTwoPowersAbove", Raw(3.0, 0), Raw(1.0, 1), Raw(5.0, 1), 5.0, 2},
+        // The drop decision is taken on the raw exponent. z + (b*c) would give
+        // (1 + 2^-36, 1) here: the normalised product (1, 1) is only one power
+        // above z, but its raw exponent 2 is two.
+        Fused{"DropsZOnTheRawExponent", Raw(0x1p36, 0), Raw(0x1p-36, 1), Raw(0x1p-36, 1), 1.0, 1},
+        // z + (b*c) would give (2^-36 + 2^-72, 2): the raw exponent 0 is two
+        // powers below z, the normalised product (1, 1) only one.
+        Fused{"DropsTheProductOnTheRawExponent", Raw(0x1p-36, 2), Raw(0x1p36, 0), Raw(0x1p36, 0), 0x1p-36, 2}),
+    CaseName<Fused>);
+
+TEST(Xdouble, AddProductDiffersFromSumOfNormalisedProduct) {
+  // The two rules above, side by side: the fused form is not a shorthand.
+  xdouble z = Raw(0x1p36, 0);
+  const xdouble b = Raw(0x1p-36, 1);
+  const xdouble viaSum = z + b * b;
+  AddProduct(z, b, b);
+  EXPECT_TRUE(Same(viaSum, 1.0 + 0x1p-36, 1));
+  EXPECT_TRUE(Same(z, 1.0, 1));
+}
+
+TEST(Xdouble, LogBound) {
+  EXPECT_EQ(LogBound(), 49.90659700031606);
+  volatile double base = 0x1p72;  // evaluated at run time, not folded
+  EXPECT_EQ(LogBound(), std::log(base));
+  EXPECT_EQ(LogBound(), LogBound());
+}
+
+TEST(Xdouble, ExpAndLogKnownValues) {
+  EXPECT_TRUE(Same(ExpToXdouble(0.0), 1.0, 0));
+  const xdouble thousand = ExpToXdouble(1000.0);
+  EXPECT_EQ(thousand.exponent, 20);
+  EXPECT_NEAR(thousand.mantissa, 6.4757, 1e-4);
+  EXPECT_NEAR(log(thousand), 1000.0, 1e-12);
+  EXPECT_EQ(log(xdouble(1.0)), 0.0);
+  EXPECT_EQ(log(Raw(1.0, 3)), 3 * LogBound());
+  const xdouble eleven = ExpToXdouble(11.0);
+  EXPECT_EQ(eleven.exponent, 0);
+  EXPECT_EQ(eleven.mantissa, std::exp(11.0 / LogBound() * LogBound()));
+}
+
+TEST(Xdouble, ExpAndLogAcrossTheWholeRange) {
+  // Both signs, from 1e-300 up to the edge of the exponent range, ten points a decade.
+  const double edge = 268435455.4 * LogBound();
+  for (int sign : {1, -1}) {
+    for (double magnitude = 1e-300; magnitude < edge; magnitude *= 1.2589254117941673) {
+      const double v = sign * magnitude;
+      const xdouble x = ExpToXdouble(v);
+      ASSERT_TRUE(IsNormal(x)) << v;
+      ASSERT_GT(x.mantissa, 0.0) << v;
+      ASSERT_NEAR(log(x), v, 1e-15 * std::fmax(1.0, magnitude)) << v;
+    }
+    const xdouble x = ExpToXdouble(sign * edge);
+    EXPECT_EQ(x.exponent, sign * topExponent);
+    EXPECT_NEAR(log(x), sign * edge, 1e-15 * edge);
+  }
+}
+
+TEST(Xdouble, ExpAgreesWithTheDoubleExponential) {
+  for (double v = -700.0; v <= 700.0; v += 0.25) {
+    const xdouble x = ExpToXdouble(v);
+    const double value = std::ldexp(x.mantissa, 72 * x.exponent);
+    ASSERT_NEAR(value / std::exp(v), 1.0, 1e-13) << v;
+  }
+}
+
+TEST(XdoubleDeath, RangeErrors) {
+  EXPECT_EXIT(Raw(1.0, topExponent) * Raw(1.0, 1), ::testing::ExitedWithCode(8), Line("xdouble: overflow"));
+  EXPECT_EXIT(Raw(1.0, -topExponent) * Raw(1.0, -1), ::testing::ExitedWithCode(8), Line("xdouble: underflow"));
+  EXPECT_EXIT(Raw(0x1p36, topExponent) + Raw(0x1p36, topExponent), ::testing::ExitedWithCode(8),
+              Line("xdouble: overflow"));
+  EXPECT_EXIT(Raw(1.0, -topExponent) + Raw(-(1.0 - 0x1p-40), -topExponent), ::testing::ExitedWithCode(8),
+              Line("xdouble: underflow"));
+  EXPECT_EXIT(
+      {
+        xdouble z;
+        AddProduct(z, Raw(1.0, topExponent), Raw(1.0, 1));
+      },
+      ::testing::ExitedWithCode(8), Line("xdouble: overflow"));
+}
+
+TEST(XdoubleDeath, ExpRangeEnds) {
+  const double top = 268435455.5 * LogBound();
+  EXPECT_EQ(ExpToXdouble(268435455.4 * LogBound()).exponent, topExponent);
+  EXPECT_EQ(ExpToXdouble(-268435455.4 * LogBound()).exponent, -topExponent);
+  EXPECT_EXIT(ExpToXdouble(top * (1 + 1e-15)), ::testing::ExitedWithCode(8), Line("xdouble: overflow"));
+  EXPECT_EXIT(ExpToXdouble(-top * (1 + 1e-15)), ::testing::ExitedWithCode(8), Line("xdouble: underflow"));
+  EXPECT_EXIT(ExpToXdouble(infinity), ::testing::ExitedWithCode(8), Line("xdouble: overflow"));
+  EXPECT_EXIT(ExpToXdouble(-infinity), ::testing::ExitedWithCode(8), Line("xdouble: underflow"));
+  EXPECT_EXIT(ExpToXdouble(std::numeric_limits<double>::quiet_NaN()), ::testing::ExitedWithCode(8),
+              Line("xdouble: exponential of NaN"));
+}
+
+TEST(XdoubleDeath, NonFiniteConversion) {
+  for (double d : {infinity, -infinity, std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_EXIT(xdouble{d}, ::testing::ExitedWithCode(8), Line("double to xdouble conversion: non finite value"))
+        << d;
+}
+
+TEST(XdoubleDeath, LogOfNonPositive) {
+  EXPECT_EXIT(log(xdouble()), ::testing::ExitedWithCode(8), Line("log(xdouble): argument must be positive"));
+  EXPECT_EXIT(log(xdouble(-2.0)), ::testing::ExitedWithCode(8), Line("log(xdouble): argument must be positive"));
+}

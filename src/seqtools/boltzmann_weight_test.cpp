@@ -1,0 +1,183 @@
+#include "seqtools/boltzmann_weight.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+int CodeOf(char letter) { return proteinAlphabet.Code(letter); }
+
+bool SameBits(const xdouble& a, const xdouble& b) {
+  return std::memcmp(&a.mantissa, &b.mantissa, sizeof a.mantissa) == 0 && a.exponent == b.exponent;
+}
+
+// Scores from -12 to 12 over the protein alphabet, deterministic, every pair
+// distinct enough to show the order of the table.
+ScoreMatrix PatternedMatrix(const Alphabet& rows, const Alphabet& columns) {
+  ScoreMatrix matrix(rows, columns);
+  for (int a = 0; a < rows.Size(); ++a)
+    for (int b = 0; b < columns.Size(); ++b) matrix[a][b] = (a * 7 + b * 5) % 25 - 12;
+  return matrix;
+}
+
+}  // namespace
+
+TEST(BoltzmannWeight, KnownWeights) {
+  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
+  matrix[CodeOf('W')][CodeOf('W')] = 11;
+  const BoltzmannWeight atOne(matrix, 1.0);
+  EXPECT_EQ(atOne.temperature, 1.0);
+  EXPECT_EQ(&atOne.scoreMatrix, &matrix);
+  EXPECT_EQ(atOne[CodeOf('A')][CodeOf('A')].mantissa, 1.0);
+  EXPECT_EQ(atOne[CodeOf('A')][CodeOf('A')].exponent, 0);
+  EXPECT_EQ(atOne[CodeOf('W')][CodeOf('W')].exponent, 0);
+  EXPECT_DOUBLE_EQ(atOne[CodeOf('W')][CodeOf('W')].mantissa, 59874.141715197817);
+  const BoltzmannWeight atHalf(matrix, 0.5);
+  EXPECT_EQ(atHalf[CodeOf('W')][CodeOf('W')].exponent, 0);
+  EXPECT_DOUBLE_EQ(atHalf[CodeOf('W')][CodeOf('W')].mantissa, std::exp(22.0));
+}
+
+struct Table {
+  const Alphabet* rows;
+  const Alphabet* columns;
+  double temperature;
+};
+class BoltzmannTable : public testing::TestWithParam<Table> {};
+
+// Every pair, bit for bit: one reciprocal of T, times the score, exponentiated.
+TEST_P(BoltzmannTable, EveryPairIsExpOfInverseTTimesScore) {
+  const Table& t = GetParam();
+  const ScoreMatrix matrix = PatternedMatrix(*t.rows, *t.columns);
+  const BoltzmannWeight weights(matrix, t.temperature);
+  ASSERT_EQ(weights.rows.size(), static_cast<std::size_t>(t.rows->Size()));
+  const double invT = 1.0 / t.temperature;
+  for (int a = 0; a < t.rows->Size(); ++a) {
+    ASSERT_EQ(weights[a].values.size(), static_cast<std::size_t>(t.columns->Size()));
+    for (int b = 0; b < t.columns->Size(); ++b)
+      EXPECT_TRUE(SameBits(weights[a][b], ExpToXdouble(invT * matrix[a][b]))) << a << " " << b;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Alphabets, BoltzmannTable,
+                         testing::Values(Table{&proteinAlphabet, &proteinAlphabet, 1.0},
+                                         Table{&proteinAlphabet, &proteinAlphabet, 0.3},
+                                         Table{&proteinAlphabet, &proteinAlphabet, 7.0},
+                                         Table{&dnaAlphabet, &proteinAlphabet, 2.0},
+                                         Table{&proteinAlphabet, &dnaAlphabet, -1.5}));
+
+TEST(BoltzmannWeight, HigherScoreHeavierAndNegativeTemperatureInverts) {
+  const ScoreMatrix matrix = PatternedMatrix(proteinAlphabet, proteinAlphabet);
+  for (double t : {2.0, -2.0}) {
+    const BoltzmannWeight weights(matrix, t);
+    for (int a = 0; a < 24; ++a)
+      for (int b = 0; b < 24; ++b)
+        EXPECT_NEAR(log(weights[a][b]), matrix[a][b] / t, 1e-13) << a << " " << b << " T=" << t;
+  }
+}
+
+TEST(BoltzmannWeight, InfiniteTemperatureWeighsEveryPairOne) {
+  const ScoreMatrix matrix = PatternedMatrix(proteinAlphabet, proteinAlphabet);
+  const BoltzmannWeight weights(matrix, std::numeric_limits<double>::infinity());
+  for (int a = 0; a < 24; ++a)
+    for (int b = 0; b < 24; ++b) EXPECT_TRUE(SameBits(weights[a][b], xdouble(1.0))) << a << " " << b;
+}
+
+TEST(BoltzmannWeightDeath, TemperatureZeroStopsAtTheFirstPair) {
+  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
+  matrix[0][0] = 4;
+  matrix[0][1] = -1;  // would underflow, but the first pair comes first
+  EXPECT_EXIT(BoltzmannWeight(matrix, 0.0), testing::ExitedWithCode(8), testing::Eq("xdouble: overflow\n"));
+  EXPECT_EXIT(BoltzmannWeight(matrix, -0.0), testing::ExitedWithCode(8), testing::Eq("xdouble: underflow\n"));
+  matrix[0][0] = -4;
+  EXPECT_EXIT(BoltzmannWeight(matrix, 0.0), testing::ExitedWithCode(8), testing::Eq("xdouble: underflow\n"));
+}
+
+TEST(BoltzmannWeightDeath, TinyTemperatureLeavesTheRange) {
+  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
+  matrix[0][0] = 1;
+  EXPECT_EXIT(BoltzmannWeight(matrix, 1e-11), testing::ExitedWithCode(8), testing::Eq("xdouble: overflow\n"));
+  const BoltzmannWeight justInside(matrix, 1e-9);  // score/T = 1e9, exponent about 2e7
+  EXPECT_NEAR(log(justInside[0][0]), 1e9, 1e-5);
+}
+
+TEST(BoltzmannWeight, UndefinedWeightIsRefused) {
+  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);  // all zero: 0/0 at T = 0
+  try {
+    BoltzmannWeight weights(matrix, 0.0);
+    FAIL() << "no exception";
+  } catch (const BoltzmannWeight::UndefinedWeight& error) {
+    EXPECT_EQ(error.Message(), "Boltzmann weight of score 0 at temperature 0 is undefined");
+  }
+  matrix[0][0] = 3;
+  try {
+    BoltzmannWeight weights(matrix, std::numeric_limits<double>::quiet_NaN());
+    FAIL() << "no exception";
+  } catch (const BoltzmannWeight::UndefinedWeight& error) {
+    EXPECT_EQ(error.Message(), "Boltzmann weight of score 3 at temperature nan is undefined");
+  }
+}
+
+TEST(BoltzmannWeight, AverageOfUnnormalisedIsZero) {
+  const ScoreMatrix matrix = PatternedMatrix(proteinAlphabet, proteinAlphabet);
+  const BoltzmannWeight weights(matrix, 1.0);
+  const Frequencies none(proteinAlphabet);
+  const xdouble average = weights.Average(none, none);
+  EXPECT_EQ(average.mantissa, 0.0);
+  EXPECT_EQ(average.exponent, 0);
+}
+
+TEST(BoltzmannWeight, AverageOfSingleLettersIsThatPairsWeight) {
+  const ScoreMatrix matrix = PatternedMatrix(proteinAlphabet, proteinAlphabet);
+  const BoltzmannWeight weights(matrix, 0.7);
+  ProteinSequence w, k;
+  w = "WWW";
+  k = "K";
+  Frequencies first(proteinAlphabet), second(proteinAlphabet);
+  first.Count(w);
+  second.Count(k);
+  first.Normalize();
+  second.Normalize();
+  EXPECT_TRUE(SameBits(weights.Average(first, second), weights[CodeOf('W')][CodeOf('K')]));
+}
+
+TEST(BoltzmannWeight, AverageIsTheMeanPairWeight) {
+  const ScoreMatrix matrix = PatternedMatrix(proteinAlphabet, proteinAlphabet);
+  const BoltzmannWeight weights(matrix, 1.3);
+  ProteinSequence one, two;
+  one = "MKVLAAGIVALLLAAGCSSSKETTQ";
+  two = "GHWWYRRPQEDCAAAAIL";
+  Frequencies first(proteinAlphabet), second(proteinAlphabet);
+  first.Count(one);
+  second.Count(two);
+  first.Normalize();
+  second.Normalize();
+  long double expected = 0;
+  for (int a = 0; a < 24; ++a)
+    for (int b = 0; b < 24; ++b)
+      expected += static_cast<long double>(first.probabilities[a]) * second.probabilities[b] *
+                  std::exp(static_cast<long double>(matrix[a][b]) / 1.3L);
+  EXPECT_NEAR(log(weights.Average(first, second)), std::log(static_cast<double>(expected)), 1e-13);
+}
+
+TEST(BoltzmannWeight, AverageRefusesOtherAlphabets) {
+  const ScoreMatrix matrix = PatternedMatrix(proteinAlphabet, proteinAlphabet);
+  const BoltzmannWeight weights(matrix, 1.0);
+  const Frequencies protein(proteinAlphabet), dna(dnaAlphabet);
+  EXPECT_THROW(weights.Average(dna, protein), Alphabet::MatchError);
+  EXPECT_THROW(weights.Average(protein, dna), Alphabet::MatchError);
+}
+
+TEST(BoltzmannWeightDeath, AverageOfNonFiniteProbabilities) {
+  const ScoreMatrix matrix = PatternedMatrix(proteinAlphabet, proteinAlphabet);
+  const BoltzmannWeight weights(matrix, 1.0);
+  Frequencies first(proteinAlphabet), second(proteinAlphabet);
+  first.probabilities[3] = std::numeric_limits<double>::infinity();
+  second.probabilities[0] = 1.0;
+  EXPECT_EXIT(weights.Average(first, second), testing::ExitedWithCode(8),
+              testing::Eq("double to xdouble conversion: non finite value\n"));
+}

@@ -1,0 +1,20 @@
+#ifndef VELLICOR_VELLICOR_FASTA_READER_H
+#define VELLICOR_VELLICOR_FASTA_READER_H
+
+// The pair reader: the letters of the first FASTA record go to `first`, those
+// of the second to `second`; text before the first '>' line is skipped and
+// reading stops after the third '>' line (left standing just after it) or at
+// the end of the stream. A '>' anywhere starts a header; blanks and line ends
+// (CR LF too) between letters are skipped; header lines of any length are
+// discarded, and end at a newline or a carriage return (old Mac files).
+// Codes are appended, never cleared. A character the alphabet refuses inside
+// a record throws Alphabet::InvalidCharacter; codes read before it stay. Input that ends early leaves the sequences short (even empty):
+// not an error here. A stream that fails ends the reading like its end does.
+
+#include <istream>
+
+#include "seqtools/sequence.h"
+
+void ReadSequence(std::istream& stream, Sequence& first, Sequence& second);
+
+#endif

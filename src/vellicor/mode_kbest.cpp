@@ -1,0 +1,3 @@
+#include "vellicor/modes.h"
+
+void RunKBestMode(const RunInput& /*run*/, std::ostream& /*out*/) { throw ModeNotAvailable("k-best"); }

@@ -1,0 +1,82 @@
+#include "vellicor/options.h"
+
+#include <tclap/CmdLine.h>
+
+#include <iostream>
+#include <vector>
+
+namespace {
+// A value that would size an allocation or wrap to a huge unsigned count.
+bool RefuseNegative(const char* option, int value) {
+  if (value >= 0) return false;
+  std::cerr << "vellicor: " << option << " must not be negative (got " << value << ")" << std::endl;
+  return true;
+}
+}  // namespace
+
+std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& options) {
+  try {
+    TCLAP::CmdLine cmd("vellicor: compute the vellicor or sum of k-best scores given a pair of sequences",
+                       ' ', "", true);
+    // Parse errors and --help/--version come back to us as exceptions, so
+    // the status leaves through Run rather than an exit() inside TCLAP.
+    cmd.setExceptionHandling(false);
+
+    TCLAP::ValueArg<std::string> scoreMatrix(
+        "s", "scorematrix", "select score matrix (e.g. blosum62) or a filename where the matrix is stored",
+        false, "blosum62", "filename or matrix name", cmd);
+    TCLAP::ValueArg<int> open("", "open", "gap open penalty (default: 11)", false, 11, "integer", cmd);
+    TCLAP::ValueArg<int> ext("", "ext", "gap extension penalty (default: 1)", false, 1, "integer", cmd);
+    TCLAP::ValueArg<int> minw("", "minw", "minimale size of a word", false, 1, "integer", cmd);
+    TCLAP::ValueArg<int> word("w", "word", "max size of a word", false, 4, "integer", cmd);
+    TCLAP::ValueArg<double> temperature("t", "temperature", "Temperature", true, 1.0, "floating point number");
+    TCLAP::ValueArg<int> kbest("k", "kbest", "sum of k-best", true, 100, "integer");
+    TCLAP::ValueArg<double> shuffle("", "shuffle", "Temperature", true, 1.0, "floating point number");
+    TCLAP::SwitchArg entropy("", "entropy", "shuffle input for entropy test", false);
+    const std::vector<TCLAP::Arg*> modes{&temperature, &kbest, &shuffle, &entropy};
+    cmd.xorAdd(modes);
+    TCLAP::ValueArg<std::string> input("i", "input", "two sequences in fasta-format if not provided, read from stdin",
+                                       false, "", "filename", cmd);
+    TCLAP::SwitchArg verbose("v", "verbose", "verbose output ", cmd, false);
+
+    try {
+      cmd.parse(argc, argv);
+    } catch (TCLAP::ArgException& error) {
+      try {
+        cmd.getOutput()->failure(cmd, error);  // writes the parse error and a brief usage
+      } catch (TCLAP::ExitException& exit) {
+        return exit.getExitStatus();
+      }
+      return 1;
+    }
+
+    options.scoreMatrix = scoreMatrix.getValue();
+    options.open = open.getValue();
+    options.ext = ext.getValue();
+    options.minw = minw.getValue();
+    options.word = word.getValue();
+    options.wordGiven = word.isSet();
+    options.input = input.getValue();
+    options.inputGiven = input.isSet();
+    options.verbose = verbose.getValue();
+    if (temperature.isSet()) {
+      options.mode = Mode::temperature;
+      options.temperature = temperature.getValue();
+    } else if (kbest.isSet()) {
+      options.mode = Mode::kbest;
+      options.kbest = kbest.getValue();
+    } else if (shuffle.isSet()) {
+      options.mode = Mode::shuffle;
+      options.temperature = shuffle.getValue();
+    } else {
+      options.mode = Mode::entropy;
+    }
+    if ((options.mode == Mode::kbest && RefuseNegative("--kbest", options.kbest)) ||
+        RefuseNegative("--minw", options.minw) || RefuseNegative("--word", options.word)) {
+      return 1;
+    }
+    return std::nullopt;
+  } catch (TCLAP::ExitException& exit) {  // --help, --version
+    return exit.getExitStatus();
+  }
+}
