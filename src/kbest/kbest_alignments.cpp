@@ -107,8 +107,9 @@ void KBestAlignments::Release() {
   scores = nullptr;
 }
 
-void KBestAlignments::SIM(const Sequence& first, const Sequence& second,
-                          const ScoreMatrix& matrix, int open, int ext, long count) {
+// SIM's set-up: every member a run uses starts afresh.
+void KBestAlignments::Prepare(const Sequence& first, const Sequence& second,
+                              const ScoreMatrix& matrix, int open, int ext, long count) {
   lowest = -1;
   lastFound = -1;
   zeroPenalty = 0;
@@ -142,7 +143,11 @@ void KBestAlignments::SIM(const Sequence& first, const Sequence& second,
                     Candidate{0, 0, 0, 0, 0, 0, 0, 0, 0});
   minScore = 0;
   candidateCount = 0;
+}
 
+void KBestAlignments::SIM(const Sequence& first, const Sequence& second,
+                          const ScoreMatrix& matrix, int open, int ext, long count) {
+  Prepare(first, second, matrix, open, ext, count);
   big_pass(count);
 
   for (long k = 0; k < count; ++k) {
@@ -179,12 +184,7 @@ void KBestAlignments::SIM(const Sequence& first, const Sequence& second,
 // ---------------------------------------------------------------------------
 // The cell step and the candidate list
 
-namespace {
-
-// Better-point rule: `kept` becomes the larger of the two by score, then row,
-// then column.
-template <typename Point>
-inline void TakeBetter(Point& kept, const Point& offered) {
+void KBestAlignments::TakeBetter(ScoredPoint& kept, const ScoredPoint& offered) {
   if (kept.score < offered.score) {
     kept = offered;
   } else if (kept.score == offered.score) {
@@ -196,8 +196,6 @@ inline void TakeBetter(Point& kept, const Point& offered) {
     }
   }
 }
-
-}  // namespace
 
 // c: the previous cell on the line, becomes this cell's best; f: the gap run
 // along the line; p: the diagonal predecessor; d: receives the gap run across

@@ -103,6 +103,11 @@ class KBestAlignments {
   void small_pass(long capacity);
 
   // Helpers of the steps.
+  void Prepare(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
+               int ext, long count);
+  // Better-point rule: `kept` becomes the larger of the two by score, then
+  // row, then column, whichever order they come in.
+  static void TakeBetter(ScoredPoint& kept, const ScoredPoint& offered);
   void ForwardPass(long top, long left, long bottom, long right, long capacity);
   bool ReverseRow(long row, bool& reaches);
   bool ReverseColumn(long col, bool& reaches);
