@@ -159,7 +159,10 @@ INSTANTIATE_TEST_SUITE_P(Tiny, BruteForce,
                                          OracleCase{"pam40cdi", "ARND"},
                                          OracleCase{"identity", "AGX"},
                                          OracleCase{"asymmetric", "ACDEF"},
-                                         OracleCase{"blosum62", "W"}));
+                                         OracleCase{"blosum62", "W"}),
+                         [](const testing::TestParamInfo<OracleCase>& entry) {
+                           return std::string(entry.param.matrix) + "_" + entry.param.letters;
+                         });
 
 // Every pair of sequences of up to three letters from {A, W}: exhaustive where
 // the random cases sample.
@@ -318,6 +321,23 @@ TEST(HugePenalties, AGlobalScoreBelowIntThrows) {
     EXPECT_EQ(error.score, 5 - 3 * std::int64_t{INT_MAX});
     EXPECT_EQ(error.Message(), "Alignment score -6442450936 does not fit in an int");
   }
+}
+
+// A finite "unreachable" value (-1000000 global, -10000000 local) would win
+// these maxima and report the score of no alignment.
+TEST(HugePenalties, AnImpossibleStateNeverPassesForAScore) {
+  const ScoreMatrix matrix = MatchMismatch();
+  Cells cells;
+  // A against AAA: the pair and a run of two, 5 - (2000000 + 2).
+  EXPECT_EQ(NeedlemanWunsch(Protein("A"), Protein("AAA"), matrix, 2000000, 1, cells), -1999997);
+  EXPECT_EQ(cells[0][2].vertical, -1000000);  // still shown as the unreachable value
+  // Gaps cost 30000000 - L * 1000000 here: never worth it in 15 letters, but a
+  // chain up from -10000000 would pass 0 after eleven rows.
+  const ProteinSequence first = Protein("AAAAAAAAAAAAAAA"), second = Protein("AA");
+  Enumerator all(first, second, matrix, 30000000, -1000000);
+  ASSERT_EQ(all.BestLocal(), 10);
+  EXPECT_EQ(SmithWaterman(first, second, matrix, 30000000, -1000000), 10);
+  EXPECT_EQ(SmithWaterman(second, first, matrix, 30000000, -1000000), 10);
 }
 
 // Negative penalties turn gaps into gains; a run long enough passes INT_MAX.

@@ -25,6 +25,16 @@ ScoreMatrix PatternedMatrix(const Alphabet& rows, const Alphabet& columns) {
   return matrix;
 }
 
+// The normalised letter composition of a protein text.
+Frequencies Composition(const char* letters) {
+  ProteinSequence sequence;
+  sequence = letters;
+  Frequencies frequencies(proteinAlphabet);
+  frequencies.Count(sequence);
+  frequencies.Normalize();
+  return frequencies;
+}
+
 }  // namespace
 
 TEST(BoltzmannWeight, KnownWeights) {
@@ -134,28 +144,14 @@ TEST(BoltzmannWeight, AverageOfUnnormalisedIsZero) {
 TEST(BoltzmannWeight, AverageOfSingleLettersIsThatPairsWeight) {
   const ScoreMatrix matrix = PatternedMatrix(proteinAlphabet, proteinAlphabet);
   const BoltzmannWeight weights(matrix, 0.7);
-  ProteinSequence w, k;
-  w = "WWW";
-  k = "K";
-  Frequencies first(proteinAlphabet), second(proteinAlphabet);
-  first.Count(w);
-  second.Count(k);
-  first.Normalize();
-  second.Normalize();
+  const Frequencies first = Composition("WWW"), second = Composition("K");
   EXPECT_TRUE(SameBits(weights.Average(first, second), weights[CodeOf('W')][CodeOf('K')]));
 }
 
 TEST(BoltzmannWeight, AverageIsTheMeanPairWeight) {
   const ScoreMatrix matrix = PatternedMatrix(proteinAlphabet, proteinAlphabet);
   const BoltzmannWeight weights(matrix, 1.3);
-  ProteinSequence one, two;
-  one = "MKVLAAGIVALLLAAGCSSSKETTQ";
-  two = "GHWWYRRPQEDCAAAAIL";
-  Frequencies first(proteinAlphabet), second(proteinAlphabet);
-  first.Count(one);
-  second.Count(two);
-  first.Normalize();
-  second.Normalize();
+  const Frequencies first = Composition("MKVLAAGIVALLLAAGCSSSKETTQ"), second = Composition("GHWWYRRPQEDCAAAAIL");
   long double expected = 0;
   for (int a = 0; a < 24; ++a)
     for (int b = 0; b < 24; ++b)

@@ -9,6 +9,8 @@ vellicor_golden(temperature_long_header      long_header.fa  -t 1)
 vellicor_golden(temperature_negative         globins.fa      -t -1)
 vellicor_golden(temperature_zero             globins.fa      -t 0)
 vellicor_golden(temperature_tiny             globins.fa      -t 1e-300)
+# The weights fit, but a gap product inside the partition function does not.
+vellicor_golden(temperature_kernel_underflow globins.fa      -t 1e-9)
 vellicor_golden(temperature_single_record    single.fa       -t 1 -v)
 vellicor_golden(temperature_empty            empty.fa        -t 1)
 # With --word: ungapped words of --minw to --word pairs.

@@ -1,0 +1,126 @@
+// The local alignment partition function, in cells (|s1|*|s2|) per second:
+// the long pair (2554 x 3148) at T = 1 with BLOSUM62 and gaps 11/1, as the
+// program runs it, and random pairs of a few lengths. The baseline beside it
+// is the same recurrence over plain doubles (its sum overflows to infinity on
+// the long pair, at full speed): the ratio is the price of the extended range.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "align/partition_function.h"
+#include "proteinmatrix/protein_matrix.h"
+#include "seqtools/drand48.h"
+
+namespace {
+
+const ScoreMatrix& Blosum62() {
+  static const ScoreMatrix matrix = [] {
+    ScoreMatrix m(proteinAlphabet, proteinAlphabet);
+    if (!GetProteinMatrix("blosum62", m)) std::abort();
+    return m;
+  }();
+  return matrix;
+}
+
+struct LongPair {
+  ProteinSequence first, second;
+};
+
+const LongPair& ReadLongPair() {
+  static const LongPair pair = [] {
+    LongPair p;
+    std::ifstream file(VELLICOR_BENCH_DATA "/long_pair.fasta");
+    file >> p.first >> p.second;  // the second read may end the stream
+    if (p.first.Length() == 0 || p.second.Length() == 0) {
+      std::cerr << "cannot read " VELLICOR_BENCH_DATA "/long_pair.fasta\n";
+      std::abort();
+    }
+    return p;
+  }();
+  return pair;
+}
+
+// Letters drawn uniformly from the 20 amino acids, fixed seed.
+ProteinSequence RandomProtein(std::size_t length, std::uint32_t seed) {
+  DRand48 random(seed);
+  ProteinSequence sequence;
+  sequence.codes.resize(length);
+  for (int& code : sequence.codes) code = static_cast<int>(random.Next() * 20);
+  return sequence;
+}
+
+void CountCells(benchmark::State& state, const Sequence& first, const Sequence& second) {
+  state.counters["cells"] = benchmark::Counter(static_cast<double>(first.Length()) * static_cast<double>(second.Length()),
+                                               benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The same sweep in doubles: what the kernel would cost without the extended range.
+double DoublePartition(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, double t, int open,
+                       int ext) {
+  struct Cell {
+    double match = 0, vertical = 0, horizontal = 0;
+  };
+  std::vector<std::vector<double>> weights(24, std::vector<double>(24));
+  for (int a = 0; a < 24; ++a)
+    for (int b = 0; b < 24; ++b) weights[a][b] = std::exp(matrix[a][b] / t);
+  const double openWeight = std::exp(-(open + ext) / t), extWeight = std::exp(-ext / t);
+  // Column 0 and the row before the first are zero cells: in doubles the
+  // general recurrence then gives the border values, with no branch.
+  const std::size_t n = second.Length();
+  std::vector<Cell> previous(n + 1), current(n + 1);
+  double z = 1;
+  for (std::size_t i = 0; i < first.Length(); ++i) {
+    const double* pair = weights[first.codes[i]].data();
+    for (std::size_t j = 1; j <= n; ++j) {
+      const Cell& diag = previous[j - 1];
+      const Cell& up = previous[j];
+      const Cell& left = current[j - 1];
+      Cell& cell = current[j];
+      cell.match = pair[second.codes[j - 1]] * (1 + diag.match + diag.horizontal + diag.vertical);
+      cell.horizontal = left.match * openWeight + left.horizontal * extWeight + left.vertical * openWeight;
+      cell.vertical = up.match * openWeight + up.vertical * extWeight;
+      z += cell.match;
+    }
+    std::swap(previous, current);
+  }
+  return t * std::log(z);
+}
+
+void BM_PartitionLongPair(benchmark::State& state) {
+  const LongPair& pair = ReadLongPair();
+  const BoltzmannWeight weights(Blosum62(), 1.0);
+  PartitionWorkspace workspace;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(SwPartitionFunctionForward(pair.first, pair.second, weights, 11, 1, workspace));
+  CountCells(state, pair.first, pair.second);
+}
+BENCHMARK(BM_PartitionLongPair)->Unit(benchmark::kMillisecond);
+
+void BM_DoubleBaselineLongPair(benchmark::State& state) {
+  const LongPair& pair = ReadLongPair();
+  for (auto _ : state) benchmark::DoNotOptimize(DoublePartition(pair.first, pair.second, Blosum62(), 1.0, 11, 1));
+  CountCells(state, pair.first, pair.second);
+}
+BENCHMARK(BM_DoubleBaselineLongPair)->Unit(benchmark::kMillisecond);
+
+// Random pairs; the wrapper without a workspace allocates its two rows per call.
+void BM_PartitionRandom(benchmark::State& state) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  const ProteinSequence first = RandomProtein(length, 1), second = RandomProtein(length, 2);
+  const BoltzmannWeight weights(Blosum62(), 1.0);
+  for (auto _ : state) benchmark::DoNotOptimize(SwPartitionFunctionForward(first, second, weights, 11, 1));
+  CountCells(state, first, second);
+}
+BENCHMARK(BM_PartitionRandom)->Arg(100)->Arg(300)->Arg(3000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
