@@ -73,6 +73,12 @@ void KBestAlignments::CheckCount(long long count, std::size_t firstLength,
   if (count > maxCount) ThrowAboveLimit(count);
 }
 
+KBestAlignments::ScoreOutOfRange::ScoreOutOfRange(long score) {
+  std::stringstream text;
+  text << "Alignment score " << score << " does not fit in an int";
+  SetMessage(text);
+}
+
 void KBestAlignments::AddAlignment(int& slot, AlignSequence<AlignEntry>& record) {
   scoreAligns.push_back({&slot, &record});
 }
@@ -171,6 +177,7 @@ void KBestAlignments::SIM(const Sequence& first, const Sequence& second,
     lastOp = 0;
     diff(firstCodes + (startRow - 1), secondCodes + (startCol - 1), limitRow, limitCol, gapOpen,
          gapOpen);
+    if (score > std::numeric_limits<int>::max()) throw ScoreOutOfRange(score);
     *scoreAligns[k].score = static_cast<int>(score);
     display(static_cast<int>(k), limitRow, limitCol, startRow, startCol);
     if (remaining == 0) break;

@@ -11,7 +11,9 @@
 //
 // Scoring: rows run over `first`, columns over `second`; `open` and `ext` are
 // subtracted, a run of L gaps costs open + L*ext; gap runs of both kinds may
-// follow each other in either order, each paying its own opening.
+// follow each other in either order, each paying its own opening. Any int
+// penalties are exact (64-bit arithmetic); negative ones make gaps rewards,
+// and an alignment may then hold no pair at all.
 //
 // Memory O(M + N + K + reported pairs), never an M x N table. The engine's
 // records are released at the end of every KBest, also when it throws; the
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "exceptions/exception_base.h"
 #include "kbest/align_sequence.h"
 #include "seqtools/alphabet_vector.h"
 #include "seqtools/pair.h"
@@ -29,6 +32,13 @@
 
 class KBestAlignments {
  public:
+  // "Alignment score 4294967296 does not fit in an int": a score the int
+  // result slot cannot hold (only under large negative penalties).
+  class ScoreOutOfRange : public ExceptionBase {
+   public:
+    explicit ScoreOutOfRange(long score);
+  };
+
   // The most slots one run accepts: each costs about 60 bytes between the
   // caller's table and the engine's candidate list.
   static constexpr long long maxCount = 1LL << 24;
@@ -51,8 +61,9 @@ class KBestAlignments {
   // "The number of alignments computed is too large" when fewer than K
   // alignments exist (e.g. a sequence is empty): the slots of the alignments
   // reported before keep their scores, the others their old values. Throws
-  // ExceptionBase for K above maxCount (before any work) and "Ran out of
-  // memory." when an allocation fails.
+  // ExceptionBase for K above maxCount (before any work), "Ran out of
+  // memory." when an allocation fails, and ScoreOutOfRange for a score an
+  // int cannot hold, with the same effect on the slots.
   void KBest(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
              int open, int ext);
 

@@ -340,6 +340,15 @@ TEST(KBest, FewPairsFillTheFirstSlotsThenRunOut) {
   ExpectSound(run, first, second, Scoring{&matrix, 11, 1});
 }
 
+TEST(KBest, ScoreBeyondIntIsRefusedNotWrapped) {
+  const ScoreMatrix matrix = Matrix("blosum62");
+  // Every gap run is a reward of at least 2 * 2^31.
+  const KBestRun run = RunKBest(Protein("WAW"), Protein("WW"), matrix, INT_MIN, INT_MIN, 2);
+  EXPECT_EQ(run.error.rfind("Alignment score ", 0), 0u) << run.error;
+  EXPECT_NE(run.error.find(" does not fit in an int"), std::string::npos) << run.error;
+  EXPECT_EQ(run.Written(), 0u);
+}
+
 TEST(KBest, RecordListsColumnsFromTheEnd) {
   const ScoreMatrix matrix = Matrix("blosum62");
   // W-W, then C against a gap, then W-W: 11 - 12 + 11 = 10 beats 11 only

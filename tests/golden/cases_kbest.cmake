@@ -23,3 +23,7 @@ vellicor_golden(kbest_single_record_zero single.fa       -k 0 -v)
 # Once lost the A-G alignment after the list had emptied and ended early.
 vellicor_golden(kbest_emptied_list       cagg_cg.fa      -k 3 -s pam250 --open 0 --ext 2)
 vellicor_golden(kbest_emptied_list_out   cagg_cg.fa      -k 4 -s pam250 --open 0 --ext 2)
+# Penalties at the ends of int: huge ones keep gaps out; huge rewards make a
+# score no int holds, refused rather than wrapped.
+vellicor_golden(kbest_open_int_max       hemoglobins.fa  -k 10 --open 2147483647 --ext 2147483647)
+vellicor_golden(kbest_open_int_min       hemoglobins.fa  -k 10 --open -2147483648 --ext -2147483648)
