@@ -563,44 +563,57 @@ int KBestAlignments::display(int k, long m, long n, long startRow, long startCol
 // ---------------------------------------------------------------------------
 // Region recomputation
 
-// Reverse sweep of one row of the region, right to left; the row vectors hold
-// the row below. Sets `reaches` when a cell's point passes the corner and
-// returns whether the last cell's does.
-bool KBestAlignments::ReverseRow(long row, bool& reaches) {
-  const auto i32 = static_cast<std::int32_t>(row);
-  const auto outside = static_cast<std::int32_t>(regionRight + 1);
-  ScoredPoint c{0, i32, outside}, f{-gapOpen, i32, outside}, p{0, i32 + 1, outside}, d{};
-  const int* pairRow = (*scores)[firstCodes[row - 1]].values.data();
-  const bool anyUsed = usedHeads[row] >= 0;
+// One line of a reverse pass, x = from down to to: a row swept right to left
+// or a column swept bottom to top. `lineScore`/`lineGap` hold the line before
+// it; `edge` is the point outside the region where the line starts and
+// `corner` the diagonal predecessor of its first cell; `cellAt`(x) gives the
+// cell's row, column, freeness and pair score. The line's end goes to
+// `crossScore`/`crossGap`, the vectors of the other direction. Sets `reaches`
+// when a cell's point passes the corner and returns whether the last cell's
+// does.
+template <typename CellAt>
+bool KBestAlignments::ReverseLine(long from, long to, ScoredPoint edge, ScoredPoint corner,
+                                  std::vector<ScoredPoint>& lineScore,
+                                  std::vector<ScoredPoint>& lineGap, ScoredPoint& crossScore,
+                                  ScoredPoint& crossGap, CellAt cellAt, bool& reaches) {
+  ScoredPoint c = edge, f{-gapOpen, edge.row, edge.col}, p = corner, d{};
   bool any = false;
-  for (long j = regionRight; j >= regionLeft; --j) {
-    const bool free = !anyUsed || IsFree(row, j);
-    StepCell(c, f, p, d, rowScore[j], rowGapScore[j], free, pairRow[secondCodes[j - 1]], row, j);
+  for (long x = from; x >= to; --x) {
+    const LineCell cell = cellAt(x);
+    StepCell(c, f, p, d, lineScore[x], lineGap[x], cell.free, cell.pairScore, cell.row, cell.col);
     if (c.score > minScore) recompute = true;
     any = any || Passes(c) || Passes(d) || Passes(f);
   }
-  colScore[row] = rowScore[regionLeft];
-  colGapScore[row] = f;
+  crossScore = c;
+  crossGap = f;
   if (any) reaches = true;
   return Passes(c) || Passes(d) || Passes(f);
 }
 
-// The same for one column, bottom to top; the column vectors hold the column
-// to its right.
+// Row `row` of the region, right to left; the row vectors hold the row below.
+bool KBestAlignments::ReverseRow(long row, bool& reaches) {
+  const auto i32 = static_cast<std::int32_t>(row);
+  const auto outside = static_cast<std::int32_t>(regionRight + 1);
+  const int* pairRow = (*scores)[firstCodes[row - 1]].values.data();
+  const bool anyUsed = usedHeads[row] >= 0;
+  return ReverseLine(
+      regionRight, regionLeft, ScoredPoint{0, i32, outside}, ScoredPoint{0, i32 + 1, outside},
+      rowScore, rowGapScore, colScore[row], colGapScore[row],
+      [&](long j) {
+        return LineCell{row, j, !anyUsed || IsFree(row, j), pairRow[secondCodes[j - 1]]};
+      },
+      reaches);
+}
+
+// Column `col` of the region, bottom to top; the column vectors hold the
+// column to its right.
 bool KBestAlignments::ReverseColumn(long col, bool& reaches) {
   const auto j32 = static_cast<std::int32_t>(col);
   const auto outside = static_cast<std::int32_t>(regionBottom + 1);
-  ScoredPoint c{0, outside, j32}, f{-gapOpen, outside, j32}, p{0, outside, j32 + 1}, d{};
-  bool any = false;
-  for (long i = regionBottom; i >= regionTop; --i) {
-    StepCell(c, f, p, d, colScore[i], colGapScore[i], IsFree(i, col), PairScore(i, col), i, col);
-    if (c.score > minScore) recompute = true;
-    any = any || Passes(c) || Passes(d) || Passes(f);
-  }
-  rowScore[col] = colScore[regionTop];
-  rowGapScore[col] = f;
-  if (any) reaches = true;
-  return Passes(c) || Passes(d) || Passes(f);
+  return ReverseLine(
+      regionBottom, regionTop, ScoredPoint{0, outside, j32}, ScoredPoint{0, outside, j32 + 1},
+      colScore, colGapScore, rowScore[col], rowGapScore[col],
+      [&](long i) { return LineCell{i, col, IsFree(i, col), PairScore(i, col)}; }, reaches);
 }
 
 void KBestAlignments::locate() {

@@ -120,6 +120,15 @@ class KBestAlignments {
   // row, then column, whichever order they come in.
   static void TakeBetter(ScoredPoint& kept, const ScoredPoint& offered);
   void ForwardPass(long top, long left, long bottom, long right, long capacity);
+  struct LineCell {
+    long row, col;
+    bool free;
+    long pairScore;
+  };
+  template <typename CellAt>
+  bool ReverseLine(long from, long to, ScoredPoint edge, ScoredPoint corner,
+                   std::vector<ScoredPoint>& lineScore, std::vector<ScoredPoint>& lineGap,
+                   ScoredPoint& crossScore, ScoredPoint& crossGap, CellAt cellAt, bool& reaches);
   bool ReverseRow(long row, bool& reaches);
   bool ReverseColumn(long col, bool& reaches);
   bool Passes(const ScoredPoint& point) const { return point.row > limitRow && point.col > limitCol; }
