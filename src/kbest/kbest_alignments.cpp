@@ -376,6 +376,22 @@ void KBestAlignments::AppendInsertion(long length) {
   curCol += length;
 }
 
+// One cell of diff's two halves, forward or mirrored: `c` arrives as the
+// previous cell's best and leaves as this one's, `e` is the gap run along the
+// row, `u` the diagonal predecessor; `score`/`gap` hold the previous row's
+// best and gap run across rows and receive this row's. A used pair leaves
+// only the gap values.
+inline void KBestAlignments::DiffCell(long& c, long& e, long& u, long& score, long& gap, bool free,
+                                      long pairScore) const {
+  e = std::max(c - gapFirst, e - gapExt);
+  const long d = std::max(score - gapFirst, gap - gapExt);
+  c = free ? u + pairScore : score - gapFirst;
+  c = std::max({c, d, e});
+  u = score;
+  score = c;
+  gap = d;
+}
+
 long KBestAlignments::diff(const int* a, const int* b, long m, long n, long tb, long te) {
   if (n <= 0) {
     if (m > 0) {
@@ -438,18 +454,8 @@ long KBestAlignments::diff(const int* a, const int* b, long m, long n, long tb, 
     const int* pairRow = (*scores)[a[i - 1]].values.data();
     const long row = curRow + i;
     const bool anyUsed = usedHeads[row] >= 0;
-    for (long j = 1; j <= n; ++j) {
-      e = std::max(c - gapFirst, e - gapExt);
-      const long d = std::max(C[j] - gapFirst, D[j] - gapExt);
-      if (!anyUsed || IsFree(row, curCol + j))
-        c = u + pairRow[b[j - 1]];
-      else
-        c = C[j] - gapFirst;
-      c = std::max({c, d, e});
-      u = C[j];
-      C[j] = c;
-      D[j] = d;
-    }
+    for (long j = 1; j <= n; ++j)
+      DiffCell(c, e, u, C[j], D[j], !anyUsed || IsFree(row, curCol + j), pairRow[b[j - 1]]);
   }
   D[0] = C[0];
 
@@ -471,18 +477,8 @@ long KBestAlignments::diff(const int* a, const int* b, long m, long n, long tb, 
     const int* pairRow = (*scores)[a[i]].values.data();
     const long row = curRow + i + 1;
     const bool anyUsed = usedHeads[row] >= 0;
-    for (long j = n - 1; j >= 0; --j) {
-      e = std::max(c - gapFirst, e - gapExt);
-      const long d = std::max(R[j] - gapFirst, S[j] - gapExt);
-      if (!anyUsed || IsFree(row, curCol + j + 1))
-        c = u + pairRow[b[j]];
-      else
-        c = R[j] - gapFirst;
-      c = std::max({c, d, e});
-      u = R[j];
-      R[j] = c;
-      S[j] = d;
-    }
+    for (long j = n - 1; j >= 0; --j)
+      DiffCell(c, e, u, R[j], S[j], !anyUsed || IsFree(row, curCol + j + 1), pairRow[b[j]]);
   }
   S[n] = R[n];
 

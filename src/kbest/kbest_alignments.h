@@ -135,6 +135,7 @@ class KBestAlignments {
   void StepCell(ScoredPoint& c, ScoredPoint& f, ScoredPoint& p, ScoredPoint& d,
                 ScoredPoint& lineScore, ScoredPoint& lineGap, bool free, long pairScore, long i,
                 long j) const;
+  void DiffCell(long& c, long& e, long& u, long& score, long& gap, bool free, long pairScore) const;
   bool IsFree(long row, long col) const;
   void MarkUsed(long row, long col);
   long Gap(long length) const { return length <= 0 ? 0 : gapOpen + length * gapExt; }
