@@ -8,7 +8,7 @@ vellicor_golden(kbest_unrelated_100      unrelated.fa    -k 100)
 vellicor_golden(kbest_verbose            globins.fa      -k 10 -v)
 vellicor_golden(kbest_pam250_open0       hemoglobins.fa  -k 100 -s pam250 --open 0 --ext 2)
 vellicor_golden(kbest_blosum45           globins.fa      -k 100 -s blosum45 --open 10 --ext 2)
-vellicor_golden(kbest_long_pair_100      -               -k 100 -i long_pair.fa)
+vellicor_golden(kbest_long_pair_100      -               -k 100 -i long_pair.fasta)
 vellicor_golden(kbest_zero               globins.fa      -k 0)
 # Fewer alignments than K: the engine runs out (4 <= 3 x 3 pairs), or K is
 # refused before the run (10 > 3 x 3, and a K no table could hold).
