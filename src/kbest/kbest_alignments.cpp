@@ -35,10 +35,6 @@ const char* const outOfMemoryMessage = "Ran out of memory.";
 // Positions are 32-bit; the borders and the sentinels one past the ends too.
 constexpr std::size_t maxLength = std::numeric_limits<std::int32_t>::max() - 2;
 
-}  // namespace
-
-namespace {
-
 [[noreturn]] void ThrowMessage(std::stringstream& text) {
   ExceptionBase error;
   error.SetMessage(text);
