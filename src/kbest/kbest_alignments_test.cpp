@@ -226,7 +226,8 @@ TEST_P(KBestOracle, EveryAlignmentIsTheBestThatIsLeft) {
     const int open = c.open >= 0 ? c.open : Draw(random, 3);
     const int ext = c.ext >= 0 ? c.ext : Draw(random, 3);
     // Beyond the number of alignments, and below it, where the list is full.
-    const auto count = static_cast<std::size_t>(1 + Draw(random, static_cast<int>(a.size() * b.size()) + 2));
+    const auto pairs = static_cast<int>(a.size() * b.size());
+    const auto count = static_cast<std::size_t>(1 + Draw(random, pairs + 2));
     SCOPED_TRACE("seed " + std::to_string(c.seed) + " trial " + std::to_string(trial) + ": " + a +
                  " / " + b + " open " + std::to_string(open) + " ext " + std::to_string(ext) +
                  " K " + std::to_string(count));
@@ -372,7 +373,8 @@ TEST(KBest, RecordsAreReleasedAndTheObjectServesAgain) {
   const KBestRun again = RunKBest(probe.engine, first, second, matrix, 3, 1, 4);
   EXPECT_EQ(again.slots, once.slots);
   for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(again.records[k].entries, once.records[k].entries);
-  // A shorter list ends with the same first alignments of the longer one.
+  // Here the failed longer run began with the same four scores (with equal
+  // scores about, a smaller K may legitimately choose differently).
   EXPECT_EQ(std::vector<int>(failed.slots.begin(), failed.slots.begin() + 4), once.slots);
 }
 
