@@ -67,8 +67,8 @@ double WordAlignZ(const Sequence& s1, const Sequence& s2, const BoltzmannWeight&
     for (std::size_t j = 1; j < columns; ++j) {
       const xdouble pairWeight = weightRow[s2.codes[j]];
       const std::size_t lengths = std::min(depth, std::min(i, j));
-      xdouble* cell = &current[j * depth];
-      const xdouble* diagonal = &previous[(j - 1) * depth];
+      xdouble* cell = current.data() + j * depth;  // data(): the rows are empty when depth is 0
+      const xdouble* diagonal = previous.data() + (j - 1) * depth;
       for (std::size_t k = 0; k < lengths; ++k) {
         cell[k] = k == 0 ? pairWeight : pairWeight * diagonal[k - 1];
         if (k >= firstCounted) z = z + cell[k];
