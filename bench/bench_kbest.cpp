@@ -7,61 +7,36 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <vector>
 
 #include "align/smith_waterman.h"
+#include "bench_inputs.h"
 #include "kbest/kbest_alignments.h"
-#include "proteinmatrix/protein_matrix.h"
 
 namespace {
 
-struct Inputs {
-  ProteinSequence first, second;
-  ScoreMatrix matrix{proteinAlphabet, proteinAlphabet};
-  double cells = 0;
-};
-
-const Inputs& LongPair() {
-  static const Inputs inputs = [] {
-    Inputs loaded;
-    std::ifstream file(VELLICOR_BENCH_DATA "/long_pair.fasta");
-    file >> loaded.first >> loaded.second;
-    if (loaded.first.Length() == 0 || loaded.second.Length() == 0 ||
-        !GetProteinMatrix("blosum62", loaded.matrix)) {
-      std::fprintf(stderr, "cannot read %s\n", VELLICOR_BENCH_DATA "/long_pair.fasta");
-      std::exit(1);
-    }
-    loaded.cells = double(loaded.first.Length()) * double(loaded.second.Length());
-    return loaded;
-  }();
-  return inputs;
-}
-
 void BM_KBest(benchmark::State& state) {
-  const Inputs& in = LongPair();
+  const LongPair& in = LongProteinPair();
   std::vector<int> scores(static_cast<std::size_t>(state.range(0)));
   AlignSequence<AlignEntry> alignment;
   for (auto _ : state) {
     KBestAlignments engine;
     for (int& slot : scores) engine.AddAlignment(slot, alignment);
-    engine.KBest(in.first, in.second, in.matrix, 11, 1);
+    engine.KBest(in.first, in.second, Blosum62(), 11, 1);
     benchmark::DoNotOptimize(scores.data());
   }
   long long sum = 0;
   for (int score : scores) sum += score;
   state.counters["sum"] = double(sum);
-  state.counters["cells"] = benchmark::Counter(in.cells, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["cells"] = benchmark::Counter(in.Cells(), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_KBest)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_SmithWatermanBaseline(benchmark::State& state) {
-  const Inputs& in = LongPair();
+  const LongPair& in = LongProteinPair();
   for (auto _ : state)
-    benchmark::DoNotOptimize(SmithWaterman(in.first, in.second, in.matrix, 11, 1));
-  state.counters["cells"] = benchmark::Counter(in.cells, benchmark::Counter::kIsIterationInvariantRate);
+    benchmark::DoNotOptimize(SmithWaterman(in.first, in.second, Blosum62(), 11, 1));
+  state.counters["cells"] = benchmark::Counter(in.Cells(), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SmithWatermanBaseline)->Unit(benchmark::kMillisecond);
 
