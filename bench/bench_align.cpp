@@ -9,51 +9,20 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <utility>
 #include <vector>
 
 #include "align/smith_waterman.h"
-#include "proteinmatrix/protein_matrix.h"
+#include "bench_inputs.h"
 
 namespace {
 
-struct LongPair {
-  ProteinSequence first, second;
-};
-
-const LongPair& Proteins() {
-  static const LongPair pair = [] {
-    LongPair loaded;
-    std::ifstream file(VELLICOR_BENCH_DATA "/long_pair.fasta");
-    file >> loaded.first >> loaded.second;  // the end of the file sets failbit
-    if (loaded.first.Length() == 0 || loaded.second.Length() == 0) {
-      std::fprintf(stderr, "cannot read %s\n", VELLICOR_BENCH_DATA "/long_pair.fasta");
-      std::exit(1);
-    }
-    return loaded;
-  }();
-  return pair;
-}
-
-ScoreMatrix Blosum62() {
-  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
-  GetProteinMatrix("blosum62", matrix);
-  return matrix;
-}
-
-double Cells(const LongPair& pair) {
-  return double(pair.first.Length()) * double(pair.second.Length());
-}
-
 void BM_SmithWaterman(benchmark::State& state) {
-  const LongPair& pair = Proteins();
-  const ScoreMatrix matrix = Blosum62();
+  const LongPair& pair = LongProteinPair();
+  const ScoreMatrix& matrix = Blosum62();
   for (auto _ : state)
     benchmark::DoNotOptimize(SmithWaterman(pair.first, pair.second, matrix, 11, 1));
-  state.counters["cells"] = benchmark::Counter(Cells(pair), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["cells"] = benchmark::Counter(pair.Cells(), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SmithWaterman)->Unit(benchmark::kMillisecond);
 
@@ -95,8 +64,8 @@ int SmithWatermanInt(const Sequence& first, const Sequence& second, const ScoreM
 }
 
 void BM_SmithWatermanIntBaseline(benchmark::State& state) {
-  const LongPair& pair = Proteins();
-  const ScoreMatrix matrix = Blosum62();
+  const LongPair& pair = LongProteinPair();
+  const ScoreMatrix& matrix = Blosum62();
   if (SmithWatermanInt(pair.first, pair.second, matrix, 11, 1) !=
       SmithWaterman(pair.first, pair.second, matrix, 11, 1)) {
     state.SkipWithError("baseline disagrees with SmithWaterman");
@@ -104,7 +73,7 @@ void BM_SmithWatermanIntBaseline(benchmark::State& state) {
   }
   for (auto _ : state)
     benchmark::DoNotOptimize(SmithWatermanInt(pair.first, pair.second, matrix, 11, 1));
-  state.counters["cells"] = benchmark::Counter(Cells(pair), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["cells"] = benchmark::Counter(pair.Cells(), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SmithWatermanIntBaseline)->Unit(benchmark::kMillisecond);
 

@@ -9,44 +9,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "align/partition_function.h"
-#include "proteinmatrix/protein_matrix.h"
+#include "bench_inputs.h"
 #include "seqtools/drand48.h"
 
 namespace {
-
-const ScoreMatrix& Blosum62() {
-  static const ScoreMatrix matrix = [] {
-    ScoreMatrix m(proteinAlphabet, proteinAlphabet);
-    if (!GetProteinMatrix("blosum62", m)) std::abort();
-    return m;
-  }();
-  return matrix;
-}
-
-struct LongPair {
-  ProteinSequence first, second;
-};
-
-const LongPair& ReadLongPair() {
-  static const LongPair pair = [] {
-    LongPair p;
-    std::ifstream file(VELLICOR_BENCH_DATA "/long_pair.fasta");
-    file >> p.first >> p.second;  // the second read may end the stream
-    if (p.first.Length() == 0 || p.second.Length() == 0) {
-      std::cerr << "cannot read " VELLICOR_BENCH_DATA "/long_pair.fasta\n";
-      std::abort();
-    }
-    return p;
-  }();
-  return pair;
-}
 
 // Letters drawn uniformly from the 20 amino acids, fixed seed.
 ProteinSequence RandomProtein(std::size_t length, std::uint32_t seed) {
@@ -95,7 +66,7 @@ double DoublePartition(const Sequence& first, const Sequence& second, const Scor
 }
 
 void BM_PartitionLongPair(benchmark::State& state) {
-  const LongPair& pair = ReadLongPair();
+  const LongPair& pair = LongProteinPair();
   const BoltzmannWeight weights(Blosum62(), 1.0);
   PartitionWorkspace workspace;
   for (auto _ : state)
@@ -105,7 +76,7 @@ void BM_PartitionLongPair(benchmark::State& state) {
 BENCHMARK(BM_PartitionLongPair)->Unit(benchmark::kMillisecond);
 
 void BM_DoubleBaselineLongPair(benchmark::State& state) {
-  const LongPair& pair = ReadLongPair();
+  const LongPair& pair = LongProteinPair();
   for (auto _ : state) benchmark::DoNotOptimize(DoublePartition(pair.first, pair.second, Blosum62(), 1.0, 11, 1));
   CountCells(state, pair.first, pair.second);
 }

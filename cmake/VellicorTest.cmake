@@ -5,3 +5,22 @@ function(vellicor_add_test name)
   target_link_libraries(${name} PRIVATE GTest::gtest_main vellicor_flags)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120)
 endfunction()
+
+# vellicor_module(NAME DEPENDS targets... [TEST_DEPENDS targets...]): the
+# library vellicor_NAME from every .cpp of the calling directory but the
+# tests, and one test binary NAME_test from every *_test.cpp there, linked to
+# the library (and to what only the tests need).
+function(vellicor_module name)
+  cmake_parse_arguments(PARSE_ARGV 1 module "" "" "DEPENDS;TEST_DEPENDS")
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(tests ${sources})
+  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+  list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+  add_library(vellicor_${name} ${sources})
+  target_include_directories(vellicor_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(vellicor_${name} PUBLIC ${module_DEPENDS} vellicor_flags)
+  if(tests)
+    vellicor_add_test(${name}_test ${tests})
+    target_link_libraries(${name}_test PRIVATE vellicor_${name} ${module_TEST_DEPENDS})
+  endif()
+endfunction()

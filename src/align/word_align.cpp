@@ -36,6 +36,25 @@ int WordAlign(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix,
   return static_cast<int>(best);
 }
 
+namespace {
+// Values kept per cell: the longest word that fits inside rows and columns 1
+// and beyond has min(m, n) - 1 pairs.
+std::size_t WordDepth(std::size_t rows, std::size_t columns, unsigned maxw) {
+  const std::size_t shorter = std::min(rows, columns);
+  return shorter == 0 ? 0 : std::min<std::size_t>(maxw, shorter - 1);
+}
+}  // namespace
+
+void CheckWordWorkspace(std::size_t firstLength, std::size_t secondLength, unsigned maxw) {
+  const std::size_t depth = WordDepth(firstLength, secondLength, maxw);
+  const std::size_t bytesPerColumn = 2 * sizeof(xdouble) * depth;
+  if (depth == 0 || secondLength <= wordWorkspaceLimit / bytesPerColumn) return;
+  const std::size_t bytes = secondLength > std::numeric_limits<std::size_t>::max() / bytesPerColumn
+                                ? std::numeric_limits<std::size_t>::max()
+                                : bytesPerColumn * secondLength;
+  throw WorkspaceTooLarge(bytes, maxw);
+}
+
 WorkspaceTooLarge::WorkspaceTooLarge(std::size_t bytes, unsigned maxw) {
   std::stringstream text;
   text << "vellicor: words of up to " << maxw << " pairs need a workspace of " << bytes / (1 << 20)
@@ -50,15 +69,8 @@ WorkspaceTooLarge::WorkspaceTooLarge(std::size_t bytes, unsigned maxw) {
 double WordAlignZ(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights, unsigned minw,
                   unsigned maxw) {
   const std::size_t rows = s1.Length(), columns = s2.Length();
-  const std::size_t shorter = std::min(rows, columns);
-  const std::size_t depth = shorter == 0 ? 0 : std::min<std::size_t>(maxw, shorter - 1);
-  if (depth != 0 && columns > wordWorkspaceLimit / (2 * sizeof(xdouble) * depth)) {
-    const std::size_t bytes =
-        columns > std::numeric_limits<std::size_t>::max() / (2 * sizeof(xdouble) * depth)
-            ? std::numeric_limits<std::size_t>::max()
-            : 2 * sizeof(xdouble) * depth * columns;
-    throw WorkspaceTooLarge(bytes, maxw);
-  }
+  CheckWordWorkspace(rows, columns, maxw);
+  const std::size_t depth = WordDepth(rows, columns, maxw);
   std::vector<xdouble> previous(columns * depth), current(columns * depth);  // the only allocations
   const std::size_t firstCounted = static_cast<unsigned>(minw - 1u);  // wraps for minw = 0
   xdouble z(0.0);
@@ -67,9 +79,7 @@ double WordAlignZ(const Sequence& s1, const Sequence& s2, const BoltzmannWeight&
     for (std::size_t j = 1; j < columns; ++j) {
       const xdouble pairWeight = weightRow[s2.codes[j]];
       const std::size_t lengths = std::min(depth, std::min(i, j));
-      // Pointers, not &v[n]: with depth 0 (maxw 0) the rows are empty and
-      // indexing them binds a reference to null.
-      xdouble* cell = current.data() + j * depth;
+      xdouble* cell = current.data() + j * depth;  // data(): the rows are empty when depth is 0
       const xdouble* diagonal = previous.data() + (j - 1) * depth;
       for (std::size_t k = 0; k < lengths; ++k) {
         cell[k] = k == 0 ? pairWeight : pairWeight * diagonal[k - 1];

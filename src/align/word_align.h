@@ -30,7 +30,8 @@ int WordAlign(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix,
 // ends with "log(xdouble): argument must be positive".
 // Memory: two rows of |s2| cells of min(maxw, shorter length - 1) values, so
 // a word longer than any diagonal costs nothing extra; a workspace beyond
-// `wordWorkspaceLimit` bytes throws WorkspaceTooLarge before any work.
+// `wordWorkspaceLimit` bytes throws WorkspaceTooLarge (CheckWordWorkspace)
+// before any work.
 double WordAlignZ(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights, unsigned minw,
                   unsigned maxw);
 
@@ -40,5 +41,10 @@ class WorkspaceTooLarge : public ExceptionBase {
  public:
   WorkspaceTooLarge(std::size_t bytes, unsigned maxw);
 };
+
+// Throws WorkspaceTooLarge when WordAlignZ over sequences of these lengths
+// would need more than `wordWorkspaceLimit` bytes; callers that run both word
+// functions check first, so that neither runs for nothing.
+void CheckWordWorkspace(std::size_t firstLength, std::size_t secondLength, unsigned maxw);
 
 #endif

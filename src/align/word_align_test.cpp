@@ -172,3 +172,18 @@ TEST(WordAlignZDeathTest, MaxwZeroHasNoWorkspaceToIndex) {
   EXPECT_EXIT(WordAlignZ(Protein("WW"), Protein("WWW"), weights, 2, 0), testing::ExitedWithCode(8),
               "^log\\(xdouble\\): argument must be positive\n$");
 }
+
+TEST(WordAlignZ, RefusesAWorkspaceBeyondTheLimit) {
+  // 2 rows x 100000 columns x 299 values x 16 bytes: under 1 GiB.
+  EXPECT_NO_THROW(CheckWordWorkspace(300, 100000, 300));
+  EXPECT_NO_THROW(CheckWordWorkspace(100000, 300, 4000000000u));
+  // 2 x 100000 x 2999 x 16 bytes: 9.6 GB.
+  try {
+    CheckWordWorkspace(3000, 100000, 3000);
+    FAIL();
+  } catch (const WorkspaceTooLarge& error) {
+    EXPECT_EQ(error.Message(),
+              "vellicor: words of up to 3000 pairs need a workspace of 9152 MiB, more than the 8192 MiB allowed");
+  }
+  EXPECT_THROW(CheckWordWorkspace(std::size_t{1} << 40, std::size_t{1} << 40, 4000000000u), WorkspaceTooLarge);
+}

@@ -20,6 +20,7 @@ void RunTemperatureMode(const RunInput& run, std::ostream& out) {
   if (options.verbose) WriteAlgorithm(out, "finite-temper-align word-size=" + std::to_string(options.word));
   // Both word sizes were refused on the command line when negative.
   const auto minw = static_cast<unsigned>(options.minw), maxw = static_cast<unsigned>(options.word);
+  CheckWordWorkspace(run.first.Length(), run.second.Length(), maxw);
   unsigned wordLength = 0;
   const int wordScore = WordAlign(run.first, run.second, run.matrix, minw, maxw, wordLength);
   const double vellicor = WordAlignZ(run.first, run.second, weights, minw, maxw);

@@ -17,3 +17,12 @@ vellicor_golden(input_missing        -           -t 1 -i no_such_file.fa)
 vellicor_golden(input_directory      -           -t 1 -i .)
 vellicor_golden(invalid_letter       invalid_letter.fa  -t 1)
 vellicor_golden(invalid_letter_file  -           --entropy -i invalid_letter.fa)
+
+# The matrix name is checked before any input is read: with a standard input
+# that never closes, the run still ends at once with status 8.
+add_test(NAME golden.unknown_matrix_open_stdin
+         COMMAND bash -c "exec 3< <(exec sleep 60 >/dev/null 2>&1); writer=$!
+                          timeout 20 \"$0\" -t 1 -s nosuchmatrix <&3; status=$?
+                          kill $writer; test $status -eq 8" $<TARGET_FILE:vellicor>)
+set_tests_properties(golden.unknown_matrix_open_stdin PROPERTIES LABELS golden TIMEOUT 30
+                     PASS_REGULAR_EXPRESSION "^protein matrix nosuchmatrix not  valid\n$")

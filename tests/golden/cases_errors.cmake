@@ -25,3 +25,4 @@ vellicor_golden(hostile_open_int_min      globins.fa        -t 1 --open -2147483
 vellicor_golden(hostile_open_beyond_int   globins.fa        -t 1 --open 2147483648)
 vellicor_golden(hostile_word_zero         globins.fa        -t 1 --word 0)
 vellicor_golden(hostile_word_int_max      globins.fa        -t 1 --word 2147483647 --minw 2147483647)
+vellicor_golden(hostile_word_int_max_alone  globins.fa        -t 1 --word 2147483647)

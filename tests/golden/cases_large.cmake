@@ -27,3 +27,5 @@ vellicor_large(large_word_short_first         short_first  -t 2 --word 20 --minw
 vellicor_large(large_shuffle                  long_first   --shuffle 1)
 vellicor_large(large_shuffle_short_first      short_first  --shuffle 1)
 vellicor_large(large_entropy                  long_first   --entropy)
+vellicor_large(large_kbest                    long_first   -k 10)
+vellicor_large(large_kbest_short_first        short_first  -k 10)

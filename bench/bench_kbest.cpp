@@ -1,0 +1,45 @@
+// K best non-intersecting local alignments on the long pair: 7LESS_DROME
+// (2554 letters) against HD_TAKRU (3148), BLOSUM62, open 11, ext 1, for
+// K = 10 and K = 100. The baseline is one SmithWaterman pass over the same
+// pair, the least any exact k-best engine must do: the ratio says what the
+// candidate list, the tracebacks and the recomputed regions add to it.
+// The figure is cells (m * n) per second of the whole run.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "align/smith_waterman.h"
+#include "bench_inputs.h"
+#include "kbest/kbest_alignments.h"
+
+namespace {
+
+void BM_KBest(benchmark::State& state) {
+  const LongPair& in = LongProteinPair();
+  std::vector<int> scores(static_cast<std::size_t>(state.range(0)));
+  AlignSequence<AlignEntry> alignment;
+  for (auto _ : state) {
+    KBestAlignments engine;
+    for (int& slot : scores) engine.AddAlignment(slot, alignment);
+    engine.KBest(in.first, in.second, Blosum62(), 11, 1);
+    benchmark::DoNotOptimize(scores.data());
+  }
+  long long sum = 0;
+  for (int score : scores) sum += score;
+  state.counters["sum"] = double(sum);
+  state.counters["cells"] = benchmark::Counter(in.Cells(), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_KBest)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_SmithWatermanBaseline(benchmark::State& state) {
+  const LongPair& in = LongProteinPair();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(SmithWaterman(in.first, in.second, Blosum62(), 11, 1));
+  state.counters["cells"] = benchmark::Counter(in.Cells(), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SmithWatermanBaseline)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

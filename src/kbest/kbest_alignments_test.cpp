@@ -1,0 +1,626 @@
+#include "kbest/kbest_alignments.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "kbest/kbest_oracle.h"
+#include "proteinmatrix/protein_matrix.h"
+#include "seqtools/drand48.h"
+
+using namespace kbest_oracle;
+
+// The tests' window on the engine's internal steps.
+class KBestProbe {
+ public:
+  using Candidate = KBestAlignments::Candidate;
+  using ScoredPoint = KBestAlignments::ScoredPoint;
+
+  KBestAlignments engine;
+  ScoreMatrix matrix{proteinAlphabet, proteinAlphabet};  // outlives the engine's use of it
+  int displaySlot = 0;
+
+  // SIM's set-up; the sequences must outlive the probe's use of them.
+  void Prepare(const Sequence& first, const Sequence& second, const char* matrixName, int open,
+               int ext, long count) {
+    EXPECT_TRUE(GetProteinMatrix(matrixName, matrix));
+    engine.Prepare(first, second, matrix, open, ext, count);
+  }
+
+  // Edit script.
+  void StartScript(long row, long col) {
+    engine.curRow = row;
+    engine.curCol = col;
+    engine.scriptEnd = 0;
+    engine.lastOp = 0;
+  }
+  void AppendPair() { engine.AppendPair(); }
+  void AppendDeletion(long length) { engine.AppendDeletion(length); }
+  void AppendInsertion(long length) { engine.AppendInsertion(length); }
+  std::vector<long> Script() const {
+    return {engine.script.begin(), engine.script.begin() + engine.scriptEnd};
+  }
+  long CurRow() const { return engine.curRow; }
+  long CurCol() const { return engine.curCol; }
+
+  // Traceback of rows row..row+m-1 and columns col..col+n-1 (1-based), both
+  // end openings real.
+  long Diff(long row, long col, long m, long n) {
+    StartScript(row - 1, col - 1);
+    return engine.diff(engine.firstCodes + (row - 1), engine.secondCodes + (col - 1), m, n,
+                       engine.gapOpen, engine.gapOpen);
+  }
+  void MarkUsed(long row, long col) { engine.MarkUsed(row, col); }
+  bool IsFree(long row, long col) const { return engine.IsFree(row, col); }
+
+  int Display(AlignSequence<AlignEntry>& record, const std::vector<long>& script, long m, long n,
+              long startRow, long startCol) {
+    engine.scoreAligns.assign(1, {&displaySlot, &record});
+    std::copy(script.begin(), script.end(), engine.script.begin());
+    engine.scriptEnd = static_cast<long>(script.size());
+    return engine.display(0, m, n, startRow, startCol);
+  }
+
+  // Candidate list.
+  long AddNode(long score, long startRow, long startCol, long endRow, long endCol,
+               long capacity) {
+    engine.minScore =
+        engine.addnode(score, startRow, startCol, endRow, endCol, capacity, engine.minScore);
+    return engine.minScore;
+  }
+  Candidate FindMax() { return engine.findmax(); }
+  long Count() const { return engine.candidateCount; }
+  const Candidate& Entry(long entry) const { return engine.candidates[entry]; }
+  long Lowest() const { return engine.lowest; }
+  long LastFound() const { return engine.lastFound; }
+
+  // Region search.
+  void SetRegion(long top, long bottom, long left, long right) {
+    engine.regionTop = top;
+    engine.regionBottom = bottom;
+    engine.regionLeft = left;
+    engine.regionRight = right;
+  }
+  void SetMinScore(long score) { engine.minScore = score; }
+  bool Locate() {
+    engine.recompute = false;
+    engine.locate();
+    return engine.recompute;
+  }
+  long RegionTop() const { return engine.regionTop; }
+  long RegionLeft() const { return engine.regionLeft; }
+  long LimitRow() const { return engine.limitRow; }
+  long LimitCol() const { return engine.limitCol; }
+
+  static ScoredPoint Better(ScoredPoint kept, const ScoredPoint& offered) {
+    KBestAlignments::TakeBetter(kept, offered);
+    return kept;
+  }
+
+  bool RecordsReleased() const {
+    return engine.scoreAligns.empty() && engine.candidates.capacity() == 0 &&
+           engine.usedNodes.capacity() == 0 && engine.usedHeads.capacity() == 0;
+  }
+};
+
+namespace {
+
+const std::string tooMany = "The number of alignments computed is too large";
+
+ScoreMatrix Matrix(const char* name) {
+  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
+  EXPECT_TRUE(GetProteinMatrix(name, matrix)) << name;
+  return matrix;
+}
+
+ProteinSequence Protein(const char* letters) {
+  ProteinSequence sequence;
+  sequence = letters;
+  return sequence;
+}
+
+// One engine run with `count` slots, each with its own record; slots start
+// at INT_MIN so that unwritten ones show.
+struct KBestRun {
+  std::vector<int> slots;
+  std::vector<AlignSequence<AlignEntry>> records;
+  std::string error;  // the message if the run threw
+
+  std::size_t Written() const {
+    std::size_t k = 0;
+    while (k < slots.size() && slots[k] != INT_MIN) ++k;
+    return k;
+  }
+};
+
+KBestRun RunKBest(KBestAlignments& engine, const Sequence& first, const Sequence& second,
+                  const ScoreMatrix& matrix, int open, int ext, std::size_t count) {
+  KBestRun run;
+  run.slots.assign(count, INT_MIN);
+  run.records.resize(count);
+  for (std::size_t k = 0; k < count; ++k) engine.AddAlignment(run.slots[k], run.records[k]);
+  try {
+    engine.KBest(first, second, matrix, open, ext);
+  } catch (const ExceptionBase& error) {
+    run.error = error.Message();
+  }
+  return run;
+}
+
+KBestRun RunKBest(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
+                  int open, int ext, std::size_t count) {
+  KBestAlignments engine;
+  return RunKBest(engine, first, second, matrix, open, ext, count);
+}
+
+std::vector<long> WrittenScores(const KBestRun& run) {
+  return {run.slots.begin(), run.slots.begin() + static_cast<long>(run.Written())};
+}
+
+// Checks a run against the quadratic oracle: every reported alignment is a
+// valid local alignment whose columns score its slot's score, no pair is in
+// two of them, slot k holds the best score of any alignment avoiding the
+// pairs of alignments 0..k-1 (exact whatever ties there are, since it takes
+// the engine's own choices), and the run ends early exactly when no positive
+// alignment is left.
+void ExpectSound(const KBestRun& run, const Sequence& first, const Sequence& second,
+                 const Scoring& scoring) {
+  PairSet used;
+  const std::size_t written = run.Written();
+  for (std::size_t k = 0; k < written; ++k) {
+    SCOPED_TRACE("alignment " + std::to_string(k));
+    EXPECT_EQ(run.slots[k], BestLocalScore(first.codes, second.codes, scoring, used));
+    std::string problems;
+    const Chain pairs = RecordPairs(run.records[k], first.Length(), second.Length(), problems);
+    EXPECT_EQ(problems, "");
+    EXPECT_EQ(ChainScore(first.codes, second.codes, scoring, pairs), run.slots[k]);
+    for (const auto& pair : pairs)
+      EXPECT_TRUE(used.insert(pair).second) << "pair " << pair.first << "," << pair.second;
+  }
+  if (written < run.slots.size()) {
+    EXPECT_EQ(run.error, tooMany);
+    EXPECT_EQ(BestLocalScore(first.codes, second.codes, scoring, used), 0);
+  } else {
+    EXPECT_EQ(run.error, "");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Against the oracles on random tiny pairs
+
+struct OracleCase {
+  const char* name;
+  const char* matrix;  // a catalogue name, or nullptr for a random matrix
+  const char* letters;
+  int open, ext;  // -1: drawn per trial from 0..2
+  int maxLength;
+  int trials;
+  std::uint32_t seed;
+};
+
+std::ostream& operator<<(std::ostream& out, const OracleCase& c) { return out << c.name; }
+
+class KBestOracle : public testing::TestWithParam<OracleCase> {};
+
+int Draw(DRand48& random, int below) { return static_cast<int>(random.Next() * below); }
+
+TEST_P(KBestOracle, EveryAlignmentIsTheBestThatIsLeft) {
+  const OracleCase& c = GetParam();
+  DRand48 random(c.seed);
+  const int letterCount = static_cast<int>(std::char_traits<char>::length(c.letters));
+  for (int trial = 0; trial < c.trials; ++trial) {
+    ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
+    if (c.matrix) {
+      matrix = Matrix(c.matrix);
+    } else {  // small values: many equal scores
+      for (int r = 0; r < letterCount; ++r)
+        for (int col = 0; col < letterCount; ++col)
+          matrix[proteinAlphabet.Code(c.letters[r])][proteinAlphabet.Code(c.letters[col])] =
+              Draw(random, 5) - 2;
+    }
+    std::string a, b;
+    for (int n = Draw(random, c.maxLength + 1); n > 0; --n) a += c.letters[Draw(random, letterCount)];
+    for (int n = Draw(random, c.maxLength + 1); n > 0; --n) b += c.letters[Draw(random, letterCount)];
+    const int open = c.open >= 0 ? c.open : Draw(random, 3);
+    const int ext = c.ext >= 0 ? c.ext : Draw(random, 3);
+    // Beyond the number of alignments, and below it, where the list is full.
+    const auto pairs = static_cast<int>(a.size() * b.size());
+    const auto count = static_cast<std::size_t>(1 + Draw(random, pairs + 2));
+    SCOPED_TRACE("seed " + std::to_string(c.seed) + " trial " + std::to_string(trial) + ": " + a +
+                 " / " + b + " open " + std::to_string(open) + " ext " + std::to_string(ext) +
+                 " K " + std::to_string(count));
+    const ProteinSequence first = Protein(a.c_str()), second = Protein(b.c_str());
+    const Scoring scoring{&matrix, open, ext};
+    const KBestRun run = RunKBest(first, second, matrix, open, ext, count);
+    ExpectSound(run, first, second, scoring);
+    if (a.size() * b.size() <= 20) {  // the branching oracle is exponential
+      // The independent greedy oracle, its own choices among equal-scoring
+      // alignments branching: where no choice changes a later score it
+      // yields one sequence, and the engine's must be it slot by slot;
+      // otherwise the engine's must be one of those it yields.
+      const auto sequences = GreedySequences(first.codes, second.codes, scoring, count);
+      EXPECT_EQ(sequences.count(WrittenScores(run)), 1u);
+      // The two oracles agree on the best alignment.
+      long best = 0;
+      for (const Chain& chain : AllChains(a.size(), b.size()))
+        best = std::max(best, ChainScore(first.codes, second.codes, scoring, chain));
+      EXPECT_EQ(best, BestLocalScore(first.codes, second.codes, scoring, {}));
+    }
+    if (HasFailure()) return;  // one trace is enough
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Random, KBestOracle,
+    testing::Values(OracleCase{"pam250_open11", "pam250", "CAGW", 11, 1, 6, 300, 1},
+                    OracleCase{"pam250_open0", "pam250", "CAGW", 0, 2, 6, 300, 2},
+                    OracleCase{"blosum62_small_gaps", "blosum62", "ACGHW", 3, 1, 6, 300, 3},
+                    OracleCase{"blosum62_free_gaps", "blosum62", "ACGHW", 0, 0, 6, 300, 4},
+                    OracleCase{"random_matrix_ties", nullptr, "AC", -1, -1, 6, 600, 5},
+                    OracleCase{"random_matrix_longer", nullptr, "ACDE", -1, -1, 14, 300, 6}),
+    [](const testing::TestParamInfo<OracleCase>& param) { return std::string(param.param.name); });
+
+// Real proteins: the scores Debian's EMBOSS matcher reports for the pair with
+// BLOSUM62, gap open 12 and extension 1 (its open includes the first
+// extension), and the oracle's checks on every alignment.
+TEST(KBest, HemoglobinsMatchAnIndependentImplementation) {
+  const ProteinSequence first = Protein(
+      "VLSPADKTNVKAAWGKVGGHAGEYGAEALERMFLSFPTTKTYFPHFDLSHGSAQVKGHGKKVADALTLAVGHVDDMPQAL"
+      "SALSDLHAHKLRVDPVNFKLLSHCLLVTLAAHLPAEFTPAVHASLDKFLASVSTVLTSKYR");
+  const ProteinSequence second = Protein(
+      "VHLSDGEKNAISTAWGKVHAAEVGAEALGRLLVVYPWTQRFFDSFGDLSSASAVMGNAKVKAHGKKVIDSFSNGLKHLDN"
+      "LKGTFASLSELHCDKLHVDPENFKLLGNMIVIVMAHHLGKDFTPEAQAAFQKVVAGVANALAHKYH");
+  const ScoreMatrix matrix = Matrix("blosum62");
+  const KBestRun run = RunKBest(first, second, matrix, 11, 1, 20);
+  const std::vector<long> expected{297, 20, 19, 19, 19, 19, 19, 19, 19, 18,
+                                   17,  17, 17, 17, 17, 17, 17, 17, 16, 16};
+  EXPECT_EQ(WrittenScores(run), expected);
+  ExpectSound(run, first, second, Scoring{&matrix, 11, 1});
+}
+
+// ---------------------------------------------------------------------------
+// Public behaviour
+
+// Fault: after findmax had emptied the list, a start point equal to the
+// reported one, offered again by the recomputation, went into the reported
+// record and was lost, and the run ended early although the A-G alignment
+// was still free.
+TEST(KBest, StartPointOfferedAgainAfterTheListEmptiedIsKept) {
+  const ScoreMatrix matrix = Matrix("pam250");
+  const ProteinSequence first = Protein("CAGG"), second = Protein("CG");
+  const KBestRun three = RunKBest(first, second, matrix, 0, 2, 3);
+  EXPECT_EQ(three.error, "");
+  EXPECT_EQ(three.slots, (std::vector<int>{15, 5, 1}));
+  ExpectSound(three, first, second, Scoring{&matrix, 0, 2});
+  const KBestRun four = RunKBest(first, second, matrix, 0, 2, 4);
+  EXPECT_EQ(four.error, tooMany);
+  EXPECT_EQ(four.slots, (std::vector<int>{15, 5, 1, INT_MIN}));
+}
+
+TEST(KBest, ZeroSlotsComputeAndWriteNothing) {
+  const ScoreMatrix matrix = Matrix("blosum62");
+  const ProteinSequence empty, some = Protein("WW");
+  KBestAlignments engine;
+  EXPECT_NO_THROW(engine.KBest(empty, some, matrix, 11, 1));
+  EXPECT_NO_THROW(engine.KBest(some, some, matrix, 11, 1));
+  // The registrations are consumed: a second call runs with K = 0.
+  int slot = 0;
+  AlignSequence<AlignEntry> record;
+  engine.AddAlignment(slot, record);
+  engine.KBest(some, some, matrix, 11, 1);
+  EXPECT_EQ(slot, 22);
+  slot = 77;
+  record.Clear();
+  record.Append(AlignEntry{3, 4, 0.5});
+  EXPECT_NO_THROW(engine.KBest(empty, some, matrix, 11, 1));
+  EXPECT_EQ(slot, 77);
+  EXPECT_EQ(record.entries, (std::vector<AlignEntry>{{3, 4, 0.5}}));
+}
+
+TEST(KBest, EmptySequenceRunsOutAtOnce) {
+  const ScoreMatrix matrix = Matrix("blosum62");
+  const ProteinSequence empty, some = Protein("WCW");
+  const std::vector<std::pair<const Sequence*, const Sequence*>> pairs{
+      {&empty, &some}, {&some, &empty}, {&empty, &empty}};
+  for (const auto& [first, second] : pairs) {
+    const KBestRun run = RunKBest(*first, *second, matrix, 11, 1, 2);
+    EXPECT_EQ(run.error, tooMany);
+    EXPECT_EQ(run.Written(), 0u);
+  }
+}
+
+TEST(KBest, FewPairsFillTheFirstSlotsThenRunOut) {
+  const ScoreMatrix matrix = Matrix("blosum62");
+  const ProteinSequence first = Protein("WAW"), second = Protein("WPW");
+  const KBestRun run = RunKBest(first, second, matrix, 11, 1, 5);
+  EXPECT_EQ(run.error, tooMany);
+  // W-W, A-P, W-W first; then the two crossing W-W pairs, one at a time.
+  EXPECT_EQ(run.slots, (std::vector<int>{21, 11, 11, INT_MIN, INT_MIN}));
+  ExpectSound(run, first, second, Scoring{&matrix, 11, 1});
+}
+
+TEST(KBest, ScoreBeyondIntIsRefusedNotWrapped) {
+  const ScoreMatrix matrix = Matrix("blosum62");
+  // Every gap run is a reward of at least 2 * 2^31.
+  const KBestRun run = RunKBest(Protein("WAW"), Protein("WW"), matrix, INT_MIN, INT_MIN, 2);
+  EXPECT_EQ(run.error.rfind("Alignment score ", 0), 0u) << run.error;
+  EXPECT_NE(run.error.find(" does not fit in an int"), std::string::npos) << run.error;
+  EXPECT_EQ(run.Written(), 0u);
+}
+
+TEST(KBest, RecordListsColumnsFromTheEnd) {
+  const ScoreMatrix matrix = Matrix("blosum62");
+  // W-W, then C against a gap, then W-W: 11 - 12 + 11 = 10 beats 11 only
+  // when the gap is cheap; with open 0 it costs 1.
+  const KBestRun run = RunKBest(Protein("AWCWA"), Protein("PWWP"), matrix, 0, 1, 1);
+  ASSERT_EQ(run.Written(), 1u);
+  EXPECT_EQ(run.slots[0], 21);
+  const std::vector<AlignEntry> expected{{3, 2, 0.0}, {2, -1, 0.0}, {1, 1, 0.0}};
+  EXPECT_EQ(run.records[0].entries, expected);
+}
+
+TEST(KBest, RecordsAreReleasedAndTheObjectServesAgain) {
+  const ScoreMatrix matrix = Matrix("pam250");
+  const ProteinSequence first = Protein("CAGGWCAWG"), second = Protein("CGWWAGC");
+  KBestProbe probe;
+  const KBestRun once = RunKBest(probe.engine, first, second, matrix, 3, 1, 4);
+  EXPECT_TRUE(probe.RecordsReleased());
+  const KBestRun failed = RunKBest(probe.engine, first, second, matrix, 3, 1, 60);
+  EXPECT_EQ(failed.error, tooMany);
+  EXPECT_TRUE(probe.RecordsReleased());
+  const KBestRun again = RunKBest(probe.engine, first, second, matrix, 3, 1, 4);
+  EXPECT_EQ(again.slots, once.slots);
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(again.records[k].entries, once.records[k].entries);
+  // Here the failed longer run began with the same four scores (with equal
+  // scores about, a smaller K may legitimately choose differently).
+  EXPECT_EQ(std::vector<int>(failed.slots.begin(), failed.slots.begin() + 4), once.slots);
+}
+
+TEST(KBest, SharedRecordHoldsTheLastAlignment) {
+  const ScoreMatrix matrix = Matrix("blosum62");
+  const ProteinSequence first = Protein("WAW"), second = Protein("WPW");
+  const KBestRun separate = RunKBest(first, second, matrix, 11, 1, 2);
+  KBestAlignments engine;
+  int best = 0, next = 0;
+  AlignSequence<AlignEntry> record;
+  engine.AddAlignment(best, record);
+  engine.AddAlignment(next, record);
+  engine.KBest(first, second, matrix, 11, 1);
+  EXPECT_EQ(best, 21);
+  EXPECT_EQ(next, 11);
+  EXPECT_EQ(record.entries, separate.records[1].entries);
+}
+
+struct CountCase {
+  long long count;
+  std::size_t firstLength, secondLength;
+  const char* message;  // empty: accepted
+};
+
+class KBestCount : public testing::TestWithParam<CountCase> {};
+
+TEST_P(KBestCount, RefusedBeforeAnyWork) {
+  const CountCase& c = GetParam();
+  std::string message;
+  try {
+    KBestAlignments::CheckCount(c.count, c.firstLength, c.secondLength);
+  } catch (const ExceptionBase& error) {
+    message = error.Message();
+  }
+  EXPECT_EQ(message, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KBestCount,
+    testing::Values(CountCase{0, 0, 0, ""}, CountCase{100, 10, 10, ""},
+                    CountCase{101, 10, 10, "The number of alignments computed is too large"},
+                    CountCase{1, 0, 5, "The number of alignments computed is too large"},
+                    CountCase{1, 5, 0, "The number of alignments computed is too large"},
+                    CountCase{-1, 5, 5, "The number of alignments must not be negative: -1"},
+                    CountCase{KBestAlignments::maxCount, 1u << 20, 1u << 20, ""},
+                    CountCase{KBestAlignments::maxCount + 1, 1u << 20, 1u << 20,
+                              "The number of alignments 16777217 is larger than the limit of "
+                              "16777216"},
+                    CountCase{INT_MAX, SIZE_MAX, SIZE_MAX,
+                              "The number of alignments 2147483647 is larger than the limit of "
+                              "16777216"},
+                    CountCase{INT_MAX, 3, 4, "The number of alignments computed is too large"}));
+
+// ---------------------------------------------------------------------------
+// Internal steps
+
+TEST(KBestScript, DeletionsMergeAndInsertionsMoveInFront) {
+  KBestProbe probe;
+  const ProteinSequence sequence = Protein("AAAAAAAAAA");
+  probe.Prepare(sequence, sequence, "blosum62", 11, 1, 1);
+  probe.StartScript(2, 3);
+  probe.AppendDeletion(2);
+  probe.AppendInsertion(3);
+  EXPECT_EQ(probe.Script(), (std::vector<long>{3, -2}));
+  probe.AppendInsertion(1);
+  EXPECT_EQ(probe.Script(), (std::vector<long>{3, 1, -2}));
+  probe.AppendDeletion(1);
+  EXPECT_EQ(probe.Script(), (std::vector<long>{3, 1, -3}));
+  probe.AppendPair();
+  probe.AppendInsertion(2);
+  probe.AppendInsertion(1);  // insertions are never merged
+  EXPECT_EQ(probe.Script(), (std::vector<long>{3, 1, -3, 0, 2, 1}));
+  EXPECT_EQ(probe.CurRow(), 2 + 3);  // the pair itself is counted by diff
+  EXPECT_EQ(probe.CurCol(), 3 + 7);
+}
+
+TEST(KBestScript, DisplayWritesPairsAndGapsFromTheEnd) {
+  KBestProbe probe;
+  const ProteinSequence sequence = Protein("AAAAAAAAAA");
+  probe.Prepare(sequence, sequence, "blosum62", 11, 1, 1);
+  AlignSequence<AlignEntry> record;
+  record.Append(AlignEntry{9, 9, 1.0});  // emptied first
+  EXPECT_EQ(probe.Display(record, {0, -1, 0}, 3, 2, 5, 7), 0);
+  const std::vector<AlignEntry> expected{{6, 7, 0.0}, {5, -1, 0.0}, {4, 6, 0.0}};
+  EXPECT_EQ(record.entries, expected);
+  // Both kinds of gap between two pairs: the second sequence's letters first.
+  EXPECT_EQ(probe.Display(record, {0, 2, -1, 0}, 3, 4, 1, 1), 0);
+  const std::vector<AlignEntry> both{{2, 3, 0.0}, {-1, 2, 0.0}, {-1, 1, 0.0}, {1, -1, 0.0},
+                                     {0, 0, 0.0}};
+  EXPECT_EQ(record.entries, both);
+  // Gaps only: an empty record.
+  EXPECT_EQ(probe.Display(record, {2, -1}, 1, 2, 1, 1), 0);
+  EXPECT_TRUE(record.Empty());
+}
+
+TEST(KBestScript, OneRowWithEveryColumnUsedIsInsertedThenDeleted) {
+  KBestProbe probe;
+  const ProteinSequence first = Protein("WWW"), second = Protein("WWWW");
+  probe.Prepare(first, second, "blosum62", 11, 1, 1);
+  for (long col = 2; col <= 4; ++col) probe.MarkUsed(2, col);
+  // Row 2 against columns 2..4: all of B inserted, then the letter deleted.
+  EXPECT_EQ(probe.Diff(2, 2, 1, 3), -(11 + 1 + 11 + 3));
+  EXPECT_EQ(probe.Script(), (std::vector<long>{3, -1}));
+  EXPECT_EQ(probe.CurRow(), 2);
+  EXPECT_EQ(probe.CurCol(), 4);
+}
+
+TEST(KBestScript, EveryPairUsedStillGivesACompleteAlignment) {
+  KBestProbe probe;
+  const ProteinSequence first = Protein("WCWCW"), second = Protein("WCWC");
+  probe.Prepare(first, second, "blosum62", 2, 1, 1);
+  for (long row = 1; row <= 5; ++row)
+    for (long col = 1; col <= 4; ++col) probe.MarkUsed(row, col);
+  probe.Diff(1, 1, 5, 4);
+  long rows = 0, cols = 0;
+  for (long op : probe.Script()) {
+    EXPECT_NE(op, 0);
+    (op < 0 ? rows : cols) += op < 0 ? -op : op;
+  }
+  EXPECT_EQ(rows, 5);
+  EXPECT_EQ(cols, 4);
+}
+
+TEST(KBestScript, DiffPairsAreMarkedUsedAndAvoided) {
+  KBestProbe probe;
+  const ProteinSequence first = Protein("WCWA"), second = Protein("WCWA");
+  probe.Prepare(first, second, "blosum62", 11, 1, 1);
+  probe.MarkUsed(2, 2);  // C-C taken: the best is W-W, C against a gap twice, W-W, A-A
+  const long score = probe.Diff(1, 1, 4, 4);
+  EXPECT_EQ(probe.Script(), (std::vector<long>{0, 1, -1, 0, 0}));
+  EXPECT_EQ(score, 11 - 12 - 12 + 11 + 4);
+  for (long k = 1; k <= 4; ++k) EXPECT_FALSE(probe.IsFree(k, k));
+  EXPECT_TRUE(probe.IsFree(2, 3));
+}
+
+TEST(KBestCandidates, BetterPointPrefersScoreThenRowThenColumn) {
+  using P = KBestProbe::ScoredPoint;
+  struct Case { P kept, offered, expected; };
+  const Case cases[] = {
+      {{5, 1, 1}, {6, 0, 0}, {6, 0, 0}}, {{6, 0, 0}, {5, 9, 9}, {6, 0, 0}},
+      {{5, 1, 9}, {5, 2, 0}, {5, 2, 0}}, {{5, 2, 0}, {5, 1, 9}, {5, 2, 0}},
+      {{5, 2, 3}, {5, 2, 4}, {5, 2, 4}}, {{5, 2, 4}, {5, 2, 3}, {5, 2, 4}},
+  };
+  for (const Case& c : cases) {
+    const P got = KBestProbe::Better(c.kept, c.offered);
+    EXPECT_EQ(got.score, c.expected.score);
+    EXPECT_EQ(got.row, c.expected.row);
+    EXPECT_EQ(got.col, c.expected.col);
+  }
+}
+
+TEST(KBestCandidates, ListKeepsTheBestStartPointsAndExtractsTheEarliestOfEqualScores) {
+  KBestProbe probe;
+  const ProteinSequence sequence = Protein("AAAAAAAAAA");
+  probe.Prepare(sequence, sequence, "blosum62", 11, 1, 3);
+  EXPECT_EQ(probe.AddNode(5, 0, 0, 1, 1, 3), 0);
+  EXPECT_EQ(probe.AddNode(7, 2, 0, 3, 1, 3), 0);
+  EXPECT_EQ(probe.AddNode(6, 0, 0, 4, 2, 3), 0);  // same start: raised, box widened
+  EXPECT_EQ(probe.Count(), 2);
+  EXPECT_EQ(probe.Entry(0).score, 6);
+  EXPECT_EQ(probe.Entry(0).endRow, 4);
+  EXPECT_EQ(probe.Entry(0).top, 1);
+  EXPECT_EQ(probe.Entry(0).bottom, 4);
+  EXPECT_EQ(probe.AddNode(4, 0, 0, 2, 5, 3), 0);  // lower: only the box grows
+  EXPECT_EQ(probe.Entry(0).score, 6);
+  EXPECT_EQ(probe.Entry(0).right, 5);
+  EXPECT_EQ(probe.Entry(0).left, 1);
+  // Full: the threshold becomes the lowest score, which a new start point evicts.
+  EXPECT_EQ(probe.AddNode(7, 5, 5, 6, 6, 3), 6);
+  EXPECT_EQ(probe.Lowest(), 0);
+  EXPECT_EQ(probe.AddNode(8, 7, 7, 8, 8, 3), 7);
+  EXPECT_EQ(probe.Entry(0).startRow, 7);
+  EXPECT_EQ(probe.Lowest(), 1);
+  // Equal scores: the entry nearest 0 first; the chosen record moves past
+  // the live part and the last live one takes its place.
+  EXPECT_EQ(probe.FindMax().startRow, 7);
+  EXPECT_EQ(probe.Count(), 2);
+  EXPECT_EQ(probe.Entry(0).startRow, 5);
+  EXPECT_EQ(probe.Lowest(), 1);
+  EXPECT_EQ(probe.LastFound(), 0);
+  EXPECT_EQ(probe.FindMax().startRow, 5);
+  EXPECT_EQ(probe.Entry(0).startRow, 2);
+  EXPECT_EQ(probe.Lowest(), 0);  // followed its record
+  EXPECT_EQ(probe.FindMax().startRow, 2);
+  EXPECT_EQ(probe.Count(), 0);
+  // The emptied list's lastFound names the record just extracted: a start
+  // point equal to it is a new candidate, not an update of that record.
+  probe.AddNode(9, 2, 0, 3, 3, 3);
+  EXPECT_EQ(probe.Count(), 1);
+  EXPECT_EQ(probe.Entry(0).score, 9);
+}
+
+TEST(KBestRegion, RegionAtTheFirstRowAndColumnDoesNotLookForCrossings) {
+  KBestProbe probe;
+  const ProteinSequence first = Protein("WWW"), second = Protein("WWW");
+  probe.Prepare(first, second, "blosum62", 11, 1, 2);
+  probe.AddNode(50, 0, 0, 3, 3, 2);  // would cross the region
+  probe.SetMinScore(1000);
+  probe.SetRegion(1, 2, 1, 2);
+  EXPECT_FALSE(probe.Locate());
+  EXPECT_EQ(probe.RegionTop(), 0);
+  EXPECT_EQ(probe.RegionLeft(), 0);
+}
+
+TEST(KBestRegion, CrossingCandidateWidensTheRegion) {
+  for (bool crossing : {false, true}) {
+    KBestProbe probe;
+    // The alignments ending at (8, 8) die out three rows and columns up (C-W
+    // scores -8), and with a steep extension no gap run reaches far.
+    const ProteinSequence first = Protein("CCCCCCCW"), second = Protein("WWWWWWWW");
+    probe.Prepare(first, second, "pam250", 1, 20, 2);
+    if (crossing) probe.AddNode(50, 0, 0, 8, 8, 2);
+    probe.SetMinScore(1000);
+    probe.SetRegion(8, 8, 8, 8);
+    EXPECT_EQ(probe.Locate(), crossing);
+    if (crossing) {  // the corner moved to the candidate's start point
+      EXPECT_EQ(probe.LimitRow(), 0);
+      EXPECT_EQ(probe.LimitCol(), 0);
+      EXPECT_EQ(probe.RegionTop(), 0);
+      EXPECT_EQ(probe.RegionLeft(), 0);
+    } else {
+      EXPECT_GT(probe.RegionTop(), 0);
+      EXPECT_GT(probe.RegionLeft(), 0);
+    }
+  }
+}
+
+TEST(KBestRegion, QuietRegionNeedsNoRecomputation) {
+  KBestProbe probe;
+  const ProteinSequence first = Protein("CWWC"), second = Protein("CWWC");
+  probe.Prepare(first, second, "blosum62", 11, 1, 2);
+  probe.SetMinScore(100);
+  probe.SetRegion(3, 4, 3, 4);
+  EXPECT_FALSE(probe.Locate());
+}
+
+TEST(KBestRegion, ColumnPassSkipsUsedPairs) {
+  for (bool used : {false, true}) {
+    KBestProbe probe;
+    const ProteinSequence first = Protein("W"), second = Protein("WC");
+    probe.Prepare(first, second, "blosum62", 11, 1, 2);
+    if (used) probe.MarkUsed(1, 1);
+    probe.SetMinScore(10);   // W-W scores 11
+    probe.SetRegion(1, 1, 2, 2);  // the box holds W-C only; column 1 comes from the growth
+    EXPECT_EQ(probe.Locate(), !used);
+  }
+}
+
+}  // namespace
