@@ -60,25 +60,49 @@ bool RunOnce(const std::vector<const char*>& argv, const std::string& input, std
   return status == 0;
 }
 
-// What every completed report must satisfy: whole lines, and in temperature
-// and shuffle mode at a positive temperature a vellicor not below the optimal
+// What every completed report must satisfy: whole lines; in temperature and
+// shuffle mode at a positive temperature a vellicor not below the optimal
 // score (Z holds the optimal alignment's weight exp(score/T), so
-// T ln Z >= score), allowing for the six printed digits. With --word only a
-// positive best word is sure to be one of the words summed.
-void CheckReport(const std::string& report) {
-  if (!report.empty() && report.back() != '\n') std::abort();
-  const std::string columns = "#T          vellicor   opt_score\n";
-  const std::size_t at = report.find(columns);
-  if (at == std::string::npos) return;
-  std::istringstream row(report.substr(at + columns.size()));
+// T ln Z >= score), allowing for the six printed digits and for weights that
+// round to 1 at huge T (T ln Z then loses its digits: that is the arithmetic,
+// not a fault); with --word only a positive best word is sure to be summed.
+// In k-best mode rows 1..K whose increments, the alignments' scores taken best
+// first, are positive and never grow.
+void CheckTemperatureRow(std::istream& row) {
   double temperature = 0.0, vellicor = 0.0;
   long long score = 0;
   if (!(row >> temperature >> vellicor >> score)) return;  // inf, nan: nothing to compare
   unsigned wordLength = 0;
   const bool word = static_cast<bool>(row >> wordLength);
   if (!(temperature > 0.0) || !std::isfinite(vellicor) || (word && score <= 0)) return;
-  const double printedError = 5e-6 * std::fabs(vellicor);
-  if (vellicor + printedError < static_cast<double>(score)) std::abort();
+  const double tolerance = 5e-6 * std::fabs(vellicor) + 1e-9 * temperature;
+  if (vellicor + tolerance < static_cast<double>(score)) std::abort();
+}
+
+void CheckKBestRows(std::istream& rows) {
+  long long previousSum = 0, previousScore = 0;
+  long long expectedIndex = 1, index = 0, sum = 0;
+  for (; rows >> index >> sum; ++expectedIndex) {
+    const long long score = sum - previousSum;
+    if (index != expectedIndex || score <= 0 || (expectedIndex > 1 && score > previousScore)) std::abort();
+    previousSum = sum;
+    previousScore = score;
+  }
+  if (!rows.eof()) std::abort();
+}
+
+void CheckReport(const std::string& report) {
+  if (!report.empty() && report.back() != '\n') std::abort();
+  for (const std::string columns : {"#T          vellicor   opt_score\n", "#K          sum_of_kbest\n"}) {
+    const std::size_t at = report.find(columns);
+    if (at == std::string::npos) continue;
+    std::istringstream rows(report.substr(at + columns.size()));
+    if (columns[1] == 'T') {
+      CheckTemperatureRow(rows);
+    } else {
+      CheckKBestRows(rows);
+    }
+  }
 }
 }  // namespace
 
