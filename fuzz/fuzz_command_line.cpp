@@ -1,12 +1,14 @@
 // Fuzz target: the whole program. The first line of the input is the
 // command line (split at blanks, at most 16 words), the rest is standard
-// input, cut so that the sequences stay short and each run is fast. Options
-// that name files are dropped: the target exercises arguments and input, not
-// the file system; so is "--" (see IgnoresTheRest). A run must end with a status, or with one of the
+// input, cut so that the sequences stay short and each run is fast (shorter
+// still in k-best mode: see InputLimit). Options that name files are dropped:
+// the target exercises arguments and input, not the file system; so is "--"
+// (see IgnoresTheRest). A run must end with a status, or with one of the
 // program's exceptions, which `main` reports, or with an xdouble range error,
 // which this build throws rather than exits on (see XdoubleFatal). A completed
 // report is checked (CheckReport) and must come out the same a second time.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +31,26 @@ constexpr std::size_t maxWords = 16;
 
 bool NamesAFile(const std::string& word) {
   return word == "-i" || word == "--input" || word.rfind("-i", 0) == 0;
+}
+
+// The k-best engine may reopen the whole matrix for every alignment on a
+// repetitive pair, so a run costs up to about K * |first| * |second| cell
+// steps, some 2 us each in this build: the input is cut so that
+// K * (length / 2)^2 stays within kbestBudget (about half a second).
+constexpr double kbestBudget = 2.5e5;
+constexpr long long declaredKBest = 100;  // what TCLAP keeps for an empty value
+
+std::size_t InputLimit(const std::vector<std::string>& words) {
+  long long count = 0;
+  for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+    if (words[i] != "-k" && words[i] != "--kbest") continue;
+    const char* value = words[i + 1].c_str();
+    char* end = nullptr;
+    const long long given = std::strtoll(value, &end, 10);
+    count = std::max(count, end == value ? declaredKBest : given);
+  }
+  if (count <= 0) return maxInput;
+  return std::min(maxInput, static_cast<std::size_t>(2.0 * std::sqrt(kbestBudget / static_cast<double>(count))));
 }
 
 // TCLAP keeps "--" (ignore the rest) in a process-wide flag that nothing
@@ -111,7 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t lineEnd = text.find('\n');
   const std::string commandLine = text.substr(0, lineEnd);
   std::string rest = lineEnd == std::string::npos ? std::string() : text.substr(lineEnd + 1);
-  if (rest.size() > maxInput) rest.resize(maxInput);
 
   std::vector<std::string> words{"vellicor"};
   std::istringstream split(commandLine);
@@ -124,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (IgnoresTheRest(word)) continue;
     words.push_back(word);
   }
+  if (rest.size() > InputLimit(words)) rest.resize(InputLimit(words));
   std::vector<const char*> argv;
   for (const std::string& word : words) argv.push_back(word.c_str());
 
