@@ -38,7 +38,7 @@ bool NamesAFile(const std::string& word) {
 // steps, some 2 us each in this build: the input is cut so that
 // K * (length / 2)^2 stays within kbestBudget (about half a second).
 constexpr double kbestBudget = 2.5e5;
-constexpr long long declaredKBest = 100;  // what TCLAP keeps for an empty value
+constexpr long long declaredKBest = 100;  // assumed for a value that does not read as a number
 
 std::size_t InputLimit(const std::vector<std::string>& words) {
   long long count = 0;

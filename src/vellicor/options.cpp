@@ -3,9 +3,26 @@
 #include <tclap/CmdLine.h>
 
 #include <iostream>
+#include <string>
 #include <vector>
 
 namespace {
+// TCLAP takes an empty argument for nothing at all: an empty value keeps the
+// option's declared default (`-k ""` would run with K = 100, `-t ""` at T = 1)
+// and an empty word elsewhere is skipped. None is meaningful, so each is a
+// parse error, reported after TCLAP's own parse so that its usage names the
+// program; after "--" TCLAP ignores every argument and so does this.
+void RefuseEmptyArguments(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--" || word == "--ignore_rest") return;
+    if (word.empty()) {
+      throw TCLAP::CmdLineParseException(i > 1 ? "Empty argument after " + std::string(argv[i - 1])
+                                               : std::string("Empty argument"));
+    }
+  }
+}
+
 // A value that would size an allocation or wrap to a huge unsigned count.
 bool RefuseNegative(const char* option, int value) {
   if (value >= 0) return false;
@@ -41,6 +58,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
 
     try {
       cmd.parse(argc, argv);
+      RefuseEmptyArguments(argc, argv);
     } catch (TCLAP::ArgException& error) {
       try {
         cmd.getOutput()->failure(cmd, error);  // writes the parse error and a brief usage
