@@ -3,22 +3,33 @@
 #include <tclap/CmdLine.h>
 
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
-// TCLAP takes an empty argument for nothing at all: an empty value keeps the
+// TCLAP takes an empty argument for nothing at all: an empty number keeps the
 // option's declared default (`-k ""` would run with K = 100, `-t ""` at T = 1)
-// and an empty word elsewhere is skipped. None is meaningful, so each is a
-// parse error, reported after TCLAP's own parse so that its usage names the
-// program; after "--" TCLAP ignores every argument and so does this.
+// and an empty word that is no option's value is skipped. Neither is
+// meaningful, so each is a parse error, reported after TCLAP's own parse so
+// that its usage names the program. An empty matrix name or file name is a
+// value like any other and goes on to its own error ("protein matrix  not
+// valid", the unreadable input file). After "--" TCLAP ignores every argument
+// and so does this.
 void RefuseEmptyArguments(int argc, const char* const* argv) {
+  static const std::set<std::string> textOptions{"-s", "--scorematrix", "-i", "--input"};
+  static const std::set<std::string> numberOptions{"-t", "--temperature", "-k",    "--kbest", "--shuffle", "--open",
+                                                   "--ext", "--minw",     "-w",    "--word"};
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "--" || word == "--ignore_rest") return;
-    if (word.empty()) {
-      throw TCLAP::CmdLineParseException(i > 1 ? "Empty argument after " + std::string(argv[i - 1])
-                                               : std::string("Empty argument"));
+    const bool takesValue = textOptions.count(word) != 0 || numberOptions.count(word) != 0;
+    if (takesValue && i + 1 < argc) {
+      ++i;  // the option's value
+      if (argv[i][0] == '\0' && numberOptions.count(word) != 0)
+        throw TCLAP::CmdLineParseException("Empty argument after " + word);
+    } else if (word.empty()) {
+      throw TCLAP::CmdLineParseException("Empty argument at position " + std::to_string(i));
     }
   }
 }

@@ -1,9 +1,12 @@
 #include "vellicor/options.h"
+#include "vellicor/run.h"
+#include "exceptions/exception_base.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,9 +48,32 @@ INSTANTIATE_TEST_SUITE_P(
                       EmptyCase{"temperatureValue", {"-t", ""}, "Empty argument after -t"},
                       EmptyCase{"wordValue", {"-t", "1", "--word", ""}, "Empty argument after --word"},
                       EmptyCase{"openValue", {"--open", "", "-t", "1"}, "Empty argument after --open"},
-                      EmptyCase{"trailingWord", {"-t", "1", ""}, "Empty argument after 1"},
-                      EmptyCase{"firstWord", {"", "-t", "1"}, "Empty argument"}),
+                      EmptyCase{"trailingWord", {"-t", "1", ""}, "Empty argument at position 3"},
+                      EmptyCase{"firstWord", {"", "-t", "1"}, "Empty argument at position 1"}),
     [](const ::testing::TestParamInfo<EmptyCase>& test) { return std::string(test.param.name); });
+
+// An empty matrix name or file name is a value: it reaches its own error.
+TEST(Options, EmptyTextValuesAreValues) {
+  Options options;
+  std::string errors;
+  EXPECT_EQ(Parse({"-t", "1", "-s", "", "--input", ""}, options, errors), std::nullopt) << errors;
+  EXPECT_EQ(options.scoreMatrix, "");
+  EXPECT_TRUE(options.inputGiven);
+  EXPECT_EQ(options.input, "");
+}
+
+TEST(Options, AnEmptyMatrixNameIsAnUnknownMatrix) {
+  const char* const argv[] = {"vellicor", "-t", "1", "-s", ""};
+  std::istringstream in(">a\nA\n>b\nA\n");
+  std::ostringstream out;
+  try {
+    ::Run(5, argv, in, out);
+    FAIL() << "ran: " << out.str();
+  } catch (const ExceptionBase& error) {
+    EXPECT_EQ(error.Message(), "protein matrix  not  valid");
+  }
+  EXPECT_EQ(out.str(), "");
+}
 
 // TCLAP keeps "--" in a process-wide flag that no later parse clears, so this
 // case parses in a child process of its own.

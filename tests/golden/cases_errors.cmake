@@ -11,6 +11,7 @@ vellicor_golden(hostile_no_letters        no_letters.fa     -t 1 -v)
 vellicor_golden(hostile_only_headers      only_headers.fa   -t 1)
 vellicor_golden(hostile_old_mac           old_mac.fa        -t 1 -v)
 vellicor_golden(hostile_crlf              crlf.fa           -t 1)
+vellicor_golden(hostile_cr_inside_header  cr_inside_header.fa --entropy)
 vellicor_golden(hostile_gap_letter        gap_letter.fa     -t 1 -v)
 # Numeric options at their extremes.
 vellicor_golden(hostile_t_nan             globins.fa        -t nan)
