@@ -51,7 +51,7 @@ constexpr std::size_t maxLength = std::numeric_limits<std::int32_t>::max() - 2;
 }  // namespace
 
 void KBestAlignments::CheckCount(long long count, std::size_t firstLength,
-                                 std::size_t secondLength) {
+                                 std::size_t secondLength, int open, int ext) {
   if (count < 0) {
     std::stringstream text;
     text << "The number of alignments must not be negative: " << count;
@@ -65,7 +65,8 @@ void KBestAlignments::CheckCount(long long count, std::size_t firstLength,
           ? most
           : static_cast<unsigned long long>(firstLength) * secondLength;
   const bool enoughPairs = static_cast<unsigned long long>(count) <= pairs;
-  if (count > 0 && !enoughPairs) throw ExceptionBase(tooManyMessage);
+  const bool gapsCost = ext >= 0 && static_cast<long long>(open) + ext > 0;
+  if (count > 0 && gapsCost && !enoughPairs) throw ExceptionBase(tooManyMessage);
   if (count > maxCount) ThrowAboveLimit(count);
 }
 

@@ -44,11 +44,15 @@ class KBestAlignments {
   static constexpr long long maxCount = 1LL << 24;
 
   // For the caller, before it allocates `count` slots: throws ExceptionBase
-  // with one line when the count is negative, above maxCount, or larger than
+  // with one line when the count is negative, above maxCount, or, when every
+  // run of gaps costs something (ext >= 0 and open + ext > 0), larger than
   // |first| * |second| ("The number of alignments computed is too large",
-  // the text the run itself would end with: every alignment uses at least
-  // one aligned pair that no other uses). Returns normally otherwise.
-  static void CheckCount(long long count, std::size_t firstLength, std::size_t secondLength);
+  // the text the run itself would end with: then every alignment with a
+  // positive score holds an aligned pair, and no pair is in two of them).
+  // Gaps that cost nothing or earn make alignments of gap runs alone, which
+  // use no pair, so there the bound does not hold. Returns normally otherwise.
+  static void CheckCount(long long count, std::size_t firstLength, std::size_t secondLength,
+                         int open, int ext);
 
   KBestAlignments() = default;
 

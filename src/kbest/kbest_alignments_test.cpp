@@ -396,6 +396,7 @@ TEST(KBest, SharedRecordHoldsTheLastAlignment) {
 struct CountCase {
   long long count;
   std::size_t firstLength, secondLength;
+  int open, ext;
   const char* message;  // empty: accepted
 };
 
@@ -405,28 +406,36 @@ TEST_P(KBestCount, RefusedBeforeAnyWork) {
   const CountCase& c = GetParam();
   std::string message;
   try {
-    KBestAlignments::CheckCount(c.count, c.firstLength, c.secondLength);
+    KBestAlignments::CheckCount(c.count, c.firstLength, c.secondLength, c.open, c.ext);
   } catch (const ExceptionBase& error) {
     message = error.Message();
   }
   EXPECT_EQ(message, c.message);
 }
 
+// Gaps that cost nothing or earn lift the bound of one pair per alignment.
 INSTANTIATE_TEST_SUITE_P(
     Table, KBestCount,
-    testing::Values(CountCase{0, 0, 0, ""}, CountCase{100, 10, 10, ""},
-                    CountCase{101, 10, 10, "The number of alignments computed is too large"},
-                    CountCase{1, 0, 5, "The number of alignments computed is too large"},
-                    CountCase{1, 5, 0, "The number of alignments computed is too large"},
-                    CountCase{-1, 5, 5, "The number of alignments must not be negative: -1"},
-                    CountCase{KBestAlignments::maxCount, 1u << 20, 1u << 20, ""},
-                    CountCase{KBestAlignments::maxCount + 1, 1u << 20, 1u << 20,
+    testing::Values(CountCase{0, 0, 0, 11, 1, ""}, CountCase{100, 10, 10, 11, 1, ""},
+                    CountCase{101, 10, 10, 11, 1, "The number of alignments computed is too large"},
+                    CountCase{101, 10, 10, -1, 2, "The number of alignments computed is too large"},
+                    CountCase{101, 10, 10, 0, 0, ""}, CountCase{101, 10, 10, -1, 1, ""},
+                    CountCase{101, 10, 10, 5, -1, ""}, CountCase{2, 1, 1, -1, -1, ""},
+                    CountCase{1, 0, 5, 11, 1, "The number of alignments computed is too large"},
+                    CountCase{1, 5, 0, 11, 1, "The number of alignments computed is too large"},
+                    CountCase{-1, 5, 5, 11, 1, "The number of alignments must not be negative: -1"},
+                    CountCase{KBestAlignments::maxCount, 1u << 20, 1u << 20, 11, 1, ""},
+                    CountCase{KBestAlignments::maxCount + 1, 1u << 20, 1u << 20, 11, 1,
                               "The number of alignments 16777217 is larger than the limit of "
                               "16777216"},
-                    CountCase{INT_MAX, SIZE_MAX, SIZE_MAX,
+                    CountCase{KBestAlignments::maxCount + 1, 1, 1, -1, -1,
+                              "The number of alignments 16777217 is larger than the limit of "
+                              "16777216"},
+                    CountCase{INT_MAX, SIZE_MAX, SIZE_MAX, 11, 1,
                               "The number of alignments 2147483647 is larger than the limit of "
                               "16777216"},
-                    CountCase{INT_MAX, 3, 4, "The number of alignments computed is too large"}));
+                    CountCase{INT_MAX, 3, 4, 11, 1, "The number of alignments computed is too large"},
+                    CountCase{INT_MAX, 3, 4, INT_MAX, INT_MAX, "The number of alignments computed is too large"}));
 
 // ---------------------------------------------------------------------------
 // Internal steps

@@ -16,6 +16,10 @@ vellicor_golden(kbest_few_pairs          few_pairs.fa    -k 3)
 vellicor_golden(kbest_too_large          few_pairs.fa    -k 4)
 vellicor_golden(kbest_above_pairs        few_pairs.fa    -k 10)
 vellicor_golden(kbest_int_max            few_pairs.fa    -k 2147483647)
+# Gaps that earn give alignments of gap runs alone, which use no pair: more
+# alignments than pairs, each found again.
+vellicor_golden(kbest_gaps_earn_beyond_pairs  one_pair.fa  -k 3 --open -1 --ext -1)
+vellicor_golden(kbest_gaps_earn_cwc_cc        cwc_cc.fa    -k 7 --open -5 --ext -1)
 vellicor_golden(kbest_empty              empty.fa        -k 1)
 vellicor_golden(kbest_empty_zero         empty.fa        -k 0)
 vellicor_golden(kbest_single_record      single.fa       -k 1)
