@@ -75,6 +75,16 @@ void BM_PartitionLongPair(benchmark::State& state) {
 }
 BENCHMARK(BM_PartitionLongPair)->Unit(benchmark::kMillisecond);
 
+// The plain kernel the fast one is tested against: the speed-up, in one run.
+void BM_PartitionReferenceLongPair(benchmark::State& state) {
+  const LongPair& pair = LongProteinPair();
+  const BoltzmannWeight weights(Blosum62(), 1.0);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(SwPartitionFunctionReference(pair.first, pair.second, weights, 11, 1));
+  CountCells(state, pair.first, pair.second);
+}
+BENCHMARK(BM_PartitionReferenceLongPair)->Unit(benchmark::kMillisecond);
+
 void BM_DoubleBaselineLongPair(benchmark::State& state) {
   const LongPair& pair = LongProteinPair();
   for (auto _ : state) benchmark::DoNotOptimize(DoublePartition(pair.first, pair.second, Blosum62(), 1.0, 11, 1));

@@ -1,63 +1,23 @@
-// Local alignment partition function. For the cell (i, j):
-//   match(i, j)      = w(i, j) * (1 + match + horizontal + vertical at (i-1, j-1))
-//   horizontal(i, j) = open*match(i, j-1) + ext*horizontal(i, j-1) + open*vertical(i, j-1)
-//   vertical(i, j)   = open*match(i-1, j) + ext*vertical(i-1, j)
-//   Z                = 1 + sum of match over all cells
-// with w the pair weights, open = exp(-(open + ext)/T) the weight of a gap's
-// first letter and ext = exp(-ext/T) of each further one. The 1 in match
-// starts an alignment at any pair; only match values reach Z, so alignments end
-// at a pair; vertical has no horizontal term (the one-way gap rule).
-//
-// The xdouble sums are not associative: which term is dropped and where a
-// product is normalised (operator* then operator+ on the borders, the fused
-// AddProduct inside) fix the printed digits. The order below is the
-// definition of the result; never reorder or "tidy" it.
+// The local alignment partition function: the recurrence and the order of its
+// xdouble operations are those of partition_function_reference.cpp, which
+// defines the result. Two things make this kernel faster without changing a
+// bit of it:
+// - every weight is positive (an exponential) and every value of the table a
+//   sum of products of weights, so the operations are the positive forms of
+//   xdouble_positive.h, which skip the sign tests and the normalising loops;
+// - the cell to the left and the one above-left stay in locals from one
+//   column to the next instead of being read back from the rows.
 
 #include "align/partition_function.h"
 
 #include <utility>
 
-namespace {
-
-using Cell = DynCell<xdouble>;
-
-// diag = (i-1, j-1), up = (i-1, j), left = (i, j-1).
-inline Cell NextCell(const Cell& diag, const Cell& up, const Cell& left, const xdouble& pair,
-                     const xdouble& one, const xdouble& openWeight, const xdouble& extWeight) {
-  Cell cell;
-  cell.match = (((one + diag.match) + diag.horizontal) + diag.vertical) * pair;
-  cell.horizontal = left.match * openWeight;
-  AddProduct(cell.horizontal, extWeight, left.horizontal);
-  AddProduct(cell.horizontal, openWeight, left.vertical);
-  cell.vertical = up.match * openWeight;
-  AddProduct(cell.vertical, extWeight, up.vertical);
-  return cell;
-}
-
-// Row 0 has nothing above: no vertical, and the horizontal sum uses plain
-// normalised products.
-inline Cell FirstRowCell(const Cell& left, const xdouble& pair, const xdouble& openWeight,
-                         const xdouble& extWeight) {
-  Cell cell;
-  cell.match = pair;
-  cell.horizontal = (left.match * openWeight + left.vertical * openWeight) + left.horizontal * extWeight;
-  return cell;
-}
-
-// Column 0 has nothing to the left: no horizontal.
-inline Cell FirstColumnCell(const Cell& up, const xdouble& pair, const xdouble& openWeight,
-                            const xdouble& extWeight) {
-  Cell cell;
-  cell.match = pair;
-  cell.vertical = up.match * openWeight + up.vertical * extWeight;
-  return cell;
-}
-
-}  // namespace
+#include "extended_range/xdouble_positive.h"
 
 double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
                                   const BoltzmannWeight& weights, int open, int ext,
                                   PartitionWorkspace& workspace) {
+  using Cell = DynCell<xdouble>;
   if (&first.GetAlphabet() != &weights.RowAlphabet())
     throw Alphabet::MatchError(first.GetAlphabet(), weights.RowAlphabet());
   if (&second.GetAlphabet() != &weights.ColumnAlphabet())
@@ -82,14 +42,22 @@ double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
   const int* __restrict column = second.codes.data();
 
   {
+    // Row 0: no vertical; the horizontal sum of plain products.
     const xdouble* __restrict pairWeight = weights[first.codes[0]].values.data();
     Cell* __restrict cell = currentRow.data();
-    cell[0] = Cell();
-    cell[0].match = pairWeight[column[0]];
-    z = z + cell[0].match;
+    Cell left;
+    left.match = pairWeight[column[0]];
+    cell[0] = left;
+    z = PositiveSum(z, left.match);
     for (std::size_t j = 1; j < n; ++j) {
-      cell[j] = FirstRowCell(cell[j - 1], pairWeight[column[j]], openWeight, extWeight);
-      z = z + cell[j].match;
+      Cell next;
+      next.match = pairWeight[column[j]];
+      next.horizontal = PositiveSum(PositiveSum(PositiveProduct(left.match, openWeight),
+                                                PositiveProduct(left.vertical, openWeight)),
+                                    PositiveProduct(left.horizontal, extWeight));
+      cell[j] = next;
+      z = PositiveSum(z, next.match);
+      left = next;
     }
   }
   for (std::size_t i = 1; i < m; ++i) {
@@ -97,11 +65,27 @@ double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
     const xdouble* __restrict pairWeight = weights[first.codes[i]].values.data();
     const Cell* __restrict up = previousRow.data();
     Cell* __restrict cell = currentRow.data();
-    cell[0] = FirstColumnCell(up[0], pairWeight[column[0]], openWeight, extWeight);
-    z = z + cell[0].match;
+    // Column 0: no horizontal.
+    Cell left;
+    left.match = pairWeight[column[0]];
+    left.vertical = PositiveSum(PositiveProduct(up[0].match, openWeight), PositiveProduct(up[0].vertical, extWeight));
+    cell[0] = left;
+    z = PositiveSum(z, left.match);
+    Cell diag = up[0];
     for (std::size_t j = 1; j < n; ++j) {
-      cell[j] = NextCell(up[j - 1], up[j], cell[j - 1], pairWeight[column[j]], one, openWeight, extWeight);
-      z = z + cell[j].match;
+      const Cell above = up[j];
+      Cell next;
+      next.match = PositiveProduct(
+          PositiveSum(PositiveSum(PositiveSum(one, diag.match), diag.horizontal), diag.vertical), pairWeight[column[j]]);
+      next.horizontal = PositiveProduct(left.match, openWeight);
+      AddPositiveProduct(next.horizontal, extWeight, left.horizontal);
+      AddPositiveProduct(next.horizontal, openWeight, left.vertical);
+      next.vertical = PositiveProduct(above.match, openWeight);
+      AddPositiveProduct(next.vertical, extWeight, above.vertical);
+      cell[j] = next;
+      z = PositiveSum(z, next.match);
+      left = next;
+      diag = above;
     }
   }
   return temperature * log(z);

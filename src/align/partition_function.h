@@ -27,8 +27,8 @@ struct PartitionWorkspace {
 // adjacent gaps counts once: the same alignments as SmithWaterman. For T > 0
 // the result is at least the optimal local score.
 //
-// The result is exactly what the fixed order of xdouble operations in the .cpp
-// gives; a faster variant must reproduce it bit for bit.
+// The result is exactly what the fixed order of xdouble operations in
+// partition_function_reference.cpp gives (SwPartitionFunctionReference below).
 //
 // An empty sequence leaves only the empty alignment: the result is 0. Throws
 // Alphabet::MatchError when a sequence's alphabet is not the one of its axis
@@ -43,5 +43,11 @@ double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
 // The same with a workspace of its own, allocated per call.
 double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
                                   const BoltzmannWeight& weights, int open, int ext);
+
+// The same result from the plain kernel: the general xdouble operations in the
+// order that defines it, one cell at a time. Slower; the reference the fast
+// kernel above is tested against, bit for bit.
+double SwPartitionFunctionReference(const Sequence& first, const Sequence& second,
+                                    const BoltzmannWeight& weights, int open, int ext);
 
 #endif

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "proteinmatrix/protein_matrix.h"
 #include "seqtools/drand48.h"
 
 namespace {
@@ -269,6 +270,33 @@ TEST(PartitionFunction, GapSumsFollowTheFusedRule) {
   EXPECT_NEAR(result, static_cast<double>(expected), Tolerance(expected));
 }
 
+// The fast kernel against the plain one, bit for bit: drawn and catalogue
+// matrices, temperatures from where the weights span many powers of 2^72 to
+// where they all round to 1 (and a negative one), penalties below zero to
+// large, lengths from one letter up.
+TEST(PartitionFunction, FastKernelGivesTheReferenceBitForBit) {
+  DRand48 random(17);
+  SCOPED_TRACE("seed 17");
+  ScoreMatrix blosum62(proteinAlphabet, proteinAlphabet), pam250(proteinAlphabet, proteinAlphabet);
+  ASSERT_TRUE(GetProteinMatrix("blosum62", blosum62));
+  ASSERT_TRUE(GetProteinMatrix("pam250", pam250));
+  const double temperatures[] = {1e-3, 0.04, 0.3, 1.0, 2.5, 10.0, 1e3, 1e300, -1.0};
+  PartitionWorkspace workspace;
+  for (int trial = 0; trial < 120; ++trial) {
+    const ScoreMatrix drawn = RandomMatrix(random);
+    const ScoreMatrix& matrix = trial % 3 == 0 ? blosum62 : trial % 3 == 1 ? pam250 : drawn;
+    const ProteinSequence first = RandomProtein(random, 1 + static_cast<int>(random.Next() * 60), 20);
+    const ProteinSequence second = RandomProtein(random, 1 + static_cast<int>(random.Next() * 60), 20);
+    const int open = static_cast<int>(random.Next() * 17) - 2, ext = static_cast<int>(random.Next() * 5) - 1;
+    for (const double temperature : temperatures) {
+      const BoltzmannWeight weights(matrix, temperature);
+      const double expected = SwPartitionFunctionReference(first, second, weights, open, ext);
+      EXPECT_EQ(Bits(SwPartitionFunctionForward(first, second, weights, open, ext, workspace)), Bits(expected))
+          << "trial " << trial << " T=" << temperature << " open " << open << " ext " << ext;
+    }
+  }
+}
+
 TEST(PartitionFunction, EmptySequencesLeaveOnlyTheEmptyAlignment) {
   const ScoreMatrix matrix = UniformMatrix(5);
   const BoltzmannWeight weights(matrix, 1.0);
@@ -300,19 +328,26 @@ TEST(PartitionFunction, ExtremePenaltiesDoNotOverflowTheirSum) {
               1e-3);
 }
 
+// Both kernels, the fast one and the reference, reach the same range errors.
+using Kernel = double (*)(const Sequence&, const Sequence&, const BoltzmannWeight&, int, int);
+double FastKernel(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights, int open, int ext) {
+  return SwPartitionFunctionForward(first, second, weights, open, ext);
+}
+
 TEST(PartitionFunctionDeath, GapWeightUnderflowsAtTinyTemperature) {
   const ScoreMatrix matrix = UniformMatrix(0);
   const BoltzmannWeight weights(matrix, 1e-11);  // zero scores: every pair weighs 1
-  EXPECT_EXIT(SwPartitionFunctionForward(Protein({0, 1}), Protein({1, 0}), weights, 11, 1),
-              testing::ExitedWithCode(8), testing::Eq("xdouble: underflow\n"));
+  for (const Kernel kernel : {Kernel(FastKernel), Kernel(SwPartitionFunctionReference)})
+    EXPECT_EXIT(kernel(Protein({0, 1}), Protein({1, 0}), weights, 11, 1), testing::ExitedWithCode(8),
+                testing::Eq("xdouble: underflow\n"));
 }
 
 TEST(PartitionFunctionDeath, SumOverflowsAtTinyTemperature) {
   const ScoreMatrix matrix = UniformMatrix(10);
   const BoltzmannWeight weights(matrix, 1e-8);  // each pair e^1e9; fifteen in a row leave the range
-  EXPECT_EXIT(SwPartitionFunctionForward(Protein(std::vector<int>(15, 0)), Protein(std::vector<int>(15, 0)),
-                                         weights, 11, 1),
-              testing::ExitedWithCode(8), testing::Eq("xdouble: overflow\n"));
+  for (const Kernel kernel : {Kernel(FastKernel), Kernel(SwPartitionFunctionReference)})
+    EXPECT_EXIT(kernel(Protein(std::vector<int>(15, 0)), Protein(std::vector<int>(15, 0)), weights, 11, 1),
+                testing::ExitedWithCode(8), testing::Eq("xdouble: overflow\n"));
 }
 
 }  // namespace
