@@ -9,6 +9,7 @@
 //   column to the next instead of being read back from the rows.
 
 #include "align/partition_function.h"
+#include "align/partition_gap_weights.h"
 
 #include <utility>
 
@@ -18,20 +19,15 @@ double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
                                   const BoltzmannWeight& weights, int open, int ext,
                                   PartitionWorkspace& workspace) {
   using Cell = DynCell<xdouble>;
-  if (&first.GetAlphabet() != &weights.RowAlphabet())
-    throw Alphabet::MatchError(first.GetAlphabet(), weights.RowAlphabet());
-  if (&second.GetAlphabet() != &weights.ColumnAlphabet())
-    throw Alphabet::MatchError(second.GetAlphabet(), weights.ColumnAlphabet());
+  CheckPartitionAlphabets(first, second, weights);
   const std::size_t m = first.Length();
   const std::size_t n = second.Length();
   if (m == 0 || n == 0) return 0.0;  // T*ln 1: only the empty alignment
 
   const double temperature = weights.temperature;
-  const double c = -(1.0 / temperature);
-  // The penalties are summed as integers; in 64 bits so that no int pair can overflow.
-  const double firstGap = static_cast<double>(static_cast<long long>(open) + ext);
-  const xdouble openWeight = ExpToXdouble(firstGap * c);
-  const xdouble extWeight = ExpToXdouble(static_cast<double>(ext) * c);
+  const PartitionGapWeights gaps = GapWeightsAt(temperature, open, ext);
+  const xdouble& openWeight = gaps.open;
+  const xdouble& extWeight = gaps.ext;
   const xdouble one(1.0);
   xdouble z(1.0);
 

@@ -19,6 +19,13 @@
 
 namespace xdouble_positive_detail {
 
+inline xdouble Made(double mantissa, std::int32_t exponent) {
+  xdouble result;
+  result.mantissa = mantissa;
+  result.exponent = exponent;
+  return result;
+}
+
 inline void CheckRange(std::int32_t exponent) {
   if (__builtin_expect(exponent >= xdouble::exponentLimit, 0)) XdoubleFatal("xdouble: overflow");
   if (__builtin_expect(exponent <= -xdouble::exponentLimit, 0)) XdoubleFatal("xdouble: underflow");
@@ -26,20 +33,16 @@ inline void CheckRange(std::int32_t exponent) {
 
 // `mantissa` at least 2^-36 and at most 2^73.
 inline xdouble FromSum(double mantissa, std::int32_t exponent) {
-  xdouble result;
   if (__builtin_expect(mantissa > xdouble::halfBound, 0)) {
     mantissa *= xdouble::inverseBase;
     ++exponent;
     CheckRange(exponent);
   }
-  result.mantissa = mantissa;
-  result.exponent = exponent;
-  return result;
+  return Made(mantissa, exponent);
 }
 
 // `mantissa` positive, in [2^-72, 2^73]; `exponent` not yet checked.
 inline xdouble FromProduct(double mantissa, std::int32_t exponent) {
-  xdouble result;
   if (__builtin_expect(mantissa < xdouble::inverseHalfBound, 0)) {
     mantissa *= xdouble::base;
     --exponent;
@@ -48,9 +51,7 @@ inline xdouble FromProduct(double mantissa, std::int32_t exponent) {
     ++exponent;
   }
   CheckRange(exponent);
-  result.mantissa = mantissa;
-  result.exponent = exponent;
-  return result;
+  return Made(mantissa, exponent);
 }
 
 }  // namespace xdouble_positive_detail
