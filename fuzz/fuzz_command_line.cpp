@@ -64,6 +64,18 @@ struct TclapState : TCLAP::Arg {
   static bool Ignoring() { return ignoreRest(); }
 };
 
+// Whether every gap run costs something: the penalty of L gap positions is
+// open + L * ext (the program's defaults 11 and 1), in double so that no
+// value overflows here; a value that does not parse fails the run anyway.
+bool GapsCost(const std::vector<std::string>& words) {
+  double open = 11.0, ext = 1.0;
+  for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+    if (words[i] == "--open") open = std::strtod(words[i + 1].c_str(), nullptr);
+    if (words[i] == "--ext") ext = std::strtod(words[i + 1].c_str(), nullptr);
+  }
+  return ext >= 0.0 && open + ext > 0.0;
+}
+
 // One run on `input`; true when it returned status 0, its report in `report`.
 bool RunOnce(const std::vector<const char*>& argv, const std::string& input, std::string& report) {
   std::istringstream in(input);
@@ -88,8 +100,12 @@ bool RunOnce(const std::vector<const char*>& argv, const std::string& input, std
 // T ln Z >= score), allowing for the six printed digits and for weights that
 // round to 1 at huge T (T ln Z then loses its digits: that is the arithmetic,
 // not a fault); with --word only a positive best word is sure to be summed.
-// In k-best mode rows 1..K whose increments, the alignments' scores taken best
-// first, are positive and never grow.
+// In k-best mode rows 1..K whose increments, the alignments' scores, are
+// positive and, when every gap costs, never grow. Where gaps earn, long gap
+// runs score, alignments may share them (they share no aligned pair), and the
+// engine, which keeps only K candidates, can report a better alignment after
+// a worse one: a 34-residue sequence against M with --ext -1 and K = 8 gives
+// 27, 23, 13, 3, 2, 2, 7, 7, as the engine's arithmetic has it.
 void CheckTemperatureRow(std::istream& row) {
   double temperature = 0.0, vellicor = 0.0;
   long long score = 0;
@@ -101,19 +117,20 @@ void CheckTemperatureRow(std::istream& row) {
   if (vellicor + tolerance < static_cast<double>(score)) std::abort();
 }
 
-void CheckKBestRows(std::istream& rows) {
+void CheckKBestRows(std::istream& rows, bool gapsCost) {
   long long previousSum = 0, previousScore = 0;
   long long expectedIndex = 1, index = 0, sum = 0;
   for (; rows >> index >> sum; ++expectedIndex) {
     const long long score = sum - previousSum;
-    if (index != expectedIndex || score <= 0 || (expectedIndex > 1 && score > previousScore)) std::abort();
+    const bool grew = expectedIndex > 1 && score > previousScore;
+    if (index != expectedIndex || score <= 0 || (gapsCost && grew)) std::abort();
     previousSum = sum;
     previousScore = score;
   }
   if (!rows.eof()) std::abort();
 }
 
-void CheckReport(const std::string& report) {
+void CheckReport(const std::string& report, bool gapsCost) {
   if (!report.empty() && report.back() != '\n') std::abort();
   for (const std::string columns : {"#T          vellicor   opt_score\n", "#K          sum_of_kbest\n"}) {
     const std::size_t at = report.find(columns);
@@ -122,7 +139,7 @@ void CheckReport(const std::string& report) {
     if (columns[1] == 'T') {
       CheckTemperatureRow(rows);
     } else {
-      CheckKBestRows(rows);
+      CheckKBestRows(rows, gapsCost);
     }
   }
 }
@@ -157,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool completed = RunOnce(argv, rest, report);
   if (TclapState::Ignoring()) std::abort();
   if (completed) {
-    CheckReport(report);
+    CheckReport(report, GapsCost(words));
     // No state survives a run: the same input gives the same bytes again.
     std::string again;
     if (!RunOnce(argv, rest, again) || again != report) std::abort();

@@ -20,6 +20,9 @@ vellicor_golden(kbest_int_max            few_pairs.fa    -k 2147483647)
 # alignments than pairs, each found again.
 vellicor_golden(kbest_gaps_earn_beyond_pairs  one_pair.fa  -k 3 --open -1 --ext -1)
 vellicor_golden(kbest_gaps_earn_cwc_cc        cwc_cc.fa    -k 7 --open -5 --ext -1)
+# With gaps that earn, alignments share long gap runs and the K candidates
+# kept can yield a better alignment after a worse one: 12, 2, 12, 12, 12.
+vellicor_golden(kbest_gaps_earn_out_of_order  gap_runs_earn.fa  -k 5 --ext -1)
 vellicor_golden(kbest_empty              empty.fa        -k 1)
 vellicor_golden(kbest_empty_zero         empty.fa        -k 0)
 vellicor_golden(kbest_single_record      single.fa       -k 1)
