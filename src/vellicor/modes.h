@@ -22,10 +22,4 @@ void RunKBestMode(const RunInput& run, std::ostream& out);
 void RunShuffleMode(const RunInput& run, std::ostream& out);  // shuffles a copy of `second`
 void RunEntropyMode(const RunInput& run, std::ostream& out);
 
-// A mode whose computation has not landed yet: "NAME mode is not available yet".
-class ModeNotAvailable : public ExceptionBase {
- public:
-  explicit ModeNotAvailable(const char* mode);
-};
-
 #endif

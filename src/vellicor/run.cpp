@@ -44,12 +44,6 @@ void ReadInputFile(const std::string& name, ProteinSequence& first, ProteinSeque
 }
 }  // namespace
 
-ModeNotAvailable::ModeNotAvailable(const char* mode) {
-  std::stringstream text;
-  text << "vellicor: " << mode << " mode is not available yet";
-  SetMessage(text);
-}
-
 int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out) {
   Options options;
   if (const auto status = ParseCommandLine(argc, argv, options)) return *status;
