@@ -60,7 +60,7 @@ inline Cell FirstColumnCell(const Cell& up, const xdouble& pair, const xdouble& 
 
 double SwPartitionFunctionReference(const Sequence& first, const Sequence& second,
                                     const BoltzmannWeight& weights, int open, int ext) {
-  CheckPartitionAlphabets(first, second, weights);
+  weights.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
   const std::size_t m = first.Length();
   const std::size_t n = second.Length();
   if (m == 0 || n == 0) return 0.0;  // T*ln 1: only the empty alignment

@@ -51,13 +51,6 @@ int ExactInt(Score score) {
 
 int NearestInt(Score value) { return static_cast<int>(std::min(std::max(value, intMin), intMax)); }
 
-void CheckAlphabets(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix) {
-  if (&first.GetAlphabet() != &matrix.RowAlphabet())
-    throw Alphabet::MatchError(first.GetAlphabet(), matrix.RowAlphabet());
-  if (&second.GetAlphabet() != &matrix.ColumnAlphabet())
-    throw Alphabet::MatchError(second.GetAlphabet(), matrix.ColumnAlphabet());
-}
-
 // up = (i-1, j), left = (i, j-1); firstGap = open + ext.
 inline Score VerticalFrom(const Cell& up, Score firstGap, Score ext) {
   return std::max(up.match - firstGap, up.vertical - ext);  // no horizontal term
@@ -103,7 +96,7 @@ ScoreOutOfRange::ScoreOutOfRange(std::int64_t value) : score(value) {
 
 int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
                   int open, int ext) {
-  CheckAlphabets(first, second, matrix);
+  matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
   const std::size_t m = first.Length(), n = second.Length();
   if (m == 0 || n == 0) return 0;
   const Score extension = ext, firstGap = Score{open} + ext;
@@ -138,7 +131,7 @@ int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatr
 
 int NeedlemanWunsch(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
                     int open, int ext, std::vector<std::vector<DynCell<int>>>& cells) {
-  CheckAlphabets(first, second, matrix);
+  matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
   const std::size_t m = first.Length(), n = second.Length();
   if (m == 0 || n == 0) {
     cells.clear();

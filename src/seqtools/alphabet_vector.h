@@ -64,6 +64,14 @@ class AlphabetMatrix {
   const Alphabet& RowAlphabet() const { return *rowAlphabet; }
   const Alphabet& ColumnAlphabet() const { return *columnAlphabet; }
 
+  // For code that indexes this table with codes over `rowsOver` and
+  // `columnsOver`: throws Alphabet::MatchError(given, the table's) unless they
+  // are its row and column alphabets.
+  void CheckAxes(const Alphabet& rowsOver, const Alphabet& columnsOver) const {
+    if (&rowsOver != rowAlphabet) throw Alphabet::MatchError(rowsOver, *rowAlphabet);
+    if (&columnsOver != columnAlphabet) throw Alphabet::MatchError(columnsOver, *columnAlphabet);
+  }
+
   std::vector<AlphabetVector<T>> rows;
 
  private:

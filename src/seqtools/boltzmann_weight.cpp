@@ -28,10 +28,7 @@ BoltzmannWeight::BoltzmannWeight(const ScoreMatrix& matrix, double forTemperatur
 }
 
 xdouble BoltzmannWeight::Average(const Frequencies& first, const Frequencies& second) const {
-  if (&first.counts.GetAlphabet() != &RowAlphabet())
-    throw Alphabet::MatchError(first.counts.GetAlphabet(), RowAlphabet());
-  if (&second.counts.GetAlphabet() != &ColumnAlphabet())
-    throw Alphabet::MatchError(second.counts.GetAlphabet(), ColumnAlphabet());
+  CheckAxes(first.counts.GetAlphabet(), second.counts.GetAlphabet());
   const int rowCount = RowAlphabet().Size();
   const int columnCount = ColumnAlphabet().Size();
   xdouble sum(0.0);
