@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
-#include <sstream>
 #include <utility>
 
 namespace {
@@ -87,12 +86,6 @@ void Store(const std::vector<Cell>& row, std::vector<DynCell<int>>& out) {
 }
 
 }  // namespace
-
-ScoreOutOfRange::ScoreOutOfRange(std::int64_t value) : score(value) {
-  std::stringstream text;
-  text << "Alignment score " << value << " does not fit in an int";
-  SetMessage(text);
-}
 
 int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
                   int open, int ext) {

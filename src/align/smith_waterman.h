@@ -30,20 +30,12 @@
 // must be over the matrix's row (`first`) and column (`second`) alphabets,
 // else Alphabet::MatchError; the codes are not checked further.
 
-#include <cstdint>
 #include <vector>
 
 #include "align/dyn_cell.h"
-#include "exceptions/exception_base.h"
 #include "seqtools/alphabet_vector.h"
+#include "seqtools/score_out_of_range.h"
 #include "seqtools/sequence.h"
-
-// "Alignment score 4294967296 does not fit in an int"
-class ScoreOutOfRange : public ExceptionBase {
- public:
-  explicit ScoreOutOfRange(std::int64_t score);
-  std::int64_t score;
-};
 
 // Best local alignment score of `first` against `second`; never below 0 (the
 // empty alignment counts). A local alignment begins and ends with a letter

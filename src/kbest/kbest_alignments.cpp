@@ -70,12 +70,6 @@ void KBestAlignments::CheckCount(long long count, std::size_t firstLength,
   if (count > maxCount) ThrowAboveLimit(count);
 }
 
-KBestAlignments::ScoreOutOfRange::ScoreOutOfRange(long score) {
-  std::stringstream text;
-  text << "Alignment score " << score << " does not fit in an int";
-  SetMessage(text);
-}
-
 void KBestAlignments::AddAlignment(int& slot, AlignSequence<AlignEntry>& record) {
   scoreAligns.push_back({&slot, &record});
 }

@@ -28,17 +28,11 @@
 #include "kbest/align_sequence.h"
 #include "seqtools/alphabet_vector.h"
 #include "seqtools/pair.h"
+#include "seqtools/score_out_of_range.h"
 #include "seqtools/sequence.h"
 
 class KBestAlignments {
  public:
-  // "Alignment score 4294967296 does not fit in an int": a score the int
-  // result slot cannot hold (only under large negative penalties).
-  class ScoreOutOfRange : public ExceptionBase {
-   public:
-    explicit ScoreOutOfRange(long score);
-  };
-
   // The most slots one run accepts: each costs about 60 bytes between the
   // caller's table and the engine's candidate list.
   static constexpr long long maxCount = 1LL << 24;
