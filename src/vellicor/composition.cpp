@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "seqtools/frequencies.h"
+
 namespace {
 __extension__ typedef unsigned __int128 Wide;  // holds n * X: up to 64 + 48 bits
 
@@ -17,12 +19,6 @@ constexpr double divergenceFloor = 1e-200;
 std::size_t DrawIndex(std::size_t n, DRand48& random) {
   const auto state = static_cast<std::uint64_t>(random.Next() * 0x1p48);  // exact: r has 48 bits
   return static_cast<std::size_t>((static_cast<Wide>(n) * state) >> 48);
-}
-
-std::vector<std::uint32_t> CountLetters(const Sequence& sequence, int letterCount) {
-  std::vector<std::uint32_t> counts(letterCount, 0);
-  for (int code : sequence.codes) ++counts[code];
-  return counts;
 }
 }  // namespace
 
@@ -38,8 +34,11 @@ void ShuffleSequence(Sequence& sequence, DRand48& random) {
 double EntropyScore(const Sequence& first, const Sequence& second) {
   if (first.Length() == 0 || second.Length() == 0) return sentinel;
   const int letterCount = proteinAlphabet.Size();
-  const std::vector<std::uint32_t> firstCounts = CountLetters(first, letterCount);
-  const std::vector<std::uint32_t> secondCounts = CountLetters(second, letterCount);
+  Frequencies firstFrequencies(proteinAlphabet), secondFrequencies(proteinAlphabet);
+  firstFrequencies.Count(first);
+  secondFrequencies.Count(second);
+  const AlphabetVector<double>& firstCounts = firstFrequencies.counts;  // whole numbers, exact
+  const AlphabetVector<double>& secondCounts = secondFrequencies.counts;
   const double firstLength = static_cast<double>(first.Length());
   const double secondLength = static_cast<double>(second.Length());
   std::vector<double> mixed(letterCount);
