@@ -63,8 +63,14 @@ class xdouble {
   // True exactly for finite values: d - d is NaN for an infinity or a NaN.
   static bool IsFinite(const double* value) { return *value - *value == 0.0; }
 
+  // Fatal "xdouble: overflow" / "xdouble: underflow" for an exponent out of range.
+  static void CheckExponent(std::int32_t exponent) {
+    if (__builtin_expect(exponent >= exponentLimit, 0)) XdoubleFatal("xdouble: overflow");
+    if (__builtin_expect(exponent <= -exponentLimit, 0)) XdoubleFatal("xdouble: underflow");
+  }
+
   // Brings the value into normal form (a NaN mantissa passes unchanged), then
-  // checks the exponent range: fatal "xdouble: overflow" / "xdouble: underflow".
+  // checks the exponent range.
   void normalize() {
     if (mantissa == 0.0) {
       exponent = 0;
@@ -77,17 +83,11 @@ class xdouble {
       while (__builtin_expect(mantissa > -inverseHalfBound, 0)) { mantissa *= base; --exponent; }
       while (__builtin_expect(mantissa < -halfBound, 0)) { mantissa *= inverseBase; ++exponent; }
     }
-    CheckRange();
+    CheckExponent(exponent);
   }
 
   double mantissa = 0.0;
   std::int32_t exponent = 0;
-
- private:
-  void CheckRange() const {
-    if (__builtin_expect(exponent >= exponentLimit, 0)) XdoubleFatal("xdouble: overflow");
-    if (__builtin_expect(exponent <= -exponentLimit, 0)) XdoubleFatal("xdouble: underflow");
-  }
 };
 
 namespace xdouble_detail {

@@ -26,17 +26,12 @@ inline xdouble Made(double mantissa, std::int32_t exponent) {
   return result;
 }
 
-inline void CheckRange(std::int32_t exponent) {
-  if (__builtin_expect(exponent >= xdouble::exponentLimit, 0)) XdoubleFatal("xdouble: overflow");
-  if (__builtin_expect(exponent <= -xdouble::exponentLimit, 0)) XdoubleFatal("xdouble: underflow");
-}
-
 // `mantissa` at least 2^-36 and at most 2^73.
 inline xdouble FromSum(double mantissa, std::int32_t exponent) {
   if (__builtin_expect(mantissa > xdouble::halfBound, 0)) {
     mantissa *= xdouble::inverseBase;
     ++exponent;
-    CheckRange(exponent);
+    xdouble::CheckExponent(exponent);
   }
   return Made(mantissa, exponent);
 }
@@ -50,7 +45,7 @@ inline xdouble FromProduct(double mantissa, std::int32_t exponent) {
     mantissa *= xdouble::inverseBase;
     ++exponent;
   }
-  CheckRange(exponent);
+  xdouble::CheckExponent(exponent);
   return Made(mantissa, exponent);
 }
 
