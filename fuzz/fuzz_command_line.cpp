@@ -9,6 +9,7 @@
 // report is checked (CheckReport) and must come out the same a second time.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,7 @@
 
 #include "exceptions/exception_base.h"
 #include "extended_range/xdouble.h"
+#include "kbest/kbest_alignments.h"
 #include "vellicor/run.h"
 
 namespace {
@@ -64,16 +66,19 @@ struct TclapState : TCLAP::Arg {
   static bool Ignoring() { return ignoreRest(); }
 };
 
-// Whether every gap run costs something: the penalty of L gap positions is
-// open + L * ext (the program's defaults 11 and 1), in double so that no
-// value overflows here; a value that does not parse fails the run anyway.
+// Whether the gaps of a completed run cost (the program's defaults 11 and 1):
+// a value the program took is a whole int in decimal, which strtoll reads the
+// same; anything else failed the run.
 bool GapsCost(const std::vector<std::string>& words) {
-  double open = 11.0, ext = 1.0;
+  long long open = 11, ext = 1;
   for (std::size_t i = 1; i + 1 < words.size(); ++i) {
-    if (words[i] == "--open") open = std::strtod(words[i + 1].c_str(), nullptr);
-    if (words[i] == "--ext") ext = std::strtod(words[i + 1].c_str(), nullptr);
+    if (words[i] == "--open") open = std::strtoll(words[i + 1].c_str(), nullptr, 10);
+    if (words[i] == "--ext") ext = std::strtoll(words[i + 1].c_str(), nullptr, 10);
   }
-  return ext >= 0.0 && open + ext > 0.0;
+  const auto asInt = [](long long value) {
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+  };
+  return KBestAlignments::GapsCost(asInt(open), asInt(ext));
 }
 
 // One run on `input`; true when it returned status 0, its report in `report`.

@@ -65,8 +65,7 @@ void KBestAlignments::CheckCount(long long count, std::size_t firstLength,
           ? most
           : static_cast<unsigned long long>(firstLength) * secondLength;
   const bool enoughPairs = static_cast<unsigned long long>(count) <= pairs;
-  const bool gapsCost = ext >= 0 && static_cast<long long>(open) + ext > 0;
-  if (count > 0 && gapsCost && !enoughPairs) throw ExceptionBase(tooManyMessage);
+  if (count > 0 && GapsCost(open, ext) && !enoughPairs) throw ExceptionBase(tooManyMessage);
   if (count > maxCount) ThrowAboveLimit(count);
 }
 

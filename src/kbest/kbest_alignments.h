@@ -48,6 +48,11 @@ class KBestAlignments {
   static void CheckCount(long long count, std::size_t firstLength, std::size_t secondLength,
                          int open, int ext);
 
+  // Whether every run of gaps costs something: ext >= 0 and open + ext > 0.
+  // Only then does each alignment of positive score hold an aligned pair,
+  // and the alignments come best first.
+  static bool GapsCost(int open, int ext) { return ext >= 0 && static_cast<long long>(open) + ext > 0; }
+
   KBestAlignments() = default;
 
   // Appends a slot; both objects must outlive the call to KBest. Several
