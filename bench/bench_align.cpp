@@ -22,7 +22,7 @@ void BM_SmithWaterman(benchmark::State& state) {
   const ScoreMatrix& matrix = Blosum62();
   for (auto _ : state)
     benchmark::DoNotOptimize(SmithWaterman(pair.first, pair.second, matrix, 11, 1));
-  state.counters["cells"] = benchmark::Counter(pair.Cells(), benchmark::Counter::kIsIterationInvariantRate);
+  CountCells(state, pair.first, pair.second);
 }
 BENCHMARK(BM_SmithWaterman)->Unit(benchmark::kMillisecond);
 
@@ -73,7 +73,7 @@ void BM_SmithWatermanIntBaseline(benchmark::State& state) {
   }
   for (auto _ : state)
     benchmark::DoNotOptimize(SmithWatermanInt(pair.first, pair.second, matrix, 11, 1));
-  state.counters["cells"] = benchmark::Counter(pair.Cells(), benchmark::Counter::kIsIterationInvariantRate);
+  CountCells(state, pair.first, pair.second);
 }
 BENCHMARK(BM_SmithWatermanIntBaseline)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,9 @@
 // The inputs every benchmark shares, loaded once before the timed loops: the
 // long pair of data/long_pair.fasta (7LESS_DROME, 2554 letters, against
 // HD_TAKRU, 3148) and BLOSUM62. A missing file ends the benchmark at once.
+// And the figure they all report, cells per second.
+
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +17,13 @@
 
 struct LongPair {
   ProteinSequence first, second;
-  double Cells() const { return double(first.Length()) * double(second.Length()); }
 };
+
+// The run's speed as cells (|first| * |second| per iteration) per second.
+inline void CountCells(benchmark::State& state, const Sequence& first, const Sequence& second) {
+  const double cells = static_cast<double>(first.Length()) * static_cast<double>(second.Length());
+  state.counters["cells"] = benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate);
+}
 
 inline const LongPair& LongProteinPair() {
   static const LongPair pair = [] {

@@ -28,7 +28,7 @@ void BM_KBest(benchmark::State& state) {
   long long sum = 0;
   for (int score : scores) sum += score;
   state.counters["sum"] = double(sum);
-  state.counters["cells"] = benchmark::Counter(in.Cells(), benchmark::Counter::kIsIterationInvariantRate);
+  CountCells(state, in.first, in.second);
 }
 BENCHMARK(BM_KBest)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
@@ -36,7 +36,7 @@ void BM_SmithWatermanBaseline(benchmark::State& state) {
   const LongPair& in = LongProteinPair();
   for (auto _ : state)
     benchmark::DoNotOptimize(SmithWaterman(in.first, in.second, Blosum62(), 11, 1));
-  state.counters["cells"] = benchmark::Counter(in.Cells(), benchmark::Counter::kIsIterationInvariantRate);
+  CountCells(state, in.first, in.second);
 }
 BENCHMARK(BM_SmithWatermanBaseline)->Unit(benchmark::kMillisecond);
 

@@ -28,11 +28,6 @@ ProteinSequence RandomProtein(std::size_t length, std::uint32_t seed) {
   return sequence;
 }
 
-void CountCells(benchmark::State& state, const Sequence& first, const Sequence& second) {
-  state.counters["cells"] = benchmark::Counter(static_cast<double>(first.Length()) * static_cast<double>(second.Length()),
-                                               benchmark::Counter::kIsIterationInvariantRate);
-}
-
 // The same sweep in doubles: what the kernel would cost without the extended range.
 double DoublePartition(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, double t, int open,
                        int ext) {
