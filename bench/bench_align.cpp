@@ -20,15 +20,14 @@ namespace {
 void BM_SmithWaterman(benchmark::State& state) {
   const LongPair& pair = LongProteinPair();
   const ScoreMatrix& matrix = Blosum62();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(SmithWaterman(pair.first, pair.second, matrix, 11, 1));
+  for (auto _ : state) benchmark::DoNotOptimize(SmithWaterman(pair.first, pair.second, matrix, 11, 1));
   CountCells(state, pair.first, pair.second);
 }
 BENCHMARK(BM_SmithWaterman)->Unit(benchmark::kMillisecond);
 
 // The baseline: int everywhere, -10000000 for unreachable states.
-int SmithWatermanInt(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
-                     int open, int ext) {
+int SmithWatermanInt(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
+                     int ext) {
   constexpr int unreachable = -10000000;
   const std::size_t m = first.Length(), n = second.Length();
   const int firstGap = open + ext;
@@ -54,8 +53,8 @@ int SmithWatermanInt(const Sequence& first, const Sequence& second, const ScoreM
       const DynCell<int>& diag = up[j - 1];
       cell[j].match = pairScore[column[j]] + std::max({0, diag.match, diag.vertical, diag.horizontal});
       cell[j].vertical = std::max(up[j].match - firstGap, up[j].vertical - ext);
-      cell[j].horizontal = std::max({cell[j - 1].match - firstGap, cell[j - 1].horizontal - ext,
-                                     cell[j - 1].vertical - firstGap});
+      cell[j].horizontal = std::max(
+          {cell[j - 1].match - firstGap, cell[j - 1].horizontal - ext, cell[j - 1].vertical - firstGap});
       best = std::max(best, cell[j].match);
     }
     std::swap(previous, current);
@@ -71,8 +70,7 @@ void BM_SmithWatermanIntBaseline(benchmark::State& state) {
     state.SkipWithError("baseline disagrees with SmithWaterman");
     return;
   }
-  for (auto _ : state)
-    benchmark::DoNotOptimize(SmithWatermanInt(pair.first, pair.second, matrix, 11, 1));
+  for (auto _ : state) benchmark::DoNotOptimize(SmithWatermanInt(pair.first, pair.second, matrix, 11, 1));
   CountCells(state, pair.first, pair.second);
 }
 BENCHMARK(BM_SmithWatermanIntBaseline)->Unit(benchmark::kMillisecond);

@@ -34,8 +34,7 @@ BENCHMARK(BM_KBest)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_SmithWatermanBaseline(benchmark::State& state) {
   const LongPair& in = LongProteinPair();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(SmithWaterman(in.first, in.second, Blosum62(), 11, 1));
+  for (auto _ : state) benchmark::DoNotOptimize(SmithWaterman(in.first, in.second, Blosum62(), 11, 1));
   CountCells(state, in.first, in.second);
 }
 BENCHMARK(BM_SmithWatermanBaseline)->Unit(benchmark::kMillisecond);

@@ -29,8 +29,8 @@ ProteinSequence RandomProtein(std::size_t length, std::uint32_t seed) {
 }
 
 // The same sweep in doubles: what the kernel would cost without the extended range.
-double DoublePartition(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, double t, int open,
-                       int ext) {
+double DoublePartition(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, double t,
+                       int open, int ext) {
   struct Cell {
     double match = 0, vertical = 0, horizontal = 0;
   };
@@ -82,7 +82,8 @@ BENCHMARK(BM_PartitionReferenceLongPair)->Unit(benchmark::kMillisecond);
 
 void BM_DoubleBaselineLongPair(benchmark::State& state) {
   const LongPair& pair = LongProteinPair();
-  for (auto _ : state) benchmark::DoNotOptimize(DoublePartition(pair.first, pair.second, Blosum62(), 1.0, 11, 1));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(DoublePartition(pair.first, pair.second, Blosum62(), 1.0, 11, 1));
   CountCells(state, pair.first, pair.second);
 }
 BENCHMARK(BM_DoubleBaselineLongPair)->Unit(benchmark::kMillisecond);

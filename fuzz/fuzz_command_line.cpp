@@ -8,6 +8,8 @@
 // which this build throws rather than exits on (see XdoubleFatal). A completed
 // report is checked (CheckReport) and must come out the same a second time.
 
+#include <tclap/Arg.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -19,8 +21,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <tclap/Arg.h>
 
 #include "exceptions/exception_base.h"
 #include "extended_range/xdouble.h"
@@ -52,7 +52,8 @@ std::size_t InputLimit(const std::vector<std::string>& words) {
     count = std::max(count, end == value ? declaredKBest : given);
   }
   if (count <= 0) return maxInput;
-  return std::min(maxInput, static_cast<std::size_t>(2.0 * std::sqrt(kbestBudget / static_cast<double>(count))));
+  return std::min(maxInput,
+                  static_cast<std::size_t>(2.0 * std::sqrt(kbestBudget / static_cast<double>(count))));
 }
 
 // TCLAP keeps "--" (ignore the rest) in a process-wide flag that nothing

@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t k = 0; k < written; ++k) {
     if (slots[k] != kbest_oracle::BestLocalScore(first.codes, second.codes, scoring, used)) std::abort();
     std::string problems;
-    const kbest_oracle::Chain pairs = kbest_oracle::RecordPairs(records[k], first.Length(), second.Length(), problems);
+    const kbest_oracle::Chain pairs =
+        kbest_oracle::RecordPairs(records[k], first.Length(), second.Length(), problems);
     if (!problems.empty()) std::abort();
     if (kbest_oracle::ChainScore(first.codes, second.codes, scoring, pairs) != slots[k]) std::abort();
     for (const auto& pair : pairs) {

@@ -9,10 +9,10 @@
 //   column to the next instead of being read back from the rows.
 
 #include "align/partition_function.h"
-#include "align/partition_gap_weights.h"
 
 #include <utility>
 
+#include "align/partition_gap_weights.h"
 #include "extended_range/xdouble_positive.h"
 
 double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
@@ -48,9 +48,9 @@ double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
     for (std::size_t j = 1; j < n; ++j) {
       Cell next;
       next.match = pairWeight[column[j]];
-      next.horizontal = PositiveSum(PositiveSum(PositiveProduct(left.match, openWeight),
-                                                PositiveProduct(left.vertical, openWeight)),
-                                    PositiveProduct(left.horizontal, extWeight));
+      next.horizontal = PositiveSum(
+          PositiveSum(PositiveProduct(left.match, openWeight), PositiveProduct(left.vertical, openWeight)),
+          PositiveProduct(left.horizontal, extWeight));
       cell[j] = next;
       z = PositiveSum(z, next.match);
       left = next;
@@ -64,7 +64,8 @@ double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
     // Column 0: no horizontal.
     Cell left;
     left.match = pairWeight[column[0]];
-    left.vertical = PositiveSum(PositiveProduct(up[0].match, openWeight), PositiveProduct(up[0].vertical, extWeight));
+    left.vertical =
+        PositiveSum(PositiveProduct(up[0].match, openWeight), PositiveProduct(up[0].vertical, extWeight));
     cell[0] = left;
     z = PositiveSum(z, left.match);
     Cell diag = up[0];
@@ -72,7 +73,8 @@ double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
       const Cell above = up[j];
       Cell next;
       next.match = PositiveProduct(
-          PositiveSum(PositiveSum(PositiveSum(one, diag.match), diag.horizontal), diag.vertical), pairWeight[column[j]]);
+          PositiveSum(PositiveSum(PositiveSum(one, diag.match), diag.horizontal), diag.vertical),
+          pairWeight[column[j]]);
       next.horizontal = PositiveProduct(left.match, openWeight);
       AddPositiveProduct(next.horizontal, extWeight, left.horizontal);
       AddPositiveProduct(next.horizontal, openWeight, left.vertical);

@@ -15,10 +15,10 @@
 // form, with the general xdouble operations: the tests hold the fast kernel
 // of partition_function.cpp to it, bit for bit.
 
+#include <utility>
+
 #include "align/partition_function.h"
 #include "align/partition_gap_weights.h"
-
-#include <utility>
 
 namespace {
 

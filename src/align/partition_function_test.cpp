@@ -87,7 +87,9 @@ class BruteForce {
   long double temperature_;
 };
 
-double Tolerance(long double expected) { return 1e-12 * std::max(1.0, std::fabs(static_cast<double>(expected))); }
+double Tolerance(long double expected) {
+  return 1e-12 * std::max(1.0, std::fabs(static_cast<double>(expected)));
+}
 
 struct Model {
   double temperature;
@@ -113,7 +115,8 @@ TEST_P(PartitionOracle, MatchesEnumerationOfAllLocalAlignments) {
     const ProteinSequence second = RandomProtein(random, 1 + trial / 5 % 5, letterCount);
     SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << first << " / " << second);
     const BruteForce oracle(first, second, matrix, model.open, model.ext, model.temperature);
-    const double result = SwPartitionFunctionForward(first, second, weights, model.open, model.ext, workspace);
+    const double result =
+        SwPartitionFunctionForward(first, second, weights, model.open, model.ext, workspace);
     EXPECT_NEAR(result, static_cast<double>(oracle.VellicorValue()), Tolerance(oracle.VellicorValue()));
     if (model.temperature > 0) {
       EXPECT_GE(result, static_cast<double>(oracle.best));
@@ -124,13 +127,12 @@ TEST_P(PartitionOracle, MatchesEnumerationOfAllLocalAlignments) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Models, PartitionOracle,
-    testing::Values(Model{0.1, 11, 1}, Model{1, 11, 1}, Model{2, 11, 1}, Model{10, 11, 1},
-                    Model{0.1, 3, 1}, Model{1, 3, 1}, Model{2, 3, 1}, Model{10, 3, 1},
-                    Model{0.1, 1, 2}, Model{1, 1, 2}, Model{2, 1, 2}, Model{10, 1, 2},
-                    Model{0.1, 0, 0}, Model{1, 0, 0}, Model{2, 0, 0}, Model{10, 0, 0},
-                    Model{1, 5, 0}, Model{-1, 11, 1}, Model{-3, 2, 1}));
+INSTANTIATE_TEST_SUITE_P(Models, PartitionOracle,
+                         testing::Values(Model{0.1, 11, 1}, Model{1, 11, 1}, Model{2, 11, 1},
+                                         Model{10, 11, 1}, Model{0.1, 3, 1}, Model{1, 3, 1}, Model{2, 3, 1},
+                                         Model{10, 3, 1}, Model{0.1, 1, 2}, Model{1, 1, 2}, Model{2, 1, 2},
+                                         Model{10, 1, 2}, Model{0.1, 0, 0}, Model{1, 0, 0}, Model{2, 0, 0},
+                                         Model{10, 0, 0}, Model{1, 5, 0}, Model{-1, 11, 1}, Model{-3, 2, 1}));
 
 TEST(PartitionFunction, ApproachesTheOptimalScoreAsTemperatureFalls) {
   DRand48 random(77);
@@ -181,21 +183,29 @@ TEST_P(PartitionSmall, ClosedForm) {
   const long double g = std::exp(-(c.open + c.ext) / static_cast<long double>(c.temperature));
   long double z = 0;
   switch (c.length) {
-    case 1: z = 1 + x; break;
-    case 2: z = 1 + 4 * x + x * x; break;
+    case 1:
+      z = 1 + x;
+      break;
+    case 2:
+      z = 1 + 4 * x + x * x;
+      break;
     // Two alignments with one gap each side of the middle; the one with both
     // gaps (vertical first) only once; the diagonal of three.
-    case 3: z = 1 + 9 * x + 4 * x * x + 4 * x * x * g + x * x * g * g + x * x * x; break;
+    case 3:
+      z = 1 + 9 * x + 4 * x * x + 4 * x * x * g + x * x * g * g + x * x * x;
+      break;
   }
   const long double expected = c.temperature * std::log(z);
-  EXPECT_NEAR(SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, c.temperature), c.open, c.ext),
-              static_cast<double>(expected), Tolerance(expected));
+  EXPECT_NEAR(
+      SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, c.temperature), c.open, c.ext),
+      static_cast<double>(expected), Tolerance(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, PartitionSmall,
-                         testing::Values(Small{1, 0, 1, 11, 1}, Small{1, 5, 0.5, 11, 1}, Small{1, -4, 2, 11, 1},
-                                         Small{2, 2, 1, 11, 1}, Small{2, -1, 3, 11, 1}, Small{3, 4, 1, 11, 1},
-                                         Small{3, 4, 1, 1, 0}, Small{3, 1, 5, 2, 1}, Small{3, 3, 0.2, 0, 1}));
+                         testing::Values(Small{1, 0, 1, 11, 1}, Small{1, 5, 0.5, 11, 1},
+                                         Small{1, -4, 2, 11, 1}, Small{2, 2, 1, 11, 1},
+                                         Small{2, -1, 3, 11, 1}, Small{3, 4, 1, 11, 1}, Small{3, 4, 1, 1, 0},
+                                         Small{3, 1, 5, 2, 1}, Small{3, 3, 0.2, 0, 1}));
 
 TEST(PartitionFunction, OneLetterAtZeroIsLog2) {
   const ScoreMatrix matrix = UniformMatrix(0);
@@ -244,9 +254,10 @@ TEST(PartitionFunction, FixedOrderOfOperationsPinned) {
     double temperature;
     double expected;
   };
-  for (const Pin& pin : {Pin{1.0, 0x1.56a21ec7fa477p+8}, Pin{0.25, 0x1.500b74ef219bp+8},
-                         Pin{7.0, 0x1.489ee94767411p+10}}) {
-    const double result = SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, pin.temperature), 11, 1);
+  for (const Pin& pin :
+       {Pin{1.0, 0x1.56a21ec7fa477p+8}, Pin{0.25, 0x1.500b74ef219bp+8}, Pin{7.0, 0x1.489ee94767411p+10}}) {
+    const double result =
+        SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, pin.temperature), 11, 1);
     EXPECT_EQ(Bits(result), Bits(pin.expected)) << std::hexfloat << "T=" << pin.temperature << ": " << result;
   }
 }
@@ -291,7 +302,8 @@ TEST(PartitionFunction, FastKernelGivesTheReferenceBitForBit) {
     for (const double temperature : temperatures) {
       const BoltzmannWeight weights(matrix, temperature);
       const double expected = SwPartitionFunctionReference(first, second, weights, open, ext);
-      EXPECT_EQ(Bits(SwPartitionFunctionForward(first, second, weights, open, ext, workspace)), Bits(expected))
+      EXPECT_EQ(Bits(SwPartitionFunctionForward(first, second, weights, open, ext, workspace)),
+                Bits(expected))
           << "trial " << trial << " T=" << temperature << " open " << open << " ext " << ext;
     }
   }
@@ -324,13 +336,16 @@ TEST(PartitionFunction, ExtremePenaltiesDoNotOverflowTheirSum) {
   // (INT_MAX + INT_MAX) / 1e9 is about 4.3: representable, and no int wraps.
   const double result = SwPartitionFunctionForward(first, second, weights, 2147483647, 2147483647);
   EXPECT_GT(result, 0.0);
-  EXPECT_NEAR(result, static_cast<double>(BruteForce(first, second, matrix, 2147483647, 2147483647, 1e9).VellicorValue()),
-              1e-3);
+  EXPECT_NEAR(
+      result,
+      static_cast<double>(BruteForce(first, second, matrix, 2147483647, 2147483647, 1e9).VellicorValue()),
+      1e-3);
 }
 
 // Both kernels, the fast one and the reference, reach the same range errors.
 using Kernel = double (*)(const Sequence&, const Sequence&, const BoltzmannWeight&, int, int);
-double FastKernel(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights, int open, int ext) {
+double FastKernel(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights, int open,
+                  int ext) {
   return SwPartitionFunctionForward(first, second, weights, open, ext);
 }
 

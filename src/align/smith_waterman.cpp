@@ -60,8 +60,8 @@ inline Score HorizontalFrom(const Cell& left, Score firstGap, Score ext) {
 }
 
 // diag = (i-1, j-1). The 0 starts a new local alignment at this pair.
-inline Cell NextLocalCell(const Cell& diag, const Cell& up, const Cell& left, Score pair,
-                          Score firstGap, Score ext) {
+inline Cell NextLocalCell(const Cell& diag, const Cell& up, const Cell& left, Score pair, Score firstGap,
+                          Score ext) {
   Cell cell;
   cell.match = pair + std::max({Score{0}, diag.match, diag.vertical, diag.horizontal});
   cell.vertical = VerticalFrom(up, firstGap, ext);
@@ -69,8 +69,8 @@ inline Cell NextLocalCell(const Cell& diag, const Cell& up, const Cell& left, Sc
   return cell;
 }
 
-inline Cell NextGlobalCell(const Cell& diag, const Cell& up, const Cell& left, Score pair,
-                           Score firstGap, Score ext) {
+inline Cell NextGlobalCell(const Cell& diag, const Cell& up, const Cell& left, Score pair, Score firstGap,
+                           Score ext) {
   Cell cell;
   cell.match = pair + std::max({diag.match, diag.vertical, diag.horizontal});
   cell.vertical = VerticalFrom(up, firstGap, ext);
@@ -87,8 +87,8 @@ void Store(const std::vector<Cell>& row, std::vector<DynCell<int>>& out) {
 
 }  // namespace
 
-int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
-                  int open, int ext) {
+int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
+                  int ext) {
   matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
   const std::size_t m = first.Length(), n = second.Length();
   if (m == 0 || n == 0) return 0;
@@ -122,8 +122,8 @@ int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatr
   return ExactInt(best);
 }
 
-int NeedlemanWunsch(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
-                    int open, int ext, std::vector<std::vector<DynCell<int>>>& cells) {
+int NeedlemanWunsch(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
+                    int ext, std::vector<std::vector<DynCell<int>>>& cells) {
   matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
   const std::size_t m = first.Length(), n = second.Length();
   if (m == 0 || n == 0) {
@@ -144,8 +144,8 @@ int NeedlemanWunsch(const Sequence& first, const Sequence& second, const ScoreMa
   Cell* __restrict cell = previous.data();
   cell[0] = {pairScore[column[0]], impossible, -2 * firstGap};
   for (std::size_t j = 1; j < n; ++j)
-    cell[j] = {pairScore[column[j]] - (opening + static_cast<Score>(j) * extension),
-               impossible, HorizontalFrom(cell[j - 1], firstGap, extension)};
+    cell[j] = {pairScore[column[j]] - (opening + static_cast<Score>(j) * extension), impossible,
+               HorizontalFrom(cell[j - 1], firstGap, extension)};
   Store(previous, cells[0]);
 
   for (std::size_t i = 1; i < m; ++i) {

@@ -41,8 +41,8 @@
 // empty alignment counts). A local alignment begins and ends with a letter
 // pair. 0 when either sequence is empty. Time O(m*n), memory O(n): two rows,
 // allocated once per call.
-int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
-                  int open, int ext);
+int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
+                  int ext);
 
 // Best global alignment score, end gaps charged like inner gaps. `cells` is
 // resized to exactly m rows of n cells (rows that remain keep their storage)
@@ -54,7 +54,7 @@ int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatr
 // int is stored as the nearest int (INT_MIN or INT_MAX); the returned score is
 // exact or throws ScoreOutOfRange. When either sequence is empty the result
 // is 0 and `cells` is left empty. Time and memory O(m*n).
-int NeedlemanWunsch(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
-                    int open, int ext, std::vector<std::vector<DynCell<int>>>& cells);
+int NeedlemanWunsch(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
+                    int ext, std::vector<std::vector<DynCell<int>>>& cells);
 
 #endif

@@ -57,8 +57,8 @@ enum class Column { none, pair, vertical, horizontal };
 
 class Enumerator {
  public:
-  Enumerator(const Sequence& rows, const Sequence& columns, const ScoreMatrix& scores,
-             int gapOpen, int gapExt)
+  Enumerator(const Sequence& rows, const Sequence& columns, const ScoreMatrix& scores, int gapOpen,
+             int gapExt)
       : first(rows), second(columns), matrix(scores), open(gapOpen), ext(gapExt) {}
 
   // Local: starts and ends with a pair; the empty alignment scores 0.
@@ -91,8 +91,7 @@ class Enumerator {
       Extend(i + 1, j + 1, Column::pair, score + matrix[first[i]][second[j]]);
     if (i < first.Length() && last != Column::horizontal)
       Extend(i + 1, j, Column::vertical, score - GapCost(last, Column::vertical));
-    if (j < second.Length())
-      Extend(i, j + 1, Column::horizontal, score - GapCost(last, Column::horizontal));
+    if (j < second.Length()) Extend(i, j + 1, Column::horizontal, score - GapCost(last, Column::horizontal));
   }
 
   const Sequence& first;
@@ -107,9 +106,17 @@ struct Penalties {
   int open, ext;
 };
 
-const Penalties oraclePenalties[] = {
-    {11, 1}, {0, 0}, {0, 3}, {3, 0}, {1, 1}, {2, 5}, {-2, 1}, {1000000000, 1000000000},
-    {INT_MAX, INT_MAX}, {INT_MAX, 0}, {0, INT_MAX}};
+const Penalties oraclePenalties[] = {{11, 1},
+                                     {0, 0},
+                                     {0, 3},
+                                     {3, 0},
+                                     {1, 1},
+                                     {2, 5},
+                                     {-2, 1},
+                                     {1000000000, 1000000000},
+                                     {INT_MAX, INT_MAX},
+                                     {INT_MAX, 0},
+                                     {0, INT_MAX}};
 
 std::string RandomLetters(std::mt19937& random, const std::string& letters, std::size_t length) {
   std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
@@ -129,8 +136,8 @@ class BruteForce : public testing::TestWithParam<OracleCase> {};
 // pair, scored by both kernels and by enumeration.
 TEST_P(BruteForce, KernelsEqualTheBestEnumeratedAlignment) {
   const OracleCase& param = GetParam();
-  const ScoreMatrix matrix = std::string(param.matrix) == "asymmetric" ? RandomAsymmetric(7)
-                                                                       : Catalogue(param.matrix);
+  const ScoreMatrix matrix =
+      std::string(param.matrix) == "asymmetric" ? RandomAsymmetric(7) : Catalogue(param.matrix);
   const unsigned seed = 20240601;
   std::mt19937 random(seed);
   std::uniform_int_distribution<std::size_t> length(1, 6);
@@ -140,8 +147,8 @@ TEST_P(BruteForce, KernelsEqualTheBestEnumeratedAlignment) {
     const ProteinSequence second = Protein(RandomLetters(random, param.letters, length(random)));
     for (const Penalties& p : oraclePenalties) {
       std::ostringstream where;
-      where << "seed " << seed << " trial " << trial << ": " << first << " / " << second
-            << " open " << p.open << " ext " << p.ext;
+      where << "seed " << seed << " trial " << trial << ": " << first << " / " << second << " open " << p.open
+            << " ext " << p.ext;
       SCOPED_TRACE(where.str());
       Enumerator all(first, second, matrix, p.open, p.ext);
       EXPECT_EQ(SmithWaterman(first, second, matrix, p.open, p.ext), all.BestLocal());
@@ -155,10 +162,8 @@ TEST_P(BruteForce, KernelsEqualTheBestEnumeratedAlignment) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiny, BruteForce,
-                         testing::Values(OracleCase{"blosum62", "AWCH"},
-                                         OracleCase{"pam40cdi", "ARND"},
-                                         OracleCase{"identity", "AGX"},
-                                         OracleCase{"asymmetric", "ACDEF"},
+                         testing::Values(OracleCase{"blosum62", "AWCH"}, OracleCase{"pam40cdi", "ARND"},
+                                         OracleCase{"identity", "AGX"}, OracleCase{"asymmetric", "ACDEF"},
                                          OracleCase{"blosum62", "W"}),
                          [](const testing::TestParamInfo<OracleCase>& entry) {
                            return std::string(entry.param.matrix) + "_" + entry.param.letters;
@@ -179,8 +184,7 @@ TEST(BruteForce, EveryShortPairOfTwoLetters) {
   for (const std::string& a : texts)
     for (const std::string& b : texts)
       for (const Penalties p : {Penalties{1, 1}, Penalties{0, 2}, Penalties{4, 0}}) {
-        SCOPED_TRACE(a + " / " + b + " open " + std::to_string(p.open) + " ext " +
-                     std::to_string(p.ext));
+        SCOPED_TRACE(a + " / " + b + " open " + std::to_string(p.open) + " ext " + std::to_string(p.ext));
         const ProteinSequence first = Protein(a), second = Protein(b);
         Enumerator all(first, second, matrix, p.open, p.ext);
         EXPECT_EQ(SmithWaterman(first, second, matrix, p.open, p.ext), all.BestLocal());
@@ -206,11 +210,11 @@ TEST_P(HandLocal, SmithWaterman) {
 
 INSTANTIATE_TEST_SUITE_P(
     MatchMismatch, HandLocal,
-    testing::Values(HandCase{"GGG", "CCC", 0},                    // no pair scores above 0
-                    HandCase{"AAAAAAAAAA", "AAAAAGGAAAAA", 37},   // 50 - (11 + 2)
-                    HandCase{"AAAAAAAAAA", "AAAAAGAAAAA", 41},    // 50 - 12
-                    HandCase{"AAAAAGGAAAAA", "AAAAAAAAAA", 37},   // the gap on the other side
-                    HandCase{"A", "A", 5}, HandCase{"A", "C", 0}, // single letters: max(0, s)
+    testing::Values(HandCase{"GGG", "CCC", 0},                     // no pair scores above 0
+                    HandCase{"AAAAAAAAAA", "AAAAAGGAAAAA", 37},    // 50 - (11 + 2)
+                    HandCase{"AAAAAAAAAA", "AAAAAGAAAAA", 41},     // 50 - 12
+                    HandCase{"AAAAAGGAAAAA", "AAAAAAAAAA", 37},    // the gap on the other side
+                    HandCase{"A", "A", 5}, HandCase{"A", "C", 0},  // single letters: max(0, s)
                     HandCase{"CAAC", "GAAG", 10}));
 
 TEST(NeedlemanWunsch, SingleLettersScoreTheirPair) {
@@ -294,8 +298,8 @@ TEST(HugePenalties, ForbidGapsWithoutOverflow) {
   const ScoreMatrix matrix = MatchMismatch();
   const ProteinSequence first = Protein("AAAAAAAAAA"), second = Protein("AAAAAGGAAAAA");
   ASSERT_EQ(SmithWaterman(first, second, matrix, 11, 1), 37);  // 50 - (11 + 2)
-  for (const Penalties p : {Penalties{INT_MAX, INT_MAX}, Penalties{INT_MAX, 1},
-                            Penalties{1, INT_MAX}, Penalties{INT_MAX - 1, 2}}) {
+  for (const Penalties p : {Penalties{INT_MAX, INT_MAX}, Penalties{INT_MAX, 1}, Penalties{1, INT_MAX},
+                            Penalties{INT_MAX - 1, 2}}) {
     SCOPED_TRACE(std::to_string(p.open) + " " + std::to_string(p.ext));
     EXPECT_EQ(SmithWaterman(first, second, matrix, p.open, p.ext), 32);  // 8 pairs, 2 mismatches
     Cells cells;
@@ -394,14 +398,15 @@ TEST_P(RealProteins, OptimalLocalScore) {
   EXPECT_EQ(SmithWaterman(second, first, matrix, 11, 1), pair.local);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Swissprot, RealProteins,
-    testing::Values(RealPair{"hba_ponpy_hba_macfa", hbaPonpy, hbaMacfa, 691},
-                    RealPair{"hba_ponpy_hbb_mansp", hbaPonpy, hbbMansp, 282},
-                    RealPair{"hbb_mansp_myg_horse", hbbMansp, mygHorse, 120},
-                    RealPair{"myg_horse_hbbl_ranca", mygHorse, hbblRanca, 115},
-                    RealPair{"hba_ponpy_cyclase", hbaPonpy, cyclaseQ9wvi4, 34}),
-    [](const testing::TestParamInfo<RealPair>& entry) { return std::string(entry.param.name); });
+INSTANTIATE_TEST_SUITE_P(Swissprot, RealProteins,
+                         testing::Values(RealPair{"hba_ponpy_hba_macfa", hbaPonpy, hbaMacfa, 691},
+                                         RealPair{"hba_ponpy_hbb_mansp", hbaPonpy, hbbMansp, 282},
+                                         RealPair{"hbb_mansp_myg_horse", hbbMansp, mygHorse, 120},
+                                         RealPair{"myg_horse_hbbl_ranca", mygHorse, hbblRanca, 115},
+                                         RealPair{"hba_ponpy_cyclase", hbaPonpy, cyclaseQ9wvi4, 34}),
+                         [](const testing::TestParamInfo<RealPair>& entry) {
+                           return std::string(entry.param.name);
+                         });
 
 TEST(RealProteins, GlobalScoreIsSymmetricAndRepeatable) {
   const ScoreMatrix matrix = Catalogue("blosum62");

@@ -72,7 +72,7 @@ double WordAlignZ(const Sequence& s1, const Sequence& s2, const BoltzmannWeight&
   CheckWordWorkspace(rows, columns, maxw);
   const std::size_t depth = WordDepth(rows, columns, maxw);
   std::vector<xdouble> previous(columns * depth), current(columns * depth);  // the only allocations
-  const std::size_t firstCounted = static_cast<unsigned>(minw - 1u);  // wraps for minw = 0
+  const std::size_t firstCounted = static_cast<unsigned>(minw - 1u);         // wraps for minw = 0
   xdouble z(0.0);
   for (std::size_t i = 1; i < rows; ++i) {
     const xdouble* weightRow = weights[s1.codes[i]].values.data();

@@ -26,8 +26,8 @@ ProteinSequence Protein(const std::string& letters) {
 // Enumerates every word (end cell, length) in the order i, j, length, as
 // plainly as it can be said: the sum of its pairs, all inside rows and
 // columns 1 and beyond.
-int BruteForce(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix, unsigned minw, unsigned maxw,
-               unsigned& count) {
+int BruteForce(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix, unsigned minw,
+               unsigned maxw, unsigned& count) {
   int best = 0;
   unsigned bestLength = 1;
   for (std::size_t i = 0; i < s1.Length(); ++i) {
@@ -60,12 +60,17 @@ TEST(WordAlign, ThreeCopiesOfOneLetter) {
 
 TEST(WordAlign, NothingToScore) {
   const ScoreMatrix matrix = SmallMatrix();
-  struct Case { const char* s1; const char* s2; unsigned minw, maxw; };
-  for (const Case& c : {Case{"", "", 1, 4}, Case{"W", "WWWW", 1, 4}, Case{"WWWW", "", 1, 4},
-                        Case{"WWW", "WWW", 0, 4}, Case{"WWW", "WWW", 1, 0}, Case{"WWW", "WWW", 3, 2},
-                        Case{"ARND", "CQEG", 1, 4}}) {
+  struct Case {
+    const char* s1;
+    const char* s2;
+    unsigned minw, maxw;
+  };
+  for (const Case& c :
+       {Case{"", "", 1, 4}, Case{"W", "WWWW", 1, 4}, Case{"WWWW", "", 1, 4}, Case{"WWW", "WWW", 0, 4},
+        Case{"WWW", "WWW", 1, 0}, Case{"WWW", "WWW", 3, 2}, Case{"ARND", "CQEG", 1, 4}}) {
     unsigned count = 99;
-    EXPECT_EQ(WordAlign(Protein(c.s1), Protein(c.s2), matrix, c.minw, c.maxw, count), 0) << c.s1 << "/" << c.s2;
+    EXPECT_EQ(WordAlign(Protein(c.s1), Protein(c.s2), matrix, c.minw, c.maxw, count), 0)
+        << c.s1 << "/" << c.s2;
     EXPECT_EQ(count, 1u);
   }
 }
@@ -141,7 +146,8 @@ TEST(WordAlignZ, MatchesLongDoubleSumOnRandomPairs) {
       const unsigned maxw = 1 + random() % 5;
       const long double z = BruteForceZ(Protein(a), Protein(b), matrix, 1, maxw, temperature);
       const double expected = static_cast<double>(temperature * std::log(z));
-      EXPECT_NEAR(WordAlignZ(Protein(a), Protein(b), weights, 1, maxw), expected, 1e-9 * (1 + std::fabs(expected)))
+      EXPECT_NEAR(WordAlignZ(Protein(a), Protein(b), weights, 1, maxw), expected,
+                  1e-9 * (1 + std::fabs(expected)))
           << "seed " << seed << " T " << temperature << ": " << a << " " << b << " maxw " << maxw;
     }
   }
@@ -182,8 +188,10 @@ TEST(WordAlignZ, RefusesAWorkspaceBeyondTheLimit) {
     CheckWordWorkspace(3000, 100000, 3000);
     FAIL();
   } catch (const WorkspaceTooLarge& error) {
-    EXPECT_EQ(error.Message(),
-              "vellicor: words of up to 3000 pairs need a workspace of 9152 MiB, more than the 8192 MiB allowed");
+    EXPECT_EQ(
+        error.Message(),
+        "vellicor: words of up to 3000 pairs need a workspace of 9152 MiB, more than the 8192 MiB allowed");
   }
-  EXPECT_THROW(CheckWordWorkspace(std::size_t{1} << 40, std::size_t{1} << 40, 4000000000u), WorkspaceTooLarge);
+  EXPECT_THROW(CheckWordWorkspace(std::size_t{1} << 40, std::size_t{1} << 40, 4000000000u),
+               WorkspaceTooLarge);
 }

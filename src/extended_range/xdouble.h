@@ -77,11 +77,23 @@ class xdouble {
       return;
     }
     if (mantissa > 0.0) {
-      while (__builtin_expect(mantissa < inverseHalfBound, 0)) { mantissa *= base; --exponent; }
-      while (__builtin_expect(mantissa > halfBound, 0)) { mantissa *= inverseBase; ++exponent; }
+      while (__builtin_expect(mantissa < inverseHalfBound, 0)) {
+        mantissa *= base;
+        --exponent;
+      }
+      while (__builtin_expect(mantissa > halfBound, 0)) {
+        mantissa *= inverseBase;
+        ++exponent;
+      }
     } else {
-      while (__builtin_expect(mantissa > -inverseHalfBound, 0)) { mantissa *= base; --exponent; }
-      while (__builtin_expect(mantissa < -halfBound, 0)) { mantissa *= inverseBase; ++exponent; }
+      while (__builtin_expect(mantissa > -inverseHalfBound, 0)) {
+        mantissa *= base;
+        --exponent;
+      }
+      while (__builtin_expect(mantissa < -halfBound, 0)) {
+        mantissa *= inverseBase;
+        ++exponent;
+      }
     }
     CheckExponent(exponent);
   }

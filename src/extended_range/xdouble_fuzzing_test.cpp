@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
     RangeErrors, XdoubleFuzzingHook,
     ::testing::Values(Case{"overflow", [] { Raw(1.0, topExponent) * Raw(1.0, 1); }, "xdouble: overflow"},
                       Case{"underflow", [] { Raw(1.0, -topExponent) * Raw(1.0, -1); }, "xdouble: underflow"},
-                      Case{"nonFinite", [] { xdouble{nan}; }, "double to xdouble conversion: non finite value"},
+                      Case{"nonFinite", [] { xdouble{nan}; },
+                           "double to xdouble conversion: non finite value"},
                       Case{"expOfNan", [] { ExpToXdouble(nan); }, "xdouble: exponential of NaN"},
                       Case{"logOfZero", [] { log(xdouble()); }, "log(xdouble): argument must be positive"}),
     [](const ::testing::TestParamInfo<Case>& test) { return std::string(test.param.name); });

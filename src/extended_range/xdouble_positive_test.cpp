@@ -31,8 +31,8 @@ xdouble Raw(double mantissa, std::int32_t exponent) {
 // the normal range and between, exponents equal, one apart, further apart.
 std::vector<xdouble> Operands() {
   std::vector<xdouble> values{xdouble()};
-  const double mantissas[] = {0x1p-36, 0x1.0000000000001p-36, 0x1.8p-30, 0x1.5555555555555p-17, 0.75, 1.0,
-                              0x1.fffffffffffffp0, 0x1.3p20, 0x1.fffffffffffffp35, 0x1p36};
+  const double mantissas[] = {0x1p-36, 0x1.0000000000001p-36, 0x1.8p-30, 0x1.5555555555555p-17, 0.75,
+                              1.0,     0x1.fffffffffffffp0,   0x1.3p20,  0x1.fffffffffffffp35,  0x1p36};
   for (const double mantissa : mantissas)
     for (const std::int32_t exponent : {-3, -1, 0, 1, 2, 5}) values.push_back(Raw(mantissa, exponent));
   // Drawn mantissas over the whole normal range.
@@ -42,7 +42,8 @@ std::vector<xdouble> Operands() {
     state ^= state >> 7;
     state ^= state << 17;
     const double fraction = 1.0 + static_cast<double>(state >> 12) * 0x1p-52;
-    values.push_back(Raw(std::ldexp(fraction, static_cast<int>(state % 72) - 36), static_cast<int>(state % 4) - 1));
+    values.push_back(
+        Raw(std::ldexp(fraction, static_cast<int>(state % 72) - 36), static_cast<int>(state % 4) - 1));
   }
   return values;
 }
@@ -51,17 +52,17 @@ TEST(XdoublePositive, AgreesWithTheGeneralOperations) {
   const std::vector<xdouble> values = Operands();
   for (const xdouble& a : values) {
     for (const xdouble& b : values) {
-      ASSERT_TRUE(Same(PositiveSum(a, b), a + b)) << std::hexfloat << a.mantissa << " " << a.exponent << " + "
-                                                  << b.mantissa << " " << b.exponent;
-      ASSERT_TRUE(Same(PositiveProduct(a, b), a * b)) << std::hexfloat << a.mantissa << " " << a.exponent << " * "
-                                                      << b.mantissa << " " << b.exponent;
+      ASSERT_TRUE(Same(PositiveSum(a, b), a + b))
+          << std::hexfloat << a.mantissa << " " << a.exponent << " + " << b.mantissa << " " << b.exponent;
+      ASSERT_TRUE(Same(PositiveProduct(a, b), a * b))
+          << std::hexfloat << a.mantissa << " " << a.exponent << " * " << b.mantissa << " " << b.exponent;
       for (const xdouble& z : {xdouble(), Raw(1.0, 0), Raw(0x1p-36, -1), Raw(0x1p36, 1), Raw(0x1.8p-10, 2)}) {
         xdouble general = z, positive = z;
         AddProduct(general, a, b);
         AddPositiveProduct(positive, a, b);
-        ASSERT_TRUE(Same(positive, general)) << std::hexfloat << z.mantissa << " " << z.exponent << " + "
-                                             << a.mantissa << " " << a.exponent << " * " << b.mantissa << " "
-                                             << b.exponent;
+        ASSERT_TRUE(Same(positive, general))
+            << std::hexfloat << z.mantissa << " " << z.exponent << " + " << a.mantissa << " " << a.exponent
+            << " * " << b.mantissa << " " << b.exponent;
       }
     }
   }
@@ -69,7 +70,8 @@ TEST(XdoublePositive, AgreesWithTheGeneralOperations) {
 
 TEST(XdoublePositive, KeepsTheRangeEnds) {
   // Just inside: the same values as the general operations.
-  EXPECT_TRUE(Same(PositiveSum(Raw(1.0, topExponent), Raw(1.0, topExponent)), Raw(1.0, topExponent) + Raw(1.0, topExponent)));
+  EXPECT_TRUE(Same(PositiveSum(Raw(1.0, topExponent), Raw(1.0, topExponent)),
+                   Raw(1.0, topExponent) + Raw(1.0, topExponent)));
   EXPECT_TRUE(Same(PositiveProduct(Raw(0x1p-36, -topExponent), Raw(0x1p36, 0)),
                    Raw(0x1p-36, -topExponent) * Raw(0x1p36, 0)));
 }
@@ -78,11 +80,14 @@ TEST(XdoublePositive, KeepsTheRangeEnds) {
 TEST(XdoublePositiveDeath, RangeErrors) {
   const auto overflow = ::testing::Eq(std::string("xdouble: overflow\n"));
   const auto underflow = ::testing::Eq(std::string("xdouble: underflow\n"));
-  EXPECT_EXIT(PositiveSum(Raw(0x1p36, topExponent), Raw(0x1p36, topExponent)), ::testing::ExitedWithCode(8), overflow);
+  EXPECT_EXIT(PositiveSum(Raw(0x1p36, topExponent), Raw(0x1p36, topExponent)), ::testing::ExitedWithCode(8),
+              overflow);
   EXPECT_EXIT(PositiveProduct(Raw(1.0, topExponent), Raw(1.0, 1)), ::testing::ExitedWithCode(8), overflow);
-  EXPECT_EXIT(PositiveProduct(Raw(0x1p36, topExponent), Raw(0x1p36, 0)), ::testing::ExitedWithCode(8), overflow);
+  EXPECT_EXIT(PositiveProduct(Raw(0x1p36, topExponent), Raw(0x1p36, 0)), ::testing::ExitedWithCode(8),
+              overflow);
   EXPECT_EXIT(PositiveProduct(Raw(1.0, -topExponent), Raw(1.0, -1)), ::testing::ExitedWithCode(8), underflow);
-  EXPECT_EXIT(PositiveProduct(Raw(0x1p-36, -topExponent), Raw(0x1p-36, 0)), ::testing::ExitedWithCode(8), underflow);
+  EXPECT_EXIT(PositiveProduct(Raw(0x1p-36, -topExponent), Raw(0x1p-36, 0)), ::testing::ExitedWithCode(8),
+              underflow);
   EXPECT_EXIT(
       {
         xdouble z = Raw(1.0, topExponent - 1);

@@ -76,28 +76,25 @@ TEST_P(XdoubleConversion, NormalisesExactly) {
   EXPECT_TRUE(IsNormal(x));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boundaries, XdoubleConversion,
-    ::testing::Values(
-        Conversion{1.0, 1.0, 0}, Conversion{-1.0, -1.0, 0},
-        Conversion{0x1p-40, 0x1p32, -1}, Conversion{0x1p40, 0x1p-32, 1},
-        Conversion{-0x1p-40, -0x1p32, -1}, Conversion{-0x1p40, -0x1p-32, 1},
-        // The window is inclusive on both ends...
-        Conversion{0x1p36, 0x1p36, 0}, Conversion{0x1p-36, 0x1p-36, 0},
-        Conversion{-0x1p36, -0x1p36, 0}, Conversion{-0x1p-36, -0x1p-36, 0},
-        // ...and one ulp outside moves by one power of 2^72.
-        Conversion{0x1.0000000000001p36, 0x1.0000000000001p-36, 1},
-        Conversion{0x1.fffffffffffffp-37, 0x1.fffffffffffffp35, -1},
-        Conversion{-0x1.0000000000001p36, -0x1.0000000000001p-36, 1},
-        Conversion{-0x1.fffffffffffffp-37, -0x1.fffffffffffffp35, -1},
-        // The ends of the double range take several steps.
-        Conversion{DBL_MAX, 0x1.fffffffffffffp15, 14},
-        Conversion{std::numeric_limits<double>::denorm_min(), 0x1p6, -15},
-        Conversion{DBL_MIN, 0x1p-14, -14}));
+INSTANTIATE_TEST_SUITE_P(Boundaries, XdoubleConversion,
+                         ::testing::Values(Conversion{1.0, 1.0, 0}, Conversion{-1.0, -1.0, 0},
+                                           Conversion{0x1p-40, 0x1p32, -1}, Conversion{0x1p40, 0x1p-32, 1},
+                                           Conversion{-0x1p-40, -0x1p32, -1},
+                                           Conversion{-0x1p40, -0x1p-32, 1},
+                                           // The window is inclusive on both ends...
+                                           Conversion{0x1p36, 0x1p36, 0}, Conversion{0x1p-36, 0x1p-36, 0},
+                                           Conversion{-0x1p36, -0x1p36, 0}, Conversion{-0x1p-36, -0x1p-36, 0},
+                                           // ...and one ulp outside moves by one power of 2^72.
+                                           Conversion{0x1.0000000000001p36, 0x1.0000000000001p-36, 1},
+                                           Conversion{0x1.fffffffffffffp-37, 0x1.fffffffffffffp35, -1},
+                                           Conversion{-0x1.0000000000001p36, -0x1.0000000000001p-36, 1},
+                                           Conversion{-0x1.fffffffffffffp-37, -0x1.fffffffffffffp35, -1},
+                                           // The ends of the double range take several steps.
+                                           Conversion{DBL_MAX, 0x1.fffffffffffffp15, 14},
+                                           Conversion{std::numeric_limits<double>::denorm_min(), 0x1p6, -15},
+                                           Conversion{DBL_MIN, 0x1p-14, -14}));
 
-TEST(Xdouble, NegativeZeroKeepsItsSign) {
-  EXPECT_TRUE(Same(xdouble(-0.0), -0.0, 0));
-}
+TEST(Xdouble, NegativeZeroKeepsItsSign) { EXPECT_TRUE(Same(xdouble(-0.0), -0.0, 0)); }
 
 TEST(Xdouble, IsFinite) {
   for (double d : {0.0, -0.0, 1.0, -DBL_MAX, DBL_MAX, std::numeric_limits<double>::denorm_min()})
@@ -128,16 +125,15 @@ TEST_P(XdoubleSum, Exact) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, XdoubleSum,
-    ::testing::Values(
-        Binary{"TwoPowersApartDropsTheSmaller", Raw(1.0, 5), Raw(1.0, 3), 1.0, 5},
-        Binary{"TwoPowersApartMirror", Raw(1.0, 3), Raw(1.0, 5), 1.0, 5},
-        Binary{"OnePowerApartIsScaled", Raw(1.0, 5), Raw(1.0, 4), 1.0 + 0x1p-72, 5},
-        Binary{"OnePowerApartCarries", Raw(0x1p-36, 1), Raw(0x1p36, 0), 0x1p-36 + 0x1p-36, 1},
-        Binary{"OnePowerApartMirror", Raw(0x1p36, 0), Raw(0x1p-36, 1), 0x1p-35, 1},
-        Binary{"SameExponentAbove", Raw(0x1p36, 2), Raw(0x1p36, 2), 0x1p-35, 3},
-        Binary{"SameExponentBelow", Raw(1.0, 0), Raw(-(1.0 - 0x1p-40), 0), 0x1p32, -1},
-        Binary{"CancelsToZero", Raw(1.5, 7), Raw(-1.5, 7), 0.0, 0},
-        Binary{"CancelsAcrossOnePower", Raw(-3.0, -2), Raw(0x1p-71, -1), -1.0, -2}),
+    ::testing::Values(Binary{"TwoPowersApartDropsTheSmaller", Raw(1.0, 5), Raw(1.0, 3), 1.0, 5},
+                      Binary{"TwoPowersApartMirror", Raw(1.0, 3), Raw(1.0, 5), 1.0, 5},
+                      Binary{"OnePowerApartIsScaled", Raw(1.0, 5), Raw(1.0, 4), 1.0 + 0x1p-72, 5},
+                      Binary{"OnePowerApartCarries", Raw(0x1p-36, 1), Raw(0x1p36, 0), 0x1p-36 + 0x1p-36, 1},
+                      Binary{"OnePowerApartMirror", Raw(0x1p36, 0), Raw(0x1p-36, 1), 0x1p-35, 1},
+                      Binary{"SameExponentAbove", Raw(0x1p36, 2), Raw(0x1p36, 2), 0x1p-35, 3},
+                      Binary{"SameExponentBelow", Raw(1.0, 0), Raw(-(1.0 - 0x1p-40), 0), 0x1p32, -1},
+                      Binary{"CancelsToZero", Raw(1.5, 7), Raw(-1.5, 7), 0.0, 0},
+                      Binary{"CancelsAcrossOnePower", Raw(-3.0, -2), Raw(0x1p-71, -1), -1.0, -2}),
     CaseName<Binary>);
 
 class XdoubleProduct : public ::testing::TestWithParam<Binary> {};
@@ -147,13 +143,13 @@ TEST_P(XdoubleProduct, Exact) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, XdoubleProduct,
-    ::testing::Values(
-        Binary{"Plain", Raw(3.0, 2), Raw(-0.5, -7), -1.5, -5},
-        Binary{"TopOfTheWindow", Raw(0x1p36, 0), Raw(0x1p36, 4), 1.0, 5},
-        Binary{"BottomOfTheWindow", Raw(0x1p-36, -1), Raw(0x1p-36, 0), 1.0, -2},
-        Binary{"ZeroGetsExponentZero", Raw(0.0, 0), Raw(2.0, 100), 0.0, 0},
-        Binary{"LargestExponent", Raw(1.0, topExponent - 1), Raw(2.0, 1), 2.0, topExponent},
-        Binary{"SmallestExponent", Raw(1.0, -topExponent + 1), Raw(2.0, -1), 2.0, -topExponent}),
+    ::testing::Values(Binary{"Plain", Raw(3.0, 2), Raw(-0.5, -7), -1.5, -5},
+                      Binary{"TopOfTheWindow", Raw(0x1p36, 0), Raw(0x1p36, 4), 1.0, 5},
+                      Binary{"BottomOfTheWindow", Raw(0x1p-36, -1), Raw(0x1p-36, 0), 1.0, -2},
+                      Binary{"ZeroGetsExponentZero", Raw(0.0, 0), Raw(2.0, 100), 0.0, 0},
+                      Binary{"LargestExponent", Raw(1.0, topExponent - 1), Raw(2.0, 1), 2.0, topExponent},
+                      Binary{"SmallestExponent", Raw(1.0, -topExponent + 1), Raw(2.0, -1), 2.0,
+                             -topExponent}),
     CaseName<Binary>);
 
 struct Fused {
@@ -176,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Fused{"ZeroProductLeavesZ", Raw(1.25, 9), Raw(0.0, 0), Raw(3.0, 4), 1.25, 9},
         Fused{"IntoZero", Raw(0.0, 0), Raw(0x1p30, 2), Raw(0x1p30, 3), 0x1p-12, 6},
-        Fused{"SameRawExponent", Raw(0x1p40, 0), Raw(0x1p30, 0), Raw(0x1p30, 0), (0x1p60 + 0x1p40) * 0x1p-72, 1},
+        Fused{"SameRawExponent", Raw(0x1p40, 0), Raw(0x1p30, 0), Raw(0x1p30, 0), (0x1p60 + 0x1p40) * 0x1p-72,
+              1},
         Fused{"ProductOnePowerBelow", Raw(0x1p-30, 3), Raw(0x1p10, 1), Raw(0x1p10, 1), 0x1p-30 + 0x1p-52, 3},
         Fused{"ProductTwoPowersBelow", Raw(2.0, 3), Raw(1.0, 0), Raw(1.0, 1), 2.0, 3},
         Fused{"ProductOnePowerAbove", Raw(0x1p30, 0), Raw(0x1p-10, 0), Raw(0x1p-10, 1), 0x1p-20 + 0x1p-42, 1},
@@ -187,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
         Fused{"DropsZOnTheRawExponent", Raw(0x1p36, 0), Raw(0x1p-36, 1), Raw(0x1p-36, 1), 1.0, 1},
         // z + (b*c) would give (2^-36 + 2^-72, 2): the raw exponent 0 is two
         // powers below z, the normalised product (1, 1) only one.
-        Fused{"DropsTheProductOnTheRawExponent", Raw(0x1p-36, 2), Raw(0x1p36, 0), Raw(0x1p36, 0), 0x1p-36, 2}),
+        Fused{"DropsTheProductOnTheRawExponent", Raw(0x1p-36, 2), Raw(0x1p36, 0), Raw(0x1p36, 0), 0x1p-36,
+              2}),
     CaseName<Fused>);
 
 TEST(Xdouble, AddProductDiffersFromSumOfNormalisedProduct) {
@@ -247,7 +245,8 @@ TEST(Xdouble, ExpAgreesWithTheDoubleExponential) {
 
 TEST(XdoubleDeath, RangeErrors) {
   EXPECT_EXIT(Raw(1.0, topExponent) * Raw(1.0, 1), ::testing::ExitedWithCode(8), Line("xdouble: overflow"));
-  EXPECT_EXIT(Raw(1.0, -topExponent) * Raw(1.0, -1), ::testing::ExitedWithCode(8), Line("xdouble: underflow"));
+  EXPECT_EXIT(Raw(1.0, -topExponent) * Raw(1.0, -1), ::testing::ExitedWithCode(8),
+              Line("xdouble: underflow"));
   EXPECT_EXIT(Raw(0x1p36, topExponent) + Raw(0x1p36, topExponent), ::testing::ExitedWithCode(8),
               Line("xdouble: overflow"));
   EXPECT_EXIT(Raw(1.0, -topExponent) + Raw(-(1.0 - 0x1p-40), -topExponent), ::testing::ExitedWithCode(8),
@@ -274,11 +273,13 @@ TEST(XdoubleDeath, ExpRangeEnds) {
 
 TEST(XdoubleDeath, NonFiniteConversion) {
   for (double d : {infinity, -infinity, std::numeric_limits<double>::quiet_NaN()})
-    EXPECT_EXIT(xdouble{d}, ::testing::ExitedWithCode(8), Line("double to xdouble conversion: non finite value"))
+    EXPECT_EXIT(xdouble{d}, ::testing::ExitedWithCode(8),
+                Line("double to xdouble conversion: non finite value"))
         << d;
 }
 
 TEST(XdoubleDeath, LogOfNonPositive) {
   EXPECT_EXIT(log(xdouble()), ::testing::ExitedWithCode(8), Line("log(xdouble): argument must be positive"));
-  EXPECT_EXIT(log(xdouble(-2.0)), ::testing::ExitedWithCode(8), Line("log(xdouble): argument must be positive"));
+  EXPECT_EXIT(log(xdouble(-2.0)), ::testing::ExitedWithCode(8),
+              Line("log(xdouble): argument must be positive"));
 }

@@ -50,8 +50,8 @@ constexpr std::size_t maxLength = std::numeric_limits<std::int32_t>::max() - 2;
 
 }  // namespace
 
-void KBestAlignments::CheckCount(long long count, std::size_t firstLength,
-                                 std::size_t secondLength, int open, int ext) {
+void KBestAlignments::CheckCount(long long count, std::size_t firstLength, std::size_t secondLength, int open,
+                                 int ext) {
   if (count < 0) {
     std::stringstream text;
     text << "The number of alignments must not be negative: " << count;
@@ -59,11 +59,10 @@ void KBestAlignments::CheckCount(long long count, std::size_t firstLength,
   }
   // Saturating |first| * |second|: the most aligned pairs, hence alignments.
   const unsigned long long most = std::numeric_limits<unsigned long long>::max();
-  const unsigned long long pairs =
-      firstLength == 0 ? 0
-      : secondLength > most / firstLength
-          ? most
-          : static_cast<unsigned long long>(firstLength) * secondLength;
+  const unsigned long long pairs = firstLength == 0 ? 0
+                                   : secondLength > most / firstLength
+                                       ? most
+                                       : static_cast<unsigned long long>(firstLength) * secondLength;
   const bool enoughPairs = static_cast<unsigned long long>(count) <= pairs;
   if (count > 0 && GapsCost(open, ext) && !enoughPairs) throw ExceptionBase(tooManyMessage);
   if (count > maxCount) ThrowAboveLimit(count);
@@ -73,8 +72,8 @@ void KBestAlignments::AddAlignment(int& slot, AlignSequence<AlignEntry>& record)
   scoreAligns.push_back({&slot, &record});
 }
 
-void KBestAlignments::KBest(const Sequence& first, const Sequence& second,
-                            const ScoreMatrix& matrix, int open, int ext) {
+void KBestAlignments::KBest(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
+                            int open, int ext) {
   // Releases the records however the run ends.
   struct ReleaseGuard {
     KBestAlignments& engine;
@@ -104,8 +103,8 @@ void KBestAlignments::Release() {
 }
 
 // SIM's set-up: every member a run uses starts afresh.
-void KBestAlignments::Prepare(const Sequence& first, const Sequence& second,
-                              const ScoreMatrix& matrix, int open, int ext, long count) {
+void KBestAlignments::Prepare(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
+                              int open, int ext, long count) {
   lowest = -1;
   lastFound = -1;
   zeroPenalty = 0;
@@ -141,8 +140,8 @@ void KBestAlignments::Prepare(const Sequence& first, const Sequence& second,
   candidateCount = 0;
 }
 
-void KBestAlignments::SIM(const Sequence& first, const Sequence& second,
-                          const ScoreMatrix& matrix, int open, int ext, long count) {
+void KBestAlignments::SIM(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
+                          int ext, long count) {
   Prepare(first, second, matrix, open, ext, count);
   big_pass(count);
 
@@ -165,8 +164,7 @@ void KBestAlignments::SIM(const Sequence& first, const Sequence& second,
     curCol = startCol - 1;
     scriptEnd = 0;
     lastOp = 0;
-    diff(firstCodes + (startRow - 1), secondCodes + (startCol - 1), limitRow, limitCol, gapOpen,
-         gapOpen);
+    diff(firstCodes + (startRow - 1), secondCodes + (startCol - 1), limitRow, limitCol, gapOpen, gapOpen);
     if (score > std::numeric_limits<int>::max()) throw ScoreOutOfRange(score);
     *scoreAligns[k].score = static_cast<int>(score);
     display(static_cast<int>(k), limitRow, limitCol, startRow, startCol);
@@ -197,10 +195,9 @@ void KBestAlignments::TakeBetter(ScoredPoint& kept, const ScoredPoint& offered) 
 // c: the previous cell on the line, becomes this cell's best; f: the gap run
 // along the line; p: the diagonal predecessor; d: receives the gap run across
 // lines; lineScore/lineGap: the line vectors at this cell's index.
-inline void KBestAlignments::StepCell(ScoredPoint& c, ScoredPoint& f, ScoredPoint& p,
-                                      ScoredPoint& d, ScoredPoint& lineScore,
-                                      ScoredPoint& lineGap, bool free, long pairScore, long i,
-                                      long j) const {
+inline void KBestAlignments::StepCell(ScoredPoint& c, ScoredPoint& f, ScoredPoint& p, ScoredPoint& d,
+                                      ScoredPoint& lineScore, ScoredPoint& lineGap, bool free, long pairScore,
+                                      long i, long j) const {
   f.score -= gapExt;
   c.score -= gapFirst;
   TakeBetter(f, c);
@@ -268,8 +265,8 @@ long KBestAlignments::addnode(long score, long startRow, long startCol, long end
   // emptied the list it names the record just reported, and an update of
   // that record would be lost.
   long found = -1;
-  if (lastFound >= 0 && lastFound < candidateCount &&
-      candidates[lastFound].startRow == startRow && candidates[lastFound].startCol == startCol) {
+  if (lastFound >= 0 && lastFound < candidateCount && candidates[lastFound].startRow == startRow &&
+      candidates[lastFound].startCol == startCol) {
     found = lastFound;
   } else {
     for (long entry = 0; entry < candidateCount; ++entry) {
@@ -559,9 +556,9 @@ int KBestAlignments::display(int k, long m, long n, long startRow, long startCol
 // does.
 template <typename CellAt>
 bool KBestAlignments::ReverseLine(long from, long to, ScoredPoint edge, ScoredPoint corner,
-                                  std::vector<ScoredPoint>& lineScore,
-                                  std::vector<ScoredPoint>& lineGap, ScoredPoint& crossScore,
-                                  ScoredPoint& crossGap, CellAt cellAt, bool& reaches) {
+                                  std::vector<ScoredPoint>& lineScore, std::vector<ScoredPoint>& lineGap,
+                                  ScoredPoint& crossScore, ScoredPoint& crossGap, CellAt cellAt,
+                                  bool& reaches) {
   ScoredPoint c = edge, f{-gapOpen, edge.row, edge.col}, p = corner, d{};
   bool any = false;
   for (long x = from; x >= to; --x) {
@@ -583,8 +580,8 @@ bool KBestAlignments::ReverseRow(long row, bool& reaches) {
   const int* pairRow = (*scores)[firstCodes[row - 1]].values.data();
   const bool anyUsed = usedHeads[row] >= 0;
   return ReverseLine(
-      regionRight, regionLeft, ScoredPoint{0, i32, outside}, ScoredPoint{0, i32 + 1, outside},
-      rowScore, rowGapScore, colScore[row], colGapScore[row],
+      regionRight, regionLeft, ScoredPoint{0, i32, outside}, ScoredPoint{0, i32 + 1, outside}, rowScore,
+      rowGapScore, colScore[row], colGapScore[row],
       [&](long j) {
         return LineCell{row, j, !anyUsed || IsFree(row, j), pairRow[secondCodes[j - 1]]};
       },
@@ -597,9 +594,12 @@ bool KBestAlignments::ReverseColumn(long col, bool& reaches) {
   const auto j32 = static_cast<std::int32_t>(col);
   const auto outside = static_cast<std::int32_t>(regionBottom + 1);
   return ReverseLine(
-      regionBottom, regionTop, ScoredPoint{0, outside, j32}, ScoredPoint{0, outside, j32 + 1},
-      colScore, colGapScore, rowScore[col], rowGapScore[col],
-      [&](long i) { return LineCell{i, col, IsFree(i, col), PairScore(i, col)}; }, reaches);
+      regionBottom, regionTop, ScoredPoint{0, outside, j32}, ScoredPoint{0, outside, j32 + 1}, colScore,
+      colGapScore, rowScore[col], rowGapScore[col],
+      [&](long i) {
+        return LineCell{i, col, IsFree(i, col), PairScore(i, col)};
+      },
+      reaches);
 }
 
 void KBestAlignments::locate() {

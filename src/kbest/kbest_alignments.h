@@ -45,8 +45,8 @@ class KBestAlignments {
   // positive score holds an aligned pair, and no pair is in two of them).
   // Gaps that cost nothing or earn make alignments of gap runs alone, which
   // use no pair, so there the bound does not hold. Returns normally otherwise.
-  static void CheckCount(long long count, std::size_t firstLength, std::size_t secondLength,
-                         int open, int ext);
+  static void CheckCount(long long count, std::size_t firstLength, std::size_t secondLength, int open,
+                         int ext);
 
   // Whether every run of gaps costs something: ext >= 0 and open + ext > 0.
   // Only then does each alignment of positive score hold an aligned pair,
@@ -67,8 +67,7 @@ class KBestAlignments {
   // ExceptionBase for K above maxCount (before any work), "Ran out of
   // memory." when an allocation fails, and ScoreOutOfRange for a score an
   // int cannot hold, with the same effect on the slots.
-  void KBest(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
-             int open, int ext);
+  void KBest(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open, int ext);
 
  private:
   friend class KBestProbe;  // the tests' window on the internal steps
@@ -83,8 +82,8 @@ class KBestAlignments {
   struct Candidate {
     long score;
     std::int32_t startRow, startCol;
-    std::int32_t endRow, endCol;                // where `score` was reached
-    std::int32_t top, bottom, left, right;      // box of the cells that offered it
+    std::int32_t endRow, endCol;            // where `score` was reached
+    std::int32_t top, bottom, left, right;  // box of the cells that offered it
   };
 
   // A value with the point (start or end point) it came from.
@@ -101,8 +100,8 @@ class KBestAlignments {
 
   // Internal steps, in calling order. Rows 1..M over the first sequence,
   // columns 1..N over the second.
-  void SIM(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
-           int ext, long count);
+  void SIM(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open, int ext,
+           long count);
   void big_pass(long capacity);
   long addnode(long score, long startRow, long startCol, long endRow, long endCol, long capacity,
                long threshold);
@@ -117,8 +116,8 @@ class KBestAlignments {
   void small_pass(long capacity);
 
   // Helpers of the steps.
-  void Prepare(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
-               int ext, long count);
+  void Prepare(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open, int ext,
+               long count);
   // Better-point rule: `kept` becomes the larger of the two by score, then
   // row, then column, whichever order they come in.
   static void TakeBetter(ScoredPoint& kept, const ScoredPoint& offered);
@@ -135,9 +134,8 @@ class KBestAlignments {
   bool ReverseRow(long row, bool& reaches);
   bool ReverseColumn(long col, bool& reaches);
   bool Passes(const ScoredPoint& point) const { return point.row > limitRow && point.col > limitCol; }
-  void StepCell(ScoredPoint& c, ScoredPoint& f, ScoredPoint& p, ScoredPoint& d,
-                ScoredPoint& lineScore, ScoredPoint& lineGap, bool free, long pairScore, long i,
-                long j) const;
+  void StepCell(ScoredPoint& c, ScoredPoint& f, ScoredPoint& p, ScoredPoint& d, ScoredPoint& lineScore,
+                ScoredPoint& lineGap, bool free, long pairScore, long i, long j) const;
   void DiffCell(long& c, long& e, long& u, long& score, long& gap, bool free, long pairScore) const;
   bool IsFree(long row, long col) const;
   void MarkUsed(long row, long col);
@@ -155,8 +153,8 @@ class KBestAlignments {
   long lowest = -1;                   // entry of the lowest live candidate once full
   long lastFound = -1;                // entry addnode touched last
   long candidateCount = 0;
-  std::vector<ScoredPoint> rowScore, rowGapScore;  // per column, carried along rows
-  std::vector<ScoredPoint> colScore, colGapScore;  // per row, carried down a column
+  std::vector<ScoredPoint> rowScore, rowGapScore;                        // per column, carried along rows
+  std::vector<ScoredPoint> colScore, colGapScore;                        // per row, carried down a column
   std::vector<long> forwardScore, forwardGap, reverseScore, reverseGap;  // diff's rows
   std::vector<Pair> alignedPairs;                                        // display's work
   long regionTop = 0, regionBottom = 0, regionLeft = 0, regionRight = 0;

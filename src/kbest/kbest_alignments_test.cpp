@@ -23,8 +23,8 @@ class KBestProbe {
   int displaySlot = 0;
 
   // SIM's set-up; the sequences must outlive the probe's use of them.
-  void Prepare(const Sequence& first, const Sequence& second, const char* matrixName, int open,
-               int ext, long count) {
+  void Prepare(const Sequence& first, const Sequence& second, const char* matrixName, int open, int ext,
+               long count) {
     EXPECT_TRUE(GetProteinMatrix(matrixName, matrix));
     engine.Prepare(first, second, matrix, open, ext, count);
   }
@@ -49,8 +49,8 @@ class KBestProbe {
   // end openings real.
   long Diff(long row, long col, long m, long n) {
     StartScript(row - 1, col - 1);
-    return engine.diff(engine.firstCodes + (row - 1), engine.secondCodes + (col - 1), m, n,
-                       engine.gapOpen, engine.gapOpen);
+    return engine.diff(engine.firstCodes + (row - 1), engine.secondCodes + (col - 1), m, n, engine.gapOpen,
+                       engine.gapOpen);
   }
   void MarkUsed(long row, long col) { engine.MarkUsed(row, col); }
   bool IsFree(long row, long col) const { return engine.IsFree(row, col); }
@@ -64,10 +64,8 @@ class KBestProbe {
   }
 
   // Candidate list.
-  long AddNode(long score, long startRow, long startCol, long endRow, long endCol,
-               long capacity) {
-    engine.minScore =
-        engine.addnode(score, startRow, startCol, endRow, endCol, capacity, engine.minScore);
+  long AddNode(long score, long startRow, long startCol, long endRow, long endCol, long capacity) {
+    engine.minScore = engine.addnode(score, startRow, startCol, endRow, endCol, capacity, engine.minScore);
     return engine.minScore;
   }
   Candidate FindMax() { return engine.findmax(); }
@@ -149,8 +147,8 @@ KBestRun RunKBest(KBestAlignments& engine, const Sequence& first, const Sequence
   return run;
 }
 
-KBestRun RunKBest(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
-                  int open, int ext, std::size_t count) {
+KBestRun RunKBest(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open, int ext,
+                  std::size_t count) {
   KBestAlignments engine;
   return RunKBest(engine, first, second, matrix, open, ext, count);
 }
@@ -165,8 +163,7 @@ std::vector<long> WrittenScores(const KBestRun& run) {
 // pairs of alignments 0..k-1 (exact whatever ties there are, since it takes
 // the engine's own choices), and the run ends early exactly when no positive
 // alignment is left.
-void ExpectSound(const KBestRun& run, const Sequence& first, const Sequence& second,
-                 const Scoring& scoring) {
+void ExpectSound(const KBestRun& run, const Sequence& first, const Sequence& second, const Scoring& scoring) {
   PairSet used;
   const std::size_t written = run.Written();
   for (std::size_t k = 0; k < written; ++k) {
@@ -228,9 +225,9 @@ TEST_P(KBestOracle, EveryAlignmentIsTheBestThatIsLeft) {
     // Beyond the number of alignments, and below it, where the list is full.
     const auto pairs = static_cast<int>(a.size() * b.size());
     const auto count = static_cast<std::size_t>(1 + Draw(random, pairs + 2));
-    SCOPED_TRACE("seed " + std::to_string(c.seed) + " trial " + std::to_string(trial) + ": " + a +
-                 " / " + b + " open " + std::to_string(open) + " ext " + std::to_string(ext) +
-                 " K " + std::to_string(count));
+    SCOPED_TRACE("seed " + std::to_string(c.seed) + " trial " + std::to_string(trial) + ": " + a + " / " + b +
+                 " open " + std::to_string(open) + " ext " + std::to_string(ext) + " K " +
+                 std::to_string(count));
     const ProteinSequence first = Protein(a.c_str()), second = Protein(b.c_str());
     const Scoring scoring{&matrix, open, ext};
     const KBestRun run = RunKBest(first, second, matrix, open, ext, count);
@@ -435,7 +432,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "The number of alignments 2147483647 is larger than the limit of "
                               "16777216"},
                     CountCase{INT_MAX, 3, 4, 11, 1, "The number of alignments computed is too large"},
-                    CountCase{INT_MAX, 3, 4, INT_MAX, INT_MAX, "The number of alignments computed is too large"}));
+                    CountCase{INT_MAX, 3, 4, INT_MAX, INT_MAX,
+                              "The number of alignments computed is too large"}));
 
 // ---------------------------------------------------------------------------
 // Internal steps
@@ -471,8 +469,7 @@ TEST(KBestScript, DisplayWritesPairsAndGapsFromTheEnd) {
   EXPECT_EQ(record.entries, expected);
   // Both kinds of gap between two pairs: the second sequence's letters first.
   EXPECT_EQ(probe.Display(record, {0, 2, -1, 0}, 3, 4, 1, 1), 0);
-  const std::vector<AlignEntry> both{{2, 3, 0.0}, {-1, 2, 0.0}, {-1, 1, 0.0}, {1, -1, 0.0},
-                                     {0, 0, 0.0}};
+  const std::vector<AlignEntry> both{{2, 3, 0.0}, {-1, 2, 0.0}, {-1, 1, 0.0}, {1, -1, 0.0}, {0, 0, 0.0}};
   EXPECT_EQ(record.entries, both);
   // Gaps only: an empty record.
   EXPECT_EQ(probe.Display(record, {2, -1}, 1, 2, 1, 1), 0);
@@ -521,11 +518,12 @@ TEST(KBestScript, DiffPairsAreMarkedUsedAndAvoided) {
 
 TEST(KBestCandidates, BetterPointPrefersScoreThenRowThenColumn) {
   using P = KBestProbe::ScoredPoint;
-  struct Case { P kept, offered, expected; };
+  struct Case {
+    P kept, offered, expected;
+  };
   const Case cases[] = {
-      {{5, 1, 1}, {6, 0, 0}, {6, 0, 0}}, {{6, 0, 0}, {5, 9, 9}, {6, 0, 0}},
-      {{5, 1, 9}, {5, 2, 0}, {5, 2, 0}}, {{5, 2, 0}, {5, 1, 9}, {5, 2, 0}},
-      {{5, 2, 3}, {5, 2, 4}, {5, 2, 4}}, {{5, 2, 4}, {5, 2, 3}, {5, 2, 4}},
+      {{5, 1, 1}, {6, 0, 0}, {6, 0, 0}}, {{6, 0, 0}, {5, 9, 9}, {6, 0, 0}}, {{5, 1, 9}, {5, 2, 0}, {5, 2, 0}},
+      {{5, 2, 0}, {5, 1, 9}, {5, 2, 0}}, {{5, 2, 3}, {5, 2, 4}, {5, 2, 4}}, {{5, 2, 4}, {5, 2, 3}, {5, 2, 4}},
   };
   for (const Case& c : cases) {
     const P got = KBestProbe::Better(c.kept, c.offered);
@@ -626,7 +624,7 @@ TEST(KBestRegion, ColumnPassSkipsUsedPairs) {
     const ProteinSequence first = Protein("W"), second = Protein("WC");
     probe.Prepare(first, second, "blosum62", 11, 1, 2);
     if (used) probe.MarkUsed(1, 1);
-    probe.SetMinScore(10);   // W-W scores 11
+    probe.SetMinScore(10);        // W-W scores 11
     probe.SetRegion(1, 1, 2, 2);  // the box holds W-C only; column 1 comes from the growth
     EXPECT_EQ(probe.Locate(), !used);
   }

@@ -33,35 +33,32 @@ struct Scoring {
 // Best local alignment score avoiding `used` (0 when none is positive). Every
 // alignment ends with a pair; gap runs of both kinds may follow each other in
 // either order, each paying open + L * ext.
-inline long BestLocalScore(const std::vector<int>& a, const std::vector<int>& b,
-                           const Scoring& scoring, const PairSet& used) {
+inline long BestLocalScore(const std::vector<int>& a, const std::vector<int>& b, const Scoring& scoring,
+                           const PairSet& used) {
   const long none = std::numeric_limits<long>::min() / 4;
   const std::size_t m = a.size(), n = b.size();
   const long first = scoring.open + scoring.ext;
   // pair: ends with a pair; down: ends with a letter of `a` against a gap;
   // across: ends with a letter of `b` against a gap.
-  std::vector<std::vector<long>> pair(m + 1, std::vector<long>(n + 1, none)), down = pair,
-                                                                               across = pair;
+  std::vector<std::vector<long>> pair(m + 1, std::vector<long>(n + 1, none)), down = pair, across = pair;
   long best = 0;
   for (std::size_t i = 1; i <= m; ++i) {
     for (std::size_t j = 1; j <= n; ++j) {
       if (!used.count({static_cast<int>(i - 1), static_cast<int>(j - 1)})) {
-        const long before =
-            std::max({0L, pair[i - 1][j - 1], down[i - 1][j - 1], across[i - 1][j - 1]});
+        const long before = std::max({0L, pair[i - 1][j - 1], down[i - 1][j - 1], across[i - 1][j - 1]});
         pair[i][j] = (*scoring.matrix)[a[i - 1]][b[j - 1]] + before;
         best = std::max(best, pair[i][j]);
       }
-      down[i][j] = std::max({pair[i - 1][j] - first, down[i - 1][j] - scoring.ext,
-                             across[i - 1][j] - first});
-      across[i][j] = std::max({pair[i][j - 1] - first, across[i][j - 1] - scoring.ext,
-                               down[i][j - 1] - first});
+      down[i][j] = std::max({pair[i - 1][j] - first, down[i - 1][j] - scoring.ext, across[i - 1][j] - first});
+      across[i][j] =
+          std::max({pair[i][j - 1] - first, across[i][j - 1] - scoring.ext, down[i][j - 1] - first});
     }
   }
   return best;
 }
 
-inline long ChainScore(const std::vector<int>& a, const std::vector<int>& b,
-                       const Scoring& scoring, const Chain& chain) {
+inline long ChainScore(const std::vector<int>& a, const std::vector<int>& b, const Scoring& scoring,
+                       const Chain& chain) {
   long score = 0;
   for (std::size_t k = 0; k < chain.size(); ++k) {
     score += (*scoring.matrix)[a[chain[k].first]][b[chain[k].second]];
@@ -101,8 +98,7 @@ inline bool Disjoint(const Chain& chain, const PairSet& used) {
 // Every score sequence that "repeatedly take a best alignment sharing no pair
 // with those taken" can yield, over all choices among equal-scoring
 // alignments, cut at `limit` alignments. Exponential: tiny inputs only.
-inline std::set<std::vector<long>> GreedySequences(const std::vector<int>& a,
-                                                   const std::vector<int>& b,
+inline std::set<std::vector<long>> GreedySequences(const std::vector<int>& a, const std::vector<int>& b,
                                                    const Scoring& scoring, std::size_t limit) {
   const std::vector<Chain> chains = AllChains(a.size(), b.size());
   std::vector<long> chainScores;

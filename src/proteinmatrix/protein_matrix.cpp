@@ -27,8 +27,7 @@ bool GetProteinMatrix(const std::string& name, ScoreMatrix& matrix) {
   for (const CatalogueTable& entry : catalogue) {
     if (name != entry.name) continue;
     for (int row = 0; row < tableSize; ++row)
-      for (int column = 0; column < tableSize; ++column)
-        matrix[row][column] = entry.scores[row][column];
+      for (int column = 0; column < tableSize; ++column) matrix[row][column] = entry.scores[row][column];
     return true;
   }
   return false;

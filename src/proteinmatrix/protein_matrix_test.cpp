@@ -41,17 +41,16 @@ bool SameElements(const ScoreMatrix& left, const ScoreMatrix& right) {
 
 TEST(ProteinMatrixNames, AreTheSeventySixInComparisonOrder) {
   const std::vector<std::string> expected = {
-      "blosum100", "blosum30",  "blosum35",  "blosum40",  "blosum45",  "blosum50",  "blosum55",
-      "blosum60",  "blosum62",  "blosum65",  "blosum70",  "blosum75",  "blosum80",  "blosum85",
-      "blosum90",  "blosumn",   "dayhoff",   "gonnet",    "identity",  "match",     "pam10",
-      "pam100",    "pam110",    "pam120",    "pam120cdi", "pam130",    "pam140",    "pam150",
-      "pam160",    "pam160cdi", "pam170",    "pam180",    "pam190",    "pam20",     "pam200",
-      "pam200cdi", "pam210",    "pam220",    "pam230",    "pam240",    "pam250",    "pam250cdi",
-      "pam260",    "pam270",    "pam280",    "pam290",    "pam30",     "pam300",    "pam310",
-      "pam320",    "pam330",    "pam340",    "pam350",    "pam360",    "pam370",    "pam380",
-      "pam390",    "pam40",     "pam400",    "pam40cdi",  "pam410",    "pam420",    "pam430",
-      "pam440",    "pam450",    "pam460",    "pam470",    "pam480",    "pam490",    "pam50",
-      "pam500",    "pam60",     "pam70",     "pam80",     "pam80cdi",  "pam90"};
+      "blosum100", "blosum30",  "blosum35", "blosum40",  "blosum45", "blosum50",  "blosum55", "blosum60",
+      "blosum62",  "blosum65",  "blosum70", "blosum75",  "blosum80", "blosum85",  "blosum90", "blosumn",
+      "dayhoff",   "gonnet",    "identity", "match",     "pam10",    "pam100",    "pam110",   "pam120",
+      "pam120cdi", "pam130",    "pam140",   "pam150",    "pam160",   "pam160cdi", "pam170",   "pam180",
+      "pam190",    "pam20",     "pam200",   "pam200cdi", "pam210",   "pam220",    "pam230",   "pam240",
+      "pam250",    "pam250cdi", "pam260",   "pam270",    "pam280",   "pam290",    "pam30",    "pam300",
+      "pam310",    "pam320",    "pam330",   "pam340",    "pam350",   "pam360",    "pam370",   "pam380",
+      "pam390",    "pam40",     "pam400",   "pam40cdi",  "pam410",   "pam420",    "pam430",   "pam440",
+      "pam450",    "pam460",    "pam470",   "pam480",    "pam490",   "pam50",     "pam500",   "pam60",
+      "pam70",     "pam80",     "pam80cdi", "pam90"};
   EXPECT_EQ(ProteinMatrixNames(), expected);
 }
 
@@ -122,28 +121,23 @@ TEST_P(CatalogueTellingValues, MatchPublishedTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Published, CatalogueTellingValues,
-    testing::Values(TellingValues{"blosum30", 4, 17, 20, -1, -5, -350},
-                    TellingValues{"blosum45", 5, 12, 15, -1, -2, -460},
-                    TellingValues{"blosum62", 4, 9, 11, -1, -3, -543},
-                    TellingValues{"blosum80", 7, 13, 16, -2, -5, -1205},
-                    TellingValues{"blosum100", 8, 14, 17, -3, -6, -1761},
-                    TellingValues{"blosumn", 6, 9, 11, -2, -4, -1232},
-                    TellingValues{"pam10", 7, 10, 13, -8, -20, -4693},
-                    TellingValues{"pam30", 6, 10, 13, -5, -13, -2897},
-                    TellingValues{"pam70", 5, 9, 13, -3, -9, -1635},
-                    TellingValues{"pam120", 3, 9, 12, -2, -7, -994},
-                    TellingValues{"pam250", 2, 12, 17, -1, -6, -565},
-                    TellingValues{"pam500", 1, 22, 34, 0, -6, -338},
-                    TellingValues{"pam40cdi", 28, 47, 64, -21, -59, -12229},
-                    TellingValues{"pam250cdi", 6, 40, 57, -3, -19, -1874},
-                    TellingValues{"dayhoff", 2, 12, 17, -1, -6, -573},
-                    TellingValues{"gonnet", 2, 12, 14, -1, -4, -324}),
+    testing::Values(
+        TellingValues{"blosum30", 4, 17, 20, -1, -5, -350},
+        TellingValues{"blosum45", 5, 12, 15, -1, -2, -460}, TellingValues{"blosum62", 4, 9, 11, -1, -3, -543},
+        TellingValues{"blosum80", 7, 13, 16, -2, -5, -1205},
+        TellingValues{"blosum100", 8, 14, 17, -3, -6, -1761},
+        TellingValues{"blosumn", 6, 9, 11, -2, -4, -1232}, TellingValues{"pam10", 7, 10, 13, -8, -20, -4693},
+        TellingValues{"pam30", 6, 10, 13, -5, -13, -2897}, TellingValues{"pam70", 5, 9, 13, -3, -9, -1635},
+        TellingValues{"pam120", 3, 9, 12, -2, -7, -994}, TellingValues{"pam250", 2, 12, 17, -1, -6, -565},
+        TellingValues{"pam500", 1, 22, 34, 0, -6, -338},
+        TellingValues{"pam40cdi", 28, 47, 64, -21, -59, -12229},
+        TellingValues{"pam250cdi", 6, 40, 57, -3, -19, -1874},
+        TellingValues{"dayhoff", 2, 12, 17, -1, -6, -573}, TellingValues{"gonnet", 2, 12, 14, -1, -4, -324}),
     [](const testing::TestParamInfo<TellingValues>& entry) { return std::string(entry.param.name); });
 
 TEST(ProteinMatrixCatalogue, Blosum62DiagonalAndSamples) {
   const ScoreMatrix matrix = Load("blosum62");
-  const std::vector<int> diagonal = {4, 5, 6, 6, 9, 5, 5, 6, 8, 4, 4, 5,
-                                     5, 6, 7, 4, 5, 11, 7, 4, 4, 4, -1};
+  const std::vector<int> diagonal = {4, 5, 6, 6, 9, 5, 5, 6, 8, 4, 4, 5, 5, 6, 7, 4, 5, 11, 7, 4, 4, 4, -1};
   for (int a = 0; a < gap; ++a) EXPECT_EQ(matrix[a][a], diagonal[a]) << proteinAlphabet.Letter(a);
   EXPECT_EQ(Score(matrix, 'W', 'W'), 11);
   EXPECT_EQ(Score(matrix, 'A', 'R'), -1);
@@ -153,7 +147,10 @@ TEST(ProteinMatrixCatalogue, Blosum62DiagonalAndSamples) {
 
 TEST(ProteinMatrixCatalogue, DayhoffIsPam250ButForFourPairs) {
   const ScoreMatrix dayhoff = Load("dayhoff"), pam250 = Load("pam250");
-  struct Difference { char row, column; int dayhoff, pam250; };
+  struct Difference {
+    char row, column;
+    int dayhoff, pam250;
+  };
   const Difference differences[] = {
       {'A', 'F', -4, -3}, {'N', 'F', -4, -3}, {'N', 'P', -1, 0}, {'G', 'P', -1, 0}};
   ScoreMatrix patched = pam250;
@@ -200,8 +197,7 @@ TEST_P(RuleMatrix, FollowsItsRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, RuleMatrix,
-                         testing::Values(std::make_pair("identity", -10000),
-                                         std::make_pair("match", -1)));
+                         testing::Values(std::make_pair("identity", -10000), std::make_pair("match", -1)));
 
 class UnknownName : public testing::TestWithParam<std::string> {};
 
@@ -211,11 +207,11 @@ TEST_P(UnknownName, IsRefusedAndLeavesTheMatrixUntouched) {
   EXPECT_TRUE(SameElements(matrix, Filled(77)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Catalogue, UnknownName,
-    testing::Values("BLOSUM62", "Blosum62", "blosum62 ", " blosum62", "pam120.cdi", "PAM40.cdi",
-                    "blosum95", "pam510", "pam", "", std::string("blosum62\0", 9),
-                    "data/BLOSUM62", "/usr/share/matrices/blosum62", "blosum6", "blosum620"));
+INSTANTIATE_TEST_SUITE_P(Catalogue, UnknownName,
+                         testing::Values("BLOSUM62", "Blosum62", "blosum62 ", " blosum62", "pam120.cdi",
+                                         "PAM40.cdi", "blosum95", "pam510", "pam", "",
+                                         std::string("blosum62\0", 9), "data/BLOSUM62",
+                                         "/usr/share/matrices/blosum62", "blosum6", "blosum620"));
 
 TEST(ProteinMatrixCatalogue, CdiNamesHaveNoDot) {
   ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);

@@ -19,8 +19,7 @@ void WriteCharacter(std::ostream& out, char character) {
 }
 }  // namespace
 
-Alphabet::InvalidCharacter::InvalidCharacter(char c, const Alphabet& a)
-    : character(c), alphabet(&a) {
+Alphabet::InvalidCharacter::InvalidCharacter(char c, const Alphabet& a) : character(c), alphabet(&a) {
   std::stringstream text;
   text << "Invalid character '";
   WriteCharacter(text, character);
@@ -28,8 +27,7 @@ Alphabet::InvalidCharacter::InvalidCharacter(char c, const Alphabet& a)
   SetMessage(text);
 }
 
-Alphabet::InvalidCharacterCode::InvalidCharacterCode(int c, const Alphabet& a)
-    : code(c), alphabet(&a) {
+Alphabet::InvalidCharacterCode::InvalidCharacterCode(int c, const Alphabet& a) : code(c), alphabet(&a) {
   std::stringstream text;
   text << "Invalid letter code '" << code << "' for " << alphabet->Name();
   SetMessage(text);

@@ -52,9 +52,7 @@ class Alphabet {
   // Code of an accepted character; throws InvalidCharacter otherwise.
   int Code(char character) const;
   // Code of an accepted character, or -1: the unchecked fast path of readers.
-  int CodeOrNone(char character) const {
-    return codeTable[static_cast<unsigned char>(character)];
-  }
+  int CodeOrNone(char character) const { return codeTable[static_cast<unsigned char>(character)]; }
   // Letter of a code; throws InvalidCharacterCode outside 0..Size()-1.
   char Letter(int code) const;
   // Letter-class test: class 4 is the gap, 2 an ambiguity letter, 1 a base
@@ -69,8 +67,8 @@ class Alphabet {
   int gapCode;
   char gapLetter;
   unsigned baseCount;
-  std::map<char, int> letterCodes;  // accepted characters, both cases
-  std::vector<char> letters;        // the letter of each code, upper case
+  std::map<char, int> letterCodes;        // accepted characters, both cases
+  std::vector<char> letters;              // the letter of each code, upper case
   std::vector<std::set<int>> expansions;  // base codes a letter stands for
 
  private:

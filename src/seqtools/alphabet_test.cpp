@@ -33,7 +33,10 @@ TEST(Alphabet, RefusedCharactersNameThemselves) {
 }
 
 TEST(Alphabet, UnprintableCharactersAreNamedByTheirByte) {
-  struct Case { char character; const char* message; };
+  struct Case {
+    char character;
+    const char* message;
+  };
   for (const Case& c : {Case{static_cast<char>(0xC3), "Invalid character '\\xc3' in protein"},
                         Case{'\0', "Invalid character '\\x00' in protein"},
                         Case{'\n', "Invalid character '\\x0a' in protein"},

@@ -151,7 +151,8 @@ TEST(BoltzmannWeight, AverageOfSingleLettersIsThatPairsWeight) {
 TEST(BoltzmannWeight, AverageIsTheMeanPairWeight) {
   const ScoreMatrix matrix = PatternedMatrix(proteinAlphabet, proteinAlphabet);
   const BoltzmannWeight weights(matrix, 1.3);
-  const Frequencies first = Composition("MKVLAAGIVALLLAAGCSSSKETTQ"), second = Composition("GHWWYRRPQEDCAAAAIL");
+  const Frequencies first = Composition("MKVLAAGIVALLLAAGCSSSKETTQ"),
+                    second = Composition("GHWWYRRPQEDCAAAAIL");
   long double expected = 0;
   for (int a = 0; a < 24; ++a)
     for (int b = 0; b < 24; ++b)

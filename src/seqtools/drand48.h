@@ -12,8 +12,7 @@ class DRand48 {
  public:
   // The srand48 seeding rule: state words 0x330e, low 16 bits, high 16 bits.
   explicit DRand48(std::uint32_t seed)
-      : state{0x330e, static_cast<std::uint16_t>(seed & 0xffffu),
-              static_cast<std::uint16_t>(seed >> 16)} {}
+      : state{0x330e, static_cast<std::uint16_t>(seed & 0xffffu), static_cast<std::uint16_t>(seed >> 16)} {}
 
   // A double uniformly distributed in [0, 1); advances the state one step.
   double Next() {

@@ -1,7 +1,6 @@
 #include "seqtools/drand48.h"
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>  // erand48, the C library's reference stream
 
 TEST(DRand48, SeedOneGivesKnownDraws) {

@@ -23,8 +23,8 @@ class Frequencies {
 
   explicit Frequencies(const Alphabet& over);
 
-  void Reset();                         // every element of every vector to 0
-  void Count(const Sequence& sequence); // +1 per occurrence; does not normalise
+  void Reset();                          // every element of every vector to 0
+  void Count(const Sequence& sequence);  // +1 per occurrence; does not normalise
   // Weights over their total; does nothing when the total is not above 0.
   void Normalize();
   // Reads "letter weight" lines (see AlphabetVector::StreamIn), then

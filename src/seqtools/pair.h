@@ -35,10 +35,14 @@ struct AlignState {
 
 inline std::ostream& operator<<(std::ostream& stream, const AlignState& move) {
   switch (move.state) {
-    case 1: return stream << "M";
-    case 2: return stream << "I";
-    case 3: return stream << "D";
-    default: return stream;
+    case 1:
+      return stream << "M";
+    case 2:
+      return stream << "I";
+    case 3:
+      return stream << "D";
+    default:
+      return stream;
   }
 }
 

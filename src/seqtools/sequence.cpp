@@ -20,8 +20,8 @@ std::size_t CountLetters(const char* text) {
 Sequence::ParseError::ParseError(char c, unsigned atLine, unsigned atPosition, const Alphabet& a)
     : character(c), position(atPosition), line(atLine), alphabet(&a) {
   std::stringstream text;
-  text << "Parse error: Invalid Character '" << character << "' at position " << position
-       << " line " << line << " when parsing a sequence over " << alphabet->Name();
+  text << "Parse error: Invalid Character '" << character << "' at position " << position << " line " << line
+       << " when parsing a sequence over " << alphabet->Name();
   SetMessage(text);
 }
 
@@ -68,7 +68,8 @@ bool Sequence::CString(char* buffer, int size) const {
   }
   const std::size_t room = static_cast<std::size_t>(size) - 1;
   std::size_t written = 0;
-  for (; written < codes.size() && written < room; ++written) buffer[written] = alphabet->Letter(codes[written]);
+  for (; written < codes.size() && written < room; ++written)
+    buffer[written] = alphabet->Letter(codes[written]);
   buffer[written] = '\0';
   return written == codes.size();
 }

@@ -30,24 +30,56 @@ class BasicSequenceIterator {
 
   Code& operator*() const { return *position; }
   Code& operator[](difference_type offset) const { return position[offset]; }
-  BasicSequenceIterator& operator++() { ++position; return *this; }
-  BasicSequenceIterator operator++(int) { BasicSequenceIterator old = *this; ++position; return old; }
-  BasicSequenceIterator& operator--() { --position; return *this; }
-  BasicSequenceIterator operator--(int) { BasicSequenceIterator old = *this; --position; return old; }
-  BasicSequenceIterator& operator+=(difference_type n) { position += n; return *this; }
-  BasicSequenceIterator& operator-=(difference_type n) { position -= n; return *this; }
+  BasicSequenceIterator& operator++() {
+    ++position;
+    return *this;
+  }
+  BasicSequenceIterator operator++(int) {
+    BasicSequenceIterator old = *this;
+    ++position;
+    return old;
+  }
+  BasicSequenceIterator& operator--() {
+    --position;
+    return *this;
+  }
+  BasicSequenceIterator operator--(int) {
+    BasicSequenceIterator old = *this;
+    --position;
+    return old;
+  }
+  BasicSequenceIterator& operator+=(difference_type n) {
+    position += n;
+    return *this;
+  }
+  BasicSequenceIterator& operator-=(difference_type n) {
+    position -= n;
+    return *this;
+  }
   friend BasicSequenceIterator operator+(BasicSequenceIterator it, difference_type n) { return it += n; }
   friend BasicSequenceIterator operator+(difference_type n, BasicSequenceIterator it) { return it += n; }
   friend BasicSequenceIterator operator-(BasicSequenceIterator it, difference_type n) { return it -= n; }
   friend difference_type operator-(const BasicSequenceIterator& a, const BasicSequenceIterator& b) {
     return a.position - b.position;
   }
-  friend bool operator==(const BasicSequenceIterator& a, const BasicSequenceIterator& b) { return a.position == b.position; }
-  friend bool operator!=(const BasicSequenceIterator& a, const BasicSequenceIterator& b) { return a.position != b.position; }
-  friend bool operator<(const BasicSequenceIterator& a, const BasicSequenceIterator& b) { return a.position < b.position; }
-  friend bool operator>(const BasicSequenceIterator& a, const BasicSequenceIterator& b) { return a.position > b.position; }
-  friend bool operator<=(const BasicSequenceIterator& a, const BasicSequenceIterator& b) { return a.position <= b.position; }
-  friend bool operator>=(const BasicSequenceIterator& a, const BasicSequenceIterator& b) { return a.position >= b.position; }
+  friend bool operator==(const BasicSequenceIterator& a, const BasicSequenceIterator& b) {
+    return a.position == b.position;
+  }
+  friend bool operator!=(const BasicSequenceIterator& a, const BasicSequenceIterator& b) {
+    return a.position != b.position;
+  }
+  friend bool operator<(const BasicSequenceIterator& a, const BasicSequenceIterator& b) {
+    return a.position < b.position;
+  }
+  friend bool operator>(const BasicSequenceIterator& a, const BasicSequenceIterator& b) {
+    return a.position > b.position;
+  }
+  friend bool operator<=(const BasicSequenceIterator& a, const BasicSequenceIterator& b) {
+    return a.position <= b.position;
+  }
+  friend bool operator>=(const BasicSequenceIterator& a, const BasicSequenceIterator& b) {
+    return a.position >= b.position;
+  }
 
   Code* position = nullptr;
   const Alphabet* alphabet = nullptr;

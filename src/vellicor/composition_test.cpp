@@ -91,7 +91,8 @@ TEST_P(Entropy, PrintsAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositions, Entropy,
-                         testing::Values(EntropyCase{"A", "C", "1.4427"}, EntropyCase{"AAC", "ACC", "17.6575"},
+                         testing::Values(EntropyCase{"A", "C", "1.4427"},
+                                         EntropyCase{"AAC", "ACC", "17.6575"},
                                          EntropyCase{"ACDE", "ACDF", "5.77078"},
                                          EntropyCase{"ACD", "DCA", "1e+10"}, EntropyCase{"", "ACD", "1e+10"},
                                          EntropyCase{"ACD", "", "1e+10"}, EntropyCase{"", "", "1e+10"}));

@@ -8,8 +8,8 @@
 // (CR LF too) between letters are skipped; header lines of any length are
 // discarded, and end at a newline or a carriage return (old Mac files).
 // Codes are appended, never cleared. A character the alphabet refuses inside
-// a record throws Alphabet::InvalidCharacter; codes read before it stay. Input that ends early leaves the sequences short (even empty):
-// not an error here. A stream that fails ends the reading like its end does.
+// a record throws Alphabet::InvalidCharacter; codes read before it stay. Input that ends early leaves the
+// sequences short (even empty): not an error here. A stream that fails ends the reading like its end does.
 
 #include <istream>
 

@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"HeaderOf9999Characters", ">" + std::string(9998, 'h') + "\nAC\n>b\nW\n", "AC", "W", ""},
         ReadCase{"HeaderFarBeyondAnyBuffer", ">" + std::string(50000, 'h') + "\nAC\n>b\nW\n", "AC", "W", ""},
         ReadCase{"NoFinalNewline", ">a\nAC\n>b\nWY", "AC", "WY", ""},
-        ReadCase{"HeaderAtEndWithoutNewline", ">a\nAC\n>b", "AC", "", ""},
-        ReadCase{"Empty", "", "", "", ""}),
+        ReadCase{"HeaderAtEndWithoutNewline", ">a\nAC\n>b", "AC", "", ""}, ReadCase{"Empty", "", "", "", ""}),
     [](const testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.name); });
 
 struct RefusedCase {
@@ -81,15 +80,15 @@ TEST_P(RefusedLetter, ThrowsWithCodesReadSoFar) {
   EXPECT_EQ(Letters(first), c.firstSoFar);
 }
 
-INSTANTIATE_TEST_SUITE_P(Letters, RefusedLetter,
-                         testing::Values(RefusedCase{">a\nAC1D\n", '1', "AC", "Invalid character '1' in protein"},
-                                         RefusedCase{">a\nA*\n", '*', "A", "Invalid character '*' in protein"},
-                                         RefusedCase{">a\nAC\n>b\nW.Y\n", '.', "AC", "Invalid character '.' in protein"},
-                                         RefusedCase{">a\nAJ\n", 'J', "A", "Invalid character 'J' in protein"},
-                                         RefusedCase{std::string(">a\nA\0C\n", 7), '\0', "A",
-                                                     "Invalid character '\\x00' in protein"},
-                                         RefusedCase{">a\nA\xc3\xa9\n", '\xc3', "A",
-                                                     "Invalid character '\\xc3' in protein"}));
+INSTANTIATE_TEST_SUITE_P(
+    Letters, RefusedLetter,
+    testing::Values(RefusedCase{">a\nAC1D\n", '1', "AC", "Invalid character '1' in protein"},
+                    RefusedCase{">a\nA*\n", '*', "A", "Invalid character '*' in protein"},
+                    RefusedCase{">a\nAC\n>b\nW.Y\n", '.', "AC", "Invalid character '.' in protein"},
+                    RefusedCase{">a\nAJ\n", 'J', "A", "Invalid character 'J' in protein"},
+                    RefusedCase{std::string(">a\nA\0C\n", 7), '\0', "A",
+                                "Invalid character '\\x00' in protein"},
+                    RefusedCase{">a\nA\xc3\xa9\n", '\xc3', "A", "Invalid character '\\xc3' in protein"}));
 
 TEST(ReadSequence, AppendsToWhatIsThere) {
   std::istringstream input(">a\nCD\n>b\nE\n");

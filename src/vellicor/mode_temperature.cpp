@@ -13,7 +13,8 @@ void RunTemperatureMode(const RunInput& run, std::ostream& out) {
   if (!options.wordGiven) {
     if (options.verbose) WriteAlgorithm(out, "finite-temper-align");
     const int optScore = SmithWaterman(run.first, run.second, run.matrix, options.open, options.ext);
-    const double vellicor = SwPartitionFunctionForward(run.first, run.second, weights, options.open, options.ext);
+    const double vellicor =
+        SwPartitionFunctionForward(run.first, run.second, weights, options.open, options.ext);
     WriteTemperatureResult(out, options.temperature, vellicor, optScore);
     return;
   }

@@ -18,8 +18,8 @@ namespace {
 // and so does this.
 void RefuseEmptyArguments(int argc, const char* const* argv) {
   static const std::set<std::string> textOptions{"-s", "--scorematrix", "-i", "--input"};
-  static const std::set<std::string> numberOptions{"-t", "--temperature", "-k",    "--kbest", "--shuffle", "--open",
-                                                   "--ext", "--minw",     "-w",    "--word"};
+  static const std::set<std::string> numberOptions{
+      "-t", "--temperature", "-k", "--kbest", "--shuffle", "--open", "--ext", "--minw", "-w", "--word"};
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "--" || word == "--ignore_rest") return;
@@ -57,13 +57,15 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     TCLAP::ValueArg<int> ext("", "ext", "gap extension penalty (default: 1)", false, 1, "integer", cmd);
     TCLAP::ValueArg<int> minw("", "minw", "minimale size of a word", false, 1, "integer", cmd);
     TCLAP::ValueArg<int> word("w", "word", "max size of a word", false, 4, "integer", cmd);
-    TCLAP::ValueArg<double> temperature("t", "temperature", "Temperature", true, 1.0, "floating point number");
+    TCLAP::ValueArg<double> temperature("t", "temperature", "Temperature", true, 1.0,
+                                        "floating point number");
     TCLAP::ValueArg<int> kbest("k", "kbest", "sum of k-best", true, 100, "integer");
     TCLAP::ValueArg<double> shuffle("", "shuffle", "Temperature", true, 1.0, "floating point number");
     TCLAP::SwitchArg entropy("", "entropy", "shuffle input for entropy test", false);
     const std::vector<TCLAP::Arg*> modes{&temperature, &kbest, &shuffle, &entropy};
     cmd.xorAdd(modes);
-    TCLAP::ValueArg<std::string> input("i", "input", "two sequences in fasta-format if not provided, read from stdin",
+    TCLAP::ValueArg<std::string> input("i", "input",
+                                       "two sequences in fasta-format if not provided, read from stdin",
                                        false, "", "filename", cmd);
     TCLAP::SwitchArg verbose("v", "verbose", "verbose output ", cmd, false);
 

@@ -1,6 +1,4 @@
 #include "vellicor/options.h"
-#include "vellicor/run.h"
-#include "exceptions/exception_base.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +7,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "exceptions/exception_base.h"
+#include "vellicor/run.h"
 
 namespace {
 

@@ -43,7 +43,8 @@ void WriteTemperatureResult(std::ostream& out, double temperature, double vellic
   out << std::endl;
 }
 
-void WriteWordResult(std::ostream& out, double temperature, double vellicor, int optScore, unsigned wordLength) {
+void WriteWordResult(std::ostream& out, double temperature, double vellicor, int optScore,
+                     unsigned wordLength) {
   out << temperatureColumns << std::endl;
   TemperatureFields(out, temperature, vellicor, optScore);
   out << ' ' << wordLength << std::endl;

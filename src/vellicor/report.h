@@ -24,7 +24,8 @@ void WriteAlgorithm(std::ostream& out, const std::string& name);
 // and the optimal score (12); the fill of the last field stays on the line.
 void WriteTemperatureResult(std::ostream& out, double temperature, double vellicor, int optScore);
 // The same with a fourth field, the length of the best word, without fill.
-void WriteWordResult(std::ostream& out, double temperature, double vellicor, int optScore, unsigned wordLength);
+void WriteWordResult(std::ostream& out, double temperature, double vellicor, int optScore,
+                     unsigned wordLength);
 
 // "#K          sum_of_kbest", then one row per slot: i (width 11) and the
 // running sum of slots 1..i (width 12).

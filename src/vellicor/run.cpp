@@ -1,8 +1,9 @@
 #include "vellicor/run.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "proteinmatrix/protein_matrix.h"
 #include "vellicor/fasta_reader.h"
@@ -62,10 +63,18 @@ int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out) 
 
   const RunInput run{options, matrix, first, second};
   switch (options.mode) {
-    case Mode::temperature: RunTemperatureMode(run, out); break;
-    case Mode::kbest: RunKBestMode(run, out); break;
-    case Mode::shuffle: RunShuffleMode(run, out); break;
-    case Mode::entropy: RunEntropyMode(run, out); break;
+    case Mode::temperature:
+      RunTemperatureMode(run, out);
+      break;
+    case Mode::kbest:
+      RunKBestMode(run, out);
+      break;
+    case Mode::shuffle:
+      RunShuffleMode(run, out);
+      break;
+    case Mode::entropy:
+      RunEntropyMode(run, out);
+      break;
   }
   return 0;
 }
