@@ -4,8 +4,8 @@
 // still in k-best mode: see InputLimit). Options that name files are dropped:
 // the target exercises arguments and input, not the file system; so is "--"
 // (see IgnoresTheRest). A run must end with a status, or with one of the
-// program's exceptions, which `main` reports, or with an xdouble range error,
-// which this build throws rather than exits on (see XdoubleFatal). A completed
+// program's exceptions (the xdouble range errors among them), which `main`
+// reports. A completed
 // report is checked (CheckReport) and must come out the same a second time.
 
 #include <tclap/Arg.h>
@@ -90,9 +90,6 @@ bool RunOnce(const std::vector<const char*>& argv, const std::string& input, std
   try {
     status = Run(static_cast<int>(argv.size()), argv.data(), in, out);
   } catch (const ExceptionBase&) {
-#ifdef VELLICOR_FUZZING
-  } catch (const XdoubleFatalError&) {  // a range error; elsewhere it exits with status 8
-#endif
   } catch (const std::bad_alloc&) {
     std::abort();  // bounded inputs must never exhaust memory
   }

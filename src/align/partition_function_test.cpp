@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "extended_range/xdouble_testing.h"
 #include "proteinmatrix/protein_matrix.h"
 #include "seqtools/drand48.h"
 
@@ -349,20 +350,24 @@ double FastKernel(const Sequence& first, const Sequence& second, const Boltzmann
   return SwPartitionFunctionForward(first, second, weights, open, ext);
 }
 
-TEST(PartitionFunctionDeath, GapWeightUnderflowsAtTinyTemperature) {
+TEST(PartitionFunction, GapWeightUnderflowsAtTinyTemperature) {
   const ScoreMatrix matrix = UniformMatrix(0);
   const BoltzmannWeight weights(matrix, 1e-11);  // zero scores: every pair weighs 1
   for (const Kernel kernel : {Kernel(FastKernel), Kernel(SwPartitionFunctionReference)})
-    EXPECT_EXIT(kernel(Protein({0, 1}), Protein({1, 0}), weights, 11, 1), testing::ExitedWithCode(8),
-                testing::Eq("xdouble: underflow\n"));
+    EXPECT_EQ(RangeErrorOf([&] {
+                kernel(Protein({0, 1}), Protein({1, 0}), weights, 11, 1);
+              }),
+              "xdouble: underflow");
 }
 
-TEST(PartitionFunctionDeath, SumOverflowsAtTinyTemperature) {
+TEST(PartitionFunction, SumOverflowsAtTinyTemperature) {
   const ScoreMatrix matrix = UniformMatrix(10);
   const BoltzmannWeight weights(matrix, 1e-8);  // each pair e^1e9; fifteen in a row leave the range
   for (const Kernel kernel : {Kernel(FastKernel), Kernel(SwPartitionFunctionReference)})
-    EXPECT_EXIT(kernel(Protein(std::vector<int>(15, 0)), Protein(std::vector<int>(15, 0)), weights, 11, 1),
-                testing::ExitedWithCode(8), testing::Eq("xdouble: overflow\n"));
+    EXPECT_EQ(RangeErrorOf([&] {
+                kernel(Protein(std::vector<int>(15, 0)), Protein(std::vector<int>(15, 0)), weights, 11, 1);
+              }),
+              "xdouble: overflow");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "extended_range/xdouble_testing.h"
+
 namespace {
 // +4 for equal letters, -3 for different ones: ties and negative runs appear.
 ScoreMatrix SmallMatrix() {
@@ -161,22 +163,22 @@ TEST(WordAlignZ, CapsTheWorkspaceAtTheLongestDiagonal) {
   EXPECT_EQ(capped, WordAlignZ(Protein("AWWWW"), Protein("CWWWW"), weights, 1, 4));  // no state carried over
 }
 
-TEST(WordAlignZDeathTest, NoCountedWordIsFatal) {
+TEST(WordAlignZTest, NoCountedWordIsARangeError) {
   const ScoreMatrix matrix = SmallMatrix();
   const BoltzmannWeight weights(matrix, 2.0);
-  EXPECT_EXIT(WordAlignZ(Protein("WWW"), Protein("WWW"), weights, 3, 4), testing::ExitedWithCode(8),
-              "^log\\(xdouble\\): argument must be positive\n$");
-  EXPECT_EXIT(WordAlignZ(Protein("W"), Protein("WWW"), weights, 1, 4), testing::ExitedWithCode(8),
-              "argument must be positive");
+  EXPECT_EQ(RangeErrorOf([&] { WordAlignZ(Protein("WWW"), Protein("WWW"), weights, 3, 4); }),
+            "log(xdouble): argument must be positive");
+  EXPECT_EQ(RangeErrorOf([&] { WordAlignZ(Protein("W"), Protein("WWW"), weights, 1, 4); }),
+            "log(xdouble): argument must be positive");
 }
 
 // maxw 0 leaves no workspace at all; the rows must not be indexed even so
 // (found by fuzzing: "-t 0.5 --word 0 --minw 2" on MV and MK).
-TEST(WordAlignZDeathTest, MaxwZeroHasNoWorkspaceToIndex) {
+TEST(WordAlignZTest, MaxwZeroHasNoWorkspaceToIndex) {
   const ScoreMatrix matrix = SmallMatrix();
   const BoltzmannWeight weights(matrix, 0.5);
-  EXPECT_EXIT(WordAlignZ(Protein("WW"), Protein("WWW"), weights, 2, 0), testing::ExitedWithCode(8),
-              "^log\\(xdouble\\): argument must be positive\n$");
+  EXPECT_EQ(RangeErrorOf([&] { WordAlignZ(Protein("WW"), Protein("WWW"), weights, 2, 0); }),
+            "log(xdouble): argument must be positive");
 }
 
 TEST(WordAlignZ, RefusesAWorkspaceBeyondTheLimit) {

@@ -9,40 +9,29 @@
 // on the exact order of the operations below (which term is dropped, when a
 // product is normalised): keep it.
 //
-// Leaving the range is fatal, not an exception: the operation writes one line
-// ("xdouble: overflow", "xdouble: underflow", ...) to standard error and the
-// process exits with status 8 (a fuzz build throws instead: see XdoubleFatal).
+// Leaving the range throws XdoubleRangeError with one line ("xdouble:
+// overflow", "xdouble: underflow", ...); nothing is printed here.
 // Values leave the type only through `log`.
 //
 // No shared state: safe to use from several threads.
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
-#ifdef VELLICOR_FUZZING
-// Fuzz builds only (VELLICOR_FUZZ=ON defines VELLICOR_FUZZING for every target
-// of that build): libFuzzer takes any exit for a crash, so there the fatal path
-// throws this instead, the fuzz targets catch it as a finished run and the
-// fuzzer goes on. Every other build ends the process as described below.
-struct XdoubleFatalError {
-  const char* message;  // the line the ordinary build writes, without the line end
+#include "exceptions/exception_base.h"
+
+// The error every range fault of the type throws: one line, e.g.
+// "xdouble: overflow", which `main` prints with status 8 and a batch run
+// reports for the one pair it belongs to.
+class XdoubleRangeError : public ExceptionBase {
+ public:
+  explicit XdoubleRangeError(const char* text) : ExceptionBase(text) {}
 };
-#endif
 
-// Writes `message` and a line end to standard error, flushed, and ends the
-// process through std::exit with status 8: the one fatal path of the type.
-// (Throws XdoubleFatalError{message} instead, writing nothing, in a fuzz build.)
+// Throws XdoubleRangeError{message}: the one failure path of the type, kept
+// out of line so that the checks stay cheap in the kernels.
 [[noreturn, gnu::cold, gnu::noinline]] inline void XdoubleFatal(const char* message) {
-#ifdef VELLICOR_FUZZING
-  throw XdoubleFatalError{message};
-#else
-  std::fputs(message, stderr);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
-  std::exit(8);
-#endif
+  throw XdoubleRangeError(message);
 }
 
 class xdouble {

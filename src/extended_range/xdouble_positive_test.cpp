@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "extended_range/xdouble_testing.h"
+
 namespace {
 
 constexpr std::int32_t topExponent = (1 << 28) - 1;
@@ -77,29 +79,24 @@ TEST(XdoublePositive, KeepsTheRangeEnds) {
 }
 
 // The fatal range errors, at the same operands as the general operations.
-TEST(XdoublePositiveDeath, RangeErrors) {
-  const auto overflow = ::testing::Eq(std::string("xdouble: overflow\n"));
-  const auto underflow = ::testing::Eq(std::string("xdouble: underflow\n"));
-  EXPECT_EXIT(PositiveSum(Raw(0x1p36, topExponent), Raw(0x1p36, topExponent)), ::testing::ExitedWithCode(8),
-              overflow);
-  EXPECT_EXIT(PositiveProduct(Raw(1.0, topExponent), Raw(1.0, 1)), ::testing::ExitedWithCode(8), overflow);
-  EXPECT_EXIT(PositiveProduct(Raw(0x1p36, topExponent), Raw(0x1p36, 0)), ::testing::ExitedWithCode(8),
-              overflow);
-  EXPECT_EXIT(PositiveProduct(Raw(1.0, -topExponent), Raw(1.0, -1)), ::testing::ExitedWithCode(8), underflow);
-  EXPECT_EXIT(PositiveProduct(Raw(0x1p-36, -topExponent), Raw(0x1p-36, 0)), ::testing::ExitedWithCode(8),
-              underflow);
-  EXPECT_EXIT(
-      {
-        xdouble z = Raw(1.0, topExponent - 1);
-        AddPositiveProduct(z, Raw(0x1p36, topExponent), Raw(0x1p36, 0));
-      },
-      ::testing::ExitedWithCode(8), overflow);
-  EXPECT_EXIT(
-      {
-        xdouble z;
-        AddPositiveProduct(z, Raw(0x1p-36, -topExponent), Raw(0x1p-36, 0));
-      },
-      ::testing::ExitedWithCode(8), underflow);
+TEST(XdoublePositive, RangeErrors) {
+  const std::string overflow = "xdouble: overflow";
+  const std::string underflow = "xdouble: underflow";
+  EXPECT_EQ(RangeErrorOf([&] { PositiveSum(Raw(0x1p36, topExponent), Raw(0x1p36, topExponent)); }), overflow);
+  EXPECT_EQ(RangeErrorOf([&] { PositiveProduct(Raw(1.0, topExponent), Raw(1.0, 1)); }), overflow);
+  EXPECT_EQ(RangeErrorOf([&] { PositiveProduct(Raw(0x1p36, topExponent), Raw(0x1p36, 0)); }), overflow);
+  EXPECT_EQ(RangeErrorOf([&] { PositiveProduct(Raw(1.0, -topExponent), Raw(1.0, -1)); }), underflow);
+  EXPECT_EQ(RangeErrorOf([&] { PositiveProduct(Raw(0x1p-36, -topExponent), Raw(0x1p-36, 0)); }), underflow);
+  EXPECT_EQ(RangeErrorOf([&] {
+              xdouble z = Raw(1.0, topExponent - 1);
+              AddPositiveProduct(z, Raw(0x1p36, topExponent), Raw(0x1p36, 0));
+            }),
+            overflow);
+  EXPECT_EQ(RangeErrorOf([&] {
+              xdouble z;
+              AddPositiveProduct(z, Raw(0x1p-36, -topExponent), Raw(0x1p-36, 0));
+            }),
+            underflow);
 }
 
 }  // namespace

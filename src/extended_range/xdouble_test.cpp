@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+#include "extended_range/xdouble_testing.h"
+
 namespace {
 
 constexpr std::int32_t topExponent = (1 << 28) - 1;  // the largest stored exponent
@@ -43,11 +45,6 @@ bool IsNormal(const xdouble& x) {
 template <typename Case>
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   return info.param.name;
-}
-
-// The whole standard error of the dying process is the one line.
-::testing::Matcher<const std::string&> Line(const char* message) {
-  return ::testing::Eq(std::string(message) + "\n");
 }
 
 }  // namespace
@@ -243,43 +240,37 @@ TEST(Xdouble, ExpAgreesWithTheDoubleExponential) {
   }
 }
 
-TEST(XdoubleDeath, RangeErrors) {
-  EXPECT_EXIT(Raw(1.0, topExponent) * Raw(1.0, 1), ::testing::ExitedWithCode(8), Line("xdouble: overflow"));
-  EXPECT_EXIT(Raw(1.0, -topExponent) * Raw(1.0, -1), ::testing::ExitedWithCode(8),
-              Line("xdouble: underflow"));
-  EXPECT_EXIT(Raw(0x1p36, topExponent) + Raw(0x1p36, topExponent), ::testing::ExitedWithCode(8),
-              Line("xdouble: overflow"));
-  EXPECT_EXIT(Raw(1.0, -topExponent) + Raw(-(1.0 - 0x1p-40), -topExponent), ::testing::ExitedWithCode(8),
-              Line("xdouble: underflow"));
-  EXPECT_EXIT(
-      {
-        xdouble z;
-        AddProduct(z, Raw(1.0, topExponent), Raw(1.0, 1));
-      },
-      ::testing::ExitedWithCode(8), Line("xdouble: overflow"));
+TEST(Xdouble, RangeErrors) {
+  EXPECT_EQ(RangeErrorOf([&] { Raw(1.0, topExponent) * Raw(1.0, 1); }), "xdouble: overflow");
+  EXPECT_EQ(RangeErrorOf([&] { Raw(1.0, -topExponent) * Raw(1.0, -1); }), "xdouble: underflow");
+  EXPECT_EQ(RangeErrorOf([&] { Raw(0x1p36, topExponent) + Raw(0x1p36, topExponent); }), "xdouble: overflow");
+  EXPECT_EQ(RangeErrorOf([&] { Raw(1.0, -topExponent) + Raw(-(1.0 - 0x1p-40), -topExponent); }),
+            "xdouble: underflow");
+  EXPECT_EQ(RangeErrorOf([&] {
+              xdouble z;
+              AddProduct(z, Raw(1.0, topExponent), Raw(1.0, 1));
+            }),
+            "xdouble: overflow");
 }
 
-TEST(XdoubleDeath, ExpRangeEnds) {
+TEST(Xdouble, ExpRangeEnds) {
   const double top = 268435455.5 * LogBound();
   EXPECT_EQ(ExpToXdouble(268435455.4 * LogBound()).exponent, topExponent);
   EXPECT_EQ(ExpToXdouble(-268435455.4 * LogBound()).exponent, -topExponent);
-  EXPECT_EXIT(ExpToXdouble(top * (1 + 1e-15)), ::testing::ExitedWithCode(8), Line("xdouble: overflow"));
-  EXPECT_EXIT(ExpToXdouble(-top * (1 + 1e-15)), ::testing::ExitedWithCode(8), Line("xdouble: underflow"));
-  EXPECT_EXIT(ExpToXdouble(infinity), ::testing::ExitedWithCode(8), Line("xdouble: overflow"));
-  EXPECT_EXIT(ExpToXdouble(-infinity), ::testing::ExitedWithCode(8), Line("xdouble: underflow"));
-  EXPECT_EXIT(ExpToXdouble(std::numeric_limits<double>::quiet_NaN()), ::testing::ExitedWithCode(8),
-              Line("xdouble: exponential of NaN"));
+  EXPECT_EQ(RangeErrorOf([&] { ExpToXdouble(top * (1 + 1e-15)); }), "xdouble: overflow");
+  EXPECT_EQ(RangeErrorOf([&] { ExpToXdouble(-top * (1 + 1e-15)); }), "xdouble: underflow");
+  EXPECT_EQ(RangeErrorOf([&] { ExpToXdouble(infinity); }), "xdouble: overflow");
+  EXPECT_EQ(RangeErrorOf([&] { ExpToXdouble(-infinity); }), "xdouble: underflow");
+  EXPECT_EQ(RangeErrorOf([&] { ExpToXdouble(std::numeric_limits<double>::quiet_NaN()); }),
+            "xdouble: exponential of NaN");
 }
 
-TEST(XdoubleDeath, NonFiniteConversion) {
+TEST(Xdouble, NonFiniteConversion) {
   for (double d : {infinity, -infinity, std::numeric_limits<double>::quiet_NaN()})
-    EXPECT_EXIT(xdouble{d}, ::testing::ExitedWithCode(8),
-                Line("double to xdouble conversion: non finite value"))
-        << d;
+    EXPECT_EQ(RangeErrorOf([&] { xdouble{d}; }), "double to xdouble conversion: non finite value") << d;
 }
 
-TEST(XdoubleDeath, LogOfNonPositive) {
-  EXPECT_EXIT(log(xdouble()), ::testing::ExitedWithCode(8), Line("log(xdouble): argument must be positive"));
-  EXPECT_EXIT(log(xdouble(-2.0)), ::testing::ExitedWithCode(8),
-              Line("log(xdouble): argument must be positive"));
+TEST(Xdouble, LogOfNonPositive) {
+  EXPECT_EQ(RangeErrorOf([&] { log(xdouble()); }), "log(xdouble): argument must be positive");
+  EXPECT_EQ(RangeErrorOf([&] { log(xdouble(-2.0)); }), "log(xdouble): argument must be positive");
 }

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "extended_range/xdouble_testing.h"
+
 namespace {
 
 int CodeOf(char letter) { return proteinAlphabet.Code(letter); }
@@ -97,20 +99,20 @@ TEST(BoltzmannWeight, InfiniteTemperatureWeighsEveryPairOne) {
     for (int b = 0; b < 24; ++b) EXPECT_TRUE(SameBits(weights[a][b], xdouble(1.0))) << a << " " << b;
 }
 
-TEST(BoltzmannWeightDeath, TemperatureZeroStopsAtTheFirstPair) {
+TEST(BoltzmannWeight, TemperatureZeroStopsAtTheFirstPair) {
   ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
   matrix[0][0] = 4;
   matrix[0][1] = -1;  // would underflow, but the first pair comes first
-  EXPECT_EXIT(BoltzmannWeight(matrix, 0.0), testing::ExitedWithCode(8), testing::Eq("xdouble: overflow\n"));
-  EXPECT_EXIT(BoltzmannWeight(matrix, -0.0), testing::ExitedWithCode(8), testing::Eq("xdouble: underflow\n"));
+  EXPECT_EQ(RangeErrorOf([&] { BoltzmannWeight(matrix, 0.0); }), "xdouble: overflow");
+  EXPECT_EQ(RangeErrorOf([&] { BoltzmannWeight(matrix, -0.0); }), "xdouble: underflow");
   matrix[0][0] = -4;
-  EXPECT_EXIT(BoltzmannWeight(matrix, 0.0), testing::ExitedWithCode(8), testing::Eq("xdouble: underflow\n"));
+  EXPECT_EQ(RangeErrorOf([&] { BoltzmannWeight(matrix, 0.0); }), "xdouble: underflow");
 }
 
-TEST(BoltzmannWeightDeath, TinyTemperatureLeavesTheRange) {
+TEST(BoltzmannWeight, TinyTemperatureLeavesTheRange) {
   ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
   matrix[0][0] = 1;
-  EXPECT_EXIT(BoltzmannWeight(matrix, 1e-11), testing::ExitedWithCode(8), testing::Eq("xdouble: overflow\n"));
+  EXPECT_EQ(RangeErrorOf([&] { BoltzmannWeight(matrix, 1e-11); }), "xdouble: overflow");
   const BoltzmannWeight justInside(matrix, 1e-9);  // score/T = 1e9, exponent about 2e7
   EXPECT_NEAR(log(justInside[0][0]), 1e9, 1e-5);
 }
@@ -169,12 +171,12 @@ TEST(BoltzmannWeight, AverageRefusesOtherAlphabets) {
   EXPECT_THROW(weights.Average(protein, dna), Alphabet::MatchError);
 }
 
-TEST(BoltzmannWeightDeath, AverageOfNonFiniteProbabilities) {
+TEST(BoltzmannWeight, AverageOfNonFiniteProbabilities) {
   const ScoreMatrix matrix = PatternedMatrix(proteinAlphabet, proteinAlphabet);
   const BoltzmannWeight weights(matrix, 1.0);
   Frequencies first(proteinAlphabet), second(proteinAlphabet);
   first.probabilities[3] = std::numeric_limits<double>::infinity();
   second.probabilities[0] = 1.0;
-  EXPECT_EXIT(weights.Average(first, second), testing::ExitedWithCode(8),
-              testing::Eq("double to xdouble conversion: non finite value\n"));
+  EXPECT_EQ(RangeErrorOf([&] { weights.Average(first, second); }),
+            "double to xdouble conversion: non finite value");
 }
