@@ -7,18 +7,25 @@ function(vellicor_add_test name)
 endfunction()
 
 # vellicor_module(NAME DEPENDS targets... [TEST_DEPENDS targets...]): the
-# library vellicor_NAME from every .cpp of the calling directory but the
+# library vellicor_NAME from every .cpp of the calling directory but main.cpp and the
 # tests, and one test binary NAME_test from every *_test.cpp there, linked to
-# the library (and to what only the tests need).
+# the library (and to what only the tests need). A directory without
+# sources gives a header-only library.
 function(vellicor_module name)
   cmake_parse_arguments(PARSE_ARGV 1 module "" "" "DEPENDS;TEST_DEPENDS")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(tests ${sources})
-  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "(_test|/main)\\.cpp$")
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
-  add_library(vellicor_${name} ${sources})
-  target_include_directories(vellicor_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(vellicor_${name} PUBLIC ${module_DEPENDS} vellicor_flags)
+  if(sources)
+    add_library(vellicor_${name} ${sources})
+    target_include_directories(vellicor_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(vellicor_${name} PUBLIC ${module_DEPENDS} vellicor_flags)
+  else()  # header-only
+    add_library(vellicor_${name} INTERFACE)
+    target_include_directories(vellicor_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(vellicor_${name} INTERFACE ${module_DEPENDS})
+  endif()
   if(tests)
     vellicor_add_test(${name}_test ${tests})
     target_link_libraries(${name}_test PRIVATE vellicor_${name} ${module_TEST_DEPENDS})

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "vellicor/fasta_reader.h"
+#include "vellicor/pair_reader.h"
 
 namespace {
 void CheckCodes(const Sequence& sequence) {
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ProteinSequence first, second;
     bool refused = false;
     try {
-      ReadSequence(input, first, second);
+      ReadFastaPair(input, first, second);
     } catch (const Alphabet::InvalidCharacter&) {
       refused = true;
     }

@@ -64,6 +64,7 @@ struct Conversion {
   double mantissa;
   std::int32_t exponent;
 };
+void PrintTo(const Conversion& c, std::ostream* out) { *out << std::hexfloat << c.value; }
 class XdoubleConversion : public ::testing::TestWithParam<Conversion> {};
 
 TEST_P(XdoubleConversion, NormalisesExactly) {

@@ -103,6 +103,8 @@ struct TellingValues {
   int aa, cc, ww, xx, aw, sum;
 };
 
+void PrintTo(const TellingValues& values, std::ostream* out) { *out << values.name; }
+
 class CatalogueTellingValues : public testing::TestWithParam<TellingValues> {};
 
 TEST_P(CatalogueTellingValues, MatchPublishedTable) {

@@ -23,7 +23,7 @@ class BoltzmannWeight : public AlphabetMatrix<xdouble> {
 
   // The temperature is not checked: a negative one inverts the order of the
   // weights; one at which a score/T leaves the range of xdouble (T = 0 with a
-  // nonzero score, say) ends the process with "xdouble: overflow" or
+  // nonzero score, say) throws XdoubleRangeError "xdouble: overflow" or
   // "xdouble: underflow" at the first such pair in row-major order; a pair
   // whose score/T is NaN throws UndefinedWeight. `matrix` must outlive this.
   BoltzmannWeight(const ScoreMatrix& matrix, double forTemperature);

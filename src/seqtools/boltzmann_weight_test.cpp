@@ -9,6 +9,7 @@
 #include <string>
 
 #include "extended_range/xdouble_testing.h"
+#include "proteinmatrix/protein_matrix.h"
 
 namespace {
 
@@ -54,33 +55,52 @@ TEST(BoltzmannWeight, KnownWeights) {
   EXPECT_DOUBLE_EQ(atHalf[CodeOf('W')][CodeOf('W')].mantissa, std::exp(22.0));
 }
 
-struct Table {
-  const Alphabet* rows;
-  const Alphabet* columns;
+// A few weights of BLOSUM62 pinned bit for bit: exp((1/T) * score), the
+// reciprocal of T taken first (the other order differs in the last bit at
+// some temperatures).
+struct PinnedWeight {
+  const char* name;
+  char row, column;
   double temperature;
+  double mantissa;
+  std::int32_t exponent;
 };
-class BoltzmannTable : public testing::TestWithParam<Table> {};
+void PrintTo(const PinnedWeight& pinned, std::ostream* out) { *out << pinned.name; }
 
-// Every pair, bit for bit: one reciprocal of T, times the score, exponentiated.
-TEST_P(BoltzmannTable, EveryPairIsExpOfInverseTTimesScore) {
-  const Table& t = GetParam();
-  const ScoreMatrix matrix = PatternedMatrix(*t.rows, *t.columns);
-  const BoltzmannWeight weights(matrix, t.temperature);
-  ASSERT_EQ(weights.rows.size(), static_cast<std::size_t>(t.rows->Size()));
-  const double invT = 1.0 / t.temperature;
-  for (int a = 0; a < t.rows->Size(); ++a) {
-    ASSERT_EQ(weights[a].values.size(), static_cast<std::size_t>(t.columns->Size()));
-    for (int b = 0; b < t.columns->Size(); ++b)
-      EXPECT_TRUE(SameBits(weights[a][b], ExpToXdouble(invT * matrix[a][b]))) << a << " " << b;
-  }
+class BoltzmannPinned : public testing::TestWithParam<PinnedWeight> {};
+
+TEST_P(BoltzmannPinned, ExactWeight) {
+  const PinnedWeight& pinned = GetParam();
+  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
+  ASSERT_TRUE(GetProteinMatrix("blosum62", matrix));
+  const BoltzmannWeight weights(matrix, pinned.temperature);
+  const xdouble weight = weights[proteinAlphabet.Code(pinned.row)][proteinAlphabet.Code(pinned.column)];
+  EXPECT_EQ(weight.mantissa, pinned.mantissa);
+  EXPECT_EQ(weight.exponent, pinned.exponent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Alphabets, BoltzmannTable,
-                         testing::Values(Table{&proteinAlphabet, &proteinAlphabet, 1.0},
-                                         Table{&proteinAlphabet, &proteinAlphabet, 0.3},
-                                         Table{&proteinAlphabet, &proteinAlphabet, 7.0},
-                                         Table{&dnaAlphabet, &proteinAlphabet, 2.0},
-                                         Table{&proteinAlphabet, &dnaAlphabet, -1.5}));
+INSTANTIATE_TEST_SUITE_P(Blosum62, BoltzmannPinned,
+                         testing::Values(PinnedWeight{"WW_T1", 'W', 'W', 1.0, 0x1.d3c4488ee4f7fp+15, 0},
+                                         PinnedWeight{"AW_T03", 'A', 'W', 0.3, 0x1.7cd79b5647c9bp-15, 0},
+                                         PinnedWeight{"CC_T7", 'C', 'C', 7.0, 0x1.cf0212dfff173p+1, 0},
+                                         PinnedWeight{"WG_Tminus15", 'W', 'G', -1.5, 0x1.e596e8d9c6536p+1, 0},
+                                         PinnedWeight{"AA_T10", 'A', 'A', 10.0, 0x1.7de8392fbbfep+0, 0}),
+                         [](const testing::TestParamInfo<PinnedWeight>& test) {
+                           return std::string(test.param.name);
+                         });
+
+// The table spans the matrix's two alphabets, whichever they are.
+TEST(BoltzmannWeight, TableHasTheShapeOfTheMatrix) {
+  const std::pair<const Alphabet*, const Alphabet*> shapes[] = {{&dnaAlphabet, &proteinAlphabet},
+                                                                {&proteinAlphabet, &dnaAlphabet}};
+  for (const auto& [rows, columns] : shapes) {
+    const ScoreMatrix matrix = PatternedMatrix(*rows, *columns);
+    const BoltzmannWeight weights(matrix, 2.0);
+    ASSERT_EQ(weights.rows.size(), static_cast<std::size_t>(rows->Size()));
+    for (int a = 0; a < rows->Size(); ++a)
+      EXPECT_EQ(weights[a].values.size(), static_cast<std::size_t>(columns->Size()));
+  }
+}
 
 TEST(BoltzmannWeight, HigherScoreHeavierAndNegativeTemperatureInverts) {
   const ScoreMatrix matrix = PatternedMatrix(proteinAlphabet, proteinAlphabet);

@@ -50,6 +50,20 @@ TEST(ShuffleSequence, SwapsFollowTheDraws) {
   }
 }
 
+// The index floor(n * r) is taken exactly from the 48-bit state: here the
+// first draw's double product 73 * r rounds up to 64.0 while the exact index
+// is 63, the W, which the first step swaps away; with the rounded index it
+// would stay, and would not end at index 2.
+TEST(ShuffleSequence, IndexIsExactWhereTheDoubleProductRoundsUp) {
+  ProteinSequence sequence = Protein((std::string(63, 'A') + "W" + std::string(9, 'A')).c_str());
+  DRand48 random(1);
+  random.state[0] = 0x386c;
+  random.state[1] = 0xe2ef;
+  random.state[2] = 0x1827;
+  ShuffleSequence(sequence, random);
+  EXPECT_EQ(Letters(sequence).find('W'), 2u) << Letters(sequence);
+}
+
 TEST(ShuffleSequence, DrawsTwicePerLetterAndNoneForEmpty) {
   ProteinSequence empty;
   DRand48 random(1), reference(1);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "exceptions/exception_base.h"
+#include "vellicor/options.h"
 #include "vellicor/run.h"
 
 namespace {
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
   // nothing printed before it is presented as a complete report.
   try {
     return Run(argc, argv, std::cin, std::cout);
+  } catch (const CommandLineError& error) {
+    std::cerr << error.Text() << std::flush;
+    return CommandLineError::status;
   } catch (const ExceptionBase& error) {
     std::cerr << error;
   } catch (const std::bad_alloc&) {

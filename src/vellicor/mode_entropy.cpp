@@ -1,7 +1,6 @@
 #include "vellicor/composition.h"
 #include "vellicor/modes.h"
-#include "vellicor/report.h"
 
-void RunEntropyMode(const RunInput& run, std::ostream& out) {
-  WriteEntropyResult(out, EntropyScore(run.first, run.second));
+EntropyResult ComputeEntropy(const ProteinSequence& first, const ProteinSequence& second) {
+  return EntropyResult{EntropyScore(first, second)};
 }

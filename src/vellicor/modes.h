@@ -1,25 +1,30 @@
 #ifndef VELLICOR_VELLICOR_MODES_H
 #define VELLICOR_VELLICOR_MODES_H
 
-// The four run modes. Each computes its numbers from the run's values and
-// hands them to the report writer; errors leave as exceptions.
+// The four run modes, each a function of the run model and one pair that
+// returns the pair's numbers and prints nothing; errors leave as exceptions.
+// Safe to call from several threads at once, one workspace each.
 
-#include <ostream>
-
-#include "seqtools/alphabet_vector.h"
+#include "align/partition_function.h"
 #include "seqtools/sequence.h"
-#include "vellicor/options.h"
+#include "vellicor/pair_result.h"
+#include "vellicor/run_model.h"
 
-struct RunInput {
-  const Options& options;
-  const ScoreMatrix& matrix;
-  const ProteinSequence& first;
-  const ProteinSequence& second;
+// The rows the kernels reuse from one pair to the next. One per thread.
+struct PairWorkspace {
+  PartitionWorkspace partition;
 };
 
-void RunTemperatureMode(const RunInput& run, std::ostream& out);
-void RunKBestMode(const RunInput& run, std::ostream& out);
-void RunShuffleMode(const RunInput& run, std::ostream& out);  // shuffles a copy of `second`
-void RunEntropyMode(const RunInput& run, std::ostream& out);
+TemperatureResult ComputeTemperature(const RunModel& model, const ProteinSequence& first,
+                                     const ProteinSequence& second, PairWorkspace& workspace);
+KBestResult ComputeKBest(const RunModel& model, const ProteinSequence& first, const ProteinSequence& second);
+// Temperature mode after the fixed-seed shuffle of a copy of `second`.
+TemperatureResult ComputeShuffle(const RunModel& model, const ProteinSequence& first,
+                                 const ProteinSequence& second, PairWorkspace& workspace);
+EntropyResult ComputeEntropy(const ProteinSequence& first, const ProteinSequence& second);
+
+// The mode of `model` on one pair.
+PairResult ComputePair(const RunModel& model, const ProteinSequence& first, const ProteinSequence& second,
+                       PairWorkspace& workspace);
 
 #endif

@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,20 +36,70 @@ void RefuseEmptyArguments(int argc, const char* const* argv) {
 }
 
 // A value that would size an allocation or wrap to a huge unsigned count.
-bool RefuseNegative(const char* option, int value) {
-  if (value >= 0) return false;
-  std::cerr << "vellicor: " << option << " must not be negative (got " << value << ")" << std::endl;
-  return true;
+void RefuseNegative(const char* option, int value) {
+  if (value >= 0) return;
+  std::ostringstream text;
+  text << "vellicor: " << option << " must not be negative (got " << value << ")\n";
+  throw CommandLineError(text.str());
 }
+
+// TCLAP's standard texts, caught instead of written to the process's
+// streams: the usage and version texts go to the run's output, a parse error
+// becomes a CommandLineError.
+class CapturingOutput : public TCLAP::StdOutput {
+ public:
+  void usage(TCLAP::CmdLineInterface& cmd) override {
+    Capture([&] { StdOutput::usage(cmd); });
+  }
+  void version(TCLAP::CmdLineInterface& cmd) override {
+    Capture([&] { StdOutput::version(cmd); });
+  }
+  void failure(TCLAP::CmdLineInterface& cmd, TCLAP::ArgException& error) override {
+    Capture([&] {
+      try {
+        StdOutput::failure(cmd, error);
+      } catch (TCLAP::ExitException&) {  // its way of ending the process
+      }
+    });
+    throw CommandLineError(captured.str());
+  }
+  std::string Text() const { return captured.str(); }
+
+ private:
+  // Runs `write` with both standard streams sent to `captured`.
+  template <typename Write>
+  void Capture(Write write) {
+    std::streambuf* const standardOutput = std::cout.rdbuf(captured.rdbuf());
+    std::streambuf* const standardError = std::cerr.rdbuf(captured.rdbuf());
+    try {
+      write();
+    } catch (...) {
+      std::cout.rdbuf(standardOutput);
+      std::cerr.rdbuf(standardError);
+      throw;
+    }
+    std::cout.rdbuf(standardOutput);
+    std::cerr.rdbuf(standardError);
+  }
+
+  std::stringstream captured;
+};
 }  // namespace
 
-std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& options) {
+CommandLineError::CommandLineError(std::string fullText) : text(std::move(fullText)) {
+  std::stringstream firstLine(text);
+  SetMessage(firstLine);
+}
+
+std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& options, std::ostream& out) {
+  CapturingOutput output;
   try {
     TCLAP::CmdLine cmd("vellicor: compute the vellicor or sum of k-best scores given a pair of sequences",
                        ' ', "", true);
     // Parse errors and --help/--version come back to us as exceptions, so
     // the status leaves through Run rather than an exit() inside TCLAP.
     cmd.setExceptionHandling(false);
+    cmd.setOutput(&output);
 
     TCLAP::ValueArg<std::string> scoreMatrix(
         "s", "scorematrix", "select score matrix (e.g. blosum62) or a filename where the matrix is stored",
@@ -73,12 +124,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
       cmd.parse(argc, argv);
       RefuseEmptyArguments(argc, argv);
     } catch (TCLAP::ArgException& error) {
-      try {
-        cmd.getOutput()->failure(cmd, error);  // writes the parse error and a brief usage
-      } catch (TCLAP::ExitException& exit) {
-        return exit.getExitStatus();
-      }
-      return 1;
+      output.failure(cmd, error);  // throws the parse error with its brief usage
     }
 
     options.scoreMatrix = scoreMatrix.getValue();
@@ -102,12 +148,12 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     } else {
       options.mode = Mode::entropy;
     }
-    if ((options.mode == Mode::kbest && RefuseNegative("--kbest", options.kbest)) ||
-        RefuseNegative("--minw", options.minw) || RefuseNegative("--word", options.word)) {
-      return 1;
-    }
+    if (options.mode == Mode::kbest) RefuseNegative("--kbest", options.kbest);
+    RefuseNegative("--minw", options.minw);
+    RefuseNegative("--word", options.word);
     return std::nullopt;
-  } catch (TCLAP::ExitException& exit) {  // --help, --version
+  } catch (TCLAP::ExitException& exit) {  // after --help, --version
+    out << output.Text();
     return exit.getExitStatus();
   }
 }

@@ -4,7 +4,10 @@
 // The command line: declared with TCLAP, parsed once into plain values.
 
 #include <optional>
+#include <ostream>
 #include <string>
+
+#include "exceptions/exception_base.h"
 
 enum class Mode { temperature, kbest, shuffle, entropy };
 
@@ -23,10 +26,23 @@ struct Options {
   bool verbose = false;
 };
 
-// Parses argv into `options`. Returns an exit status when the run ends here:
-// 0 after --help or --version (TCLAP has written its text), 1 after a
-// command-line error (TCLAP's parse error, or a negative --kbest, --minw or
-// --word, reported on standard error). Returns nothing when the run goes on.
-std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& options);
+// A command-line error: TCLAP's parse error with its brief usage, or one line
+// of ours ("vellicor: --kbest must not be negative (got -3)"). `Text()` is
+// the whole text as it goes to standard error; the run ends with `status`.
+class CommandLineError : public ExceptionBase {
+ public:
+  static constexpr int status = 1;
+  explicit CommandLineError(std::string text);
+  const std::string& Text() const { return text; }
+
+ private:
+  std::string text;
+};
+
+// Parses argv into `options`. Returns 0 when the run ends here, after --help
+// or --version have written TCLAP's text to `out`; nothing when the run goes
+// on. Throws CommandLineError for a parse error, an empty number or word, or
+// a negative --kbest, --minw or --word.
+std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& options, std::ostream& out);
 
 #endif

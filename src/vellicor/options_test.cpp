@@ -16,12 +16,13 @@ namespace {
 std::optional<int> Parse(const std::vector<std::string>& words, Options& options, std::string& errors) {
   std::vector<const char*> argv{"vellicor"};
   for (const std::string& word : words) argv.push_back(word.c_str());
-  ::testing::internal::CaptureStderr();
-  ::testing::internal::CaptureStdout();
-  const std::optional<int> status = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options);
-  ::testing::internal::GetCapturedStdout();
-  errors = ::testing::internal::GetCapturedStderr();
-  return status;
+  std::ostringstream out;
+  try {
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, out);
+  } catch (const CommandLineError& error) {
+    errors = error.Text();
+    return CommandLineError::status;
+  }
 }
 
 // An empty argument once passed for no argument at all: `-k ""` ran with the
@@ -81,7 +82,8 @@ TEST(Options, AnEmptyMatrixNameIsAnUnknownMatrix) {
 void ParseIgnoringAnEmptyArgumentAndExit() {
   const char* const argv[] = {"vellicor", "-k", "3", "--", ""};
   Options options;
-  const bool runs = ParseCommandLine(5, argv, options) == std::nullopt;
+  std::ostringstream out;
+  const bool runs = ParseCommandLine(5, argv, options, out) == std::nullopt;
   std::exit(runs && options.mode == Mode::kbest && options.kbest == 3 ? 0 : 1);
 }
 

@@ -5,22 +5,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "proteinmatrix/protein_matrix.h"
-#include "vellicor/fasta_reader.h"
 #include "vellicor/modes.h"
-#include "vellicor/report.h"
+#include "vellicor/output_error.h"
+#include "vellicor/pair_reader.h"
+#include "vellicor/run_model.h"
+#include "vellicor/text_report.h"
 
 namespace {
-// "protein matrix NAME not  valid" (two blanks: scripts match this text).
-class UnknownMatrix : public ExceptionBase {
- public:
-  explicit UnknownMatrix(const std::string& name) {
-    std::stringstream text;
-    text << "protein matrix " << name << " not  valid";
-    SetMessage(text);
-  }
-};
-
 // "vellicor: cannot read input file 'NAME': REASON"
 class InputFileError : public ExceptionBase {
  public:
@@ -40,41 +31,34 @@ void ReadInputFile(const std::string& name, ProteinSequence& first, ProteinSeque
   }
   std::ifstream file(name);
   if (!file.is_open()) throw InputFileError(name, "cannot be opened");
-  ReadSequence(file, first, second);
+  ReadFastaPair(file, first, second);
   if (file.bad()) throw InputFileError(name, "read error");
 }
 }  // namespace
 
 int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out) {
   Options options;
-  if (const auto status = ParseCommandLine(argc, argv, options)) return *status;
-
-  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
-  if (!GetProteinMatrix(options.scoreMatrix, matrix)) throw UnknownMatrix(options.scoreMatrix);
+  if (const auto status = ParseCommandLine(argc, argv, options, out)) {
+    CheckOutput(out);
+    return *status;
+  }
+  const RunModel model(options);
 
   ProteinSequence first, second;
   if (options.inputGiven) {
     ReadInputFile(options.input, first, second);
   } else {
-    ReadSequence(in, first, second);
+    ReadFastaPair(in, first, second);
   }
 
-  if (options.verbose) WriteHeader(out, first, second, options.open, options.ext, options.scoreMatrix);
-
-  const RunInput run{options, matrix, first, second};
-  switch (options.mode) {
-    case Mode::temperature:
-      RunTemperatureMode(run, out);
-      break;
-    case Mode::kbest:
-      RunKBestMode(run, out);
-      break;
-    case Mode::shuffle:
-      RunShuffleMode(run, out);
-      break;
-    case Mode::entropy:
-      RunEntropyMode(run, out);
-      break;
+  TextReport report(out);
+  if (options.verbose) {
+    report.Header(first, second, model);
+    report.Algorithms(model);
+    CheckOutput(out);
   }
+  PairWorkspace workspace;
+  report.Result(ComputePair(model, first, second, workspace));
+  CheckOutput(out);
   return 0;
 }

@@ -4,11 +4,13 @@
 #include <istream>
 #include <ostream>
 
-// One run of the program: parse the command line, resolve the matrix, read
-// the pair (from the --input file, else from `in`), write the optional header
-// and one mode's report to `out`. Returns the exit status; errors leave as
-// exceptions (`main` turns them into a message and status 8). TCLAP writes
-// its usage and parse-error texts to the standard streams itself.
+// One run of the program: parse the command line, build the run model
+// (the matrix is resolved before any input is read), read the pair (from the
+// --input file, else from `in`), compute, and write the report to `out`.
+// Returns the exit status of a run that ends normally (0, also after --help
+// and --version); every error leaves as an exception derived from
+// ExceptionBase (CommandLineError for the command line, OutputError when
+// `out` fails), which `main` turns into its text on standard error.
 int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out);
 
 #endif

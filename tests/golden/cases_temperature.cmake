@@ -21,3 +21,5 @@ vellicor_golden(word_longer_than_sequences   globins.fa      -t 1 --word 100000)
 vellicor_golden(word_minw_zero               globins.fa      -t 1 --word 3 --minw 0)
 vellicor_golden(word_minw_above_word         globins.fa      -t 1 --word 3 --minw 4)
 vellicor_golden(word_single_record           single.fa       -t 1 --word 3)
+# Words of two lengths reach the best score: the first one found wins the tie.
+vellicor_golden(word_tie_across_lengths      word_tie.fa     -t 1 --word 2)

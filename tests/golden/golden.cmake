@@ -2,6 +2,8 @@
 # output, standard error and exit status compared with the expected files.
 #   -DBINARY_DIR=<dir holding vellicor> -DNAME=<case> -DINPUT=<file or ->
 #   -DARGS=<arguments joined by |> -DINPUT_DIR=... -DEXPECTED_DIR=...
+#   [-DOUTPUT=<file standard output goes to, e.g. /dev/full; then the
+#   expected standard output is empty>]
 # With the environment variable VELLICOR_GOLDEN_UPDATE=1 the expected files
 # are written instead; read the diff before committing them.
 
@@ -16,10 +18,16 @@ if(INPUT STREQUAL "-")
 else()
   set(stdin_file ${INPUT_DIR}/${INPUT})
 endif()
+if(DEFINED OUTPUT)
+  set(output_to OUTPUT_FILE ${OUTPUT})
+  set(actual_out "")
+else()
+  set(output_to OUTPUT_VARIABLE actual_out)
+endif()
 execute_process(COMMAND vellicor ${arguments}
                 WORKING_DIRECTORY ${INPUT_DIR}
                 INPUT_FILE ${stdin_file}
-                OUTPUT_VARIABLE actual_out
+                ${output_to}
                 ERROR_VARIABLE actual_err
                 RESULT_VARIABLE actual_status
                 TIMEOUT 120)

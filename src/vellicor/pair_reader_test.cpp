@@ -1,4 +1,4 @@
-#include "vellicor/fasta_reader.h"
+#include "vellicor/pair_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST_P(ReadPair, SplitsRecords) {
   const ReadCase& c = GetParam();
   std::istringstream input(c.input);
   ProteinSequence first, second;
-  ReadSequence(input, first, second);
+  ReadFastaPair(input, first, second);
   EXPECT_EQ(Letters(first), c.first);
   EXPECT_EQ(Letters(second), c.second);
   input.clear();
@@ -71,7 +71,7 @@ TEST_P(RefusedLetter, ThrowsWithCodesReadSoFar) {
   std::istringstream input(c.input);
   ProteinSequence first, second;
   try {
-    ReadSequence(input, first, second);
+    ReadFastaPair(input, first, second);
     FAIL() << "no exception";
   } catch (const Alphabet::InvalidCharacter& error) {
     EXPECT_EQ(error.character, c.character);
@@ -90,19 +90,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Invalid character '\\x00' in protein"},
                     RefusedCase{">a\nA\xc3\xa9\n", '\xc3', "A", "Invalid character '\\xc3' in protein"}));
 
-TEST(ReadSequence, AppendsToWhatIsThere) {
+TEST(ReadFastaPair, AppendsToWhatIsThere) {
   std::istringstream input(">a\nCD\n>b\nE\n");
   ProteinSequence first, second;
   first = "A";
-  ReadSequence(input, first, second);
+  ReadFastaPair(input, first, second);
   EXPECT_EQ(Letters(first), "ACD");
 }
 
-TEST(ReadSequence, FailedStreamEndsAtOnce) {
+TEST(ReadFastaPair, FailedStreamEndsAtOnce) {
   std::istringstream input(">a\nAC\n");
   input.setstate(std::ios::failbit);
   ProteinSequence first, second;
-  ReadSequence(input, first, second);
+  ReadFastaPair(input, first, second);
   EXPECT_EQ(first.Length(), 0u);
 }
 }  // namespace

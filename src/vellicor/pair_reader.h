@@ -1,5 +1,5 @@
-#ifndef VELLICOR_VELLICOR_FASTA_READER_H
-#define VELLICOR_VELLICOR_FASTA_READER_H
+#ifndef VELLICOR_VELLICOR_PAIR_READER_H
+#define VELLICOR_VELLICOR_PAIR_READER_H
 
 // The pair reader: the letters of the first FASTA record go to `first`, those
 // of the second to `second`; text before the first '>' line is skipped and
@@ -15,6 +15,6 @@
 
 #include "seqtools/sequence.h"
 
-void ReadSequence(std::istream& stream, Sequence& first, Sequence& second);
+void ReadFastaPair(std::istream& stream, Sequence& first, Sequence& second);
 
 #endif

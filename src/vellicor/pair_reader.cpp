@@ -1,9 +1,9 @@
-#include "vellicor/fasta_reader.h"
+#include "vellicor/pair_reader.h"
 
 #include <cctype>
 #include <limits>
 
-void ReadSequence(std::istream& stream, Sequence& first, Sequence& second) {
+void ReadFastaPair(std::istream& stream, Sequence& first, Sequence& second) {
   int record = 0;
   std::streambuf* buffer = stream.rdbuf();
   if (buffer == nullptr || !stream.good()) return;

@@ -1,0 +1,16 @@
+#include "vellicor/modes.h"
+
+PairResult ComputePair(const RunModel& model, const ProteinSequence& first, const ProteinSequence& second,
+                       PairWorkspace& workspace) {
+  switch (model.mode) {
+    case Mode::temperature:
+      return ComputeTemperature(model, first, second, workspace);
+    case Mode::kbest:
+      return ComputeKBest(model, first, second);
+    case Mode::shuffle:
+      return ComputeShuffle(model, first, second, workspace);
+    case Mode::entropy:
+      break;
+  }
+  return ComputeEntropy(first, second);
+}

@@ -1,0 +1,16 @@
+#include "vellicor/output_error.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+
+OutputError::OutputError(int error) {
+  std::stringstream text;
+  text << "vellicor: cannot write output: " << (error != 0 ? std::strerror(error) : "write error");
+  SetMessage(text);
+}
+
+void CheckOutput(std::ostream& out) {
+  out.flush();
+  if (!out) throw OutputError(errno);
+}

@@ -1,0 +1,32 @@
+#ifndef VELLICOR_VELLICOR_PAIR_RESULT_H
+#define VELLICOR_VELLICOR_PAIR_RESULT_H
+
+// What a mode computes for one pair, as a value: the writers turn these into
+// bytes, the modes print nothing.
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+// Temperature and shuffle mode: T, the vellicor T*ln Z and the optimal score;
+// with --word the word variants of both and the length of the best word.
+struct TemperatureResult {
+  double temperature = 0.0;
+  double vellicor = 0.0;
+  int optScore = 0;
+  std::optional<unsigned> wordLength;  // with --word only
+};
+
+// K-best mode: the score of each alignment, in the order found.
+struct KBestResult {
+  std::vector<int> scores;
+};
+
+// Entropy mode: 1/D of the two compositions (1e10 when they are alike).
+struct EntropyResult {
+  double score = 0.0;
+};
+
+using PairResult = std::variant<TemperatureResult, KBestResult, EntropyResult>;
+
+#endif

@@ -1,0 +1,55 @@
+#include "vellicor/run_model.h"
+
+#include <sstream>
+
+#include "proteinmatrix/protein_matrix.h"
+
+UnknownMatrix::UnknownMatrix(const std::string& name) {
+  std::stringstream text;
+  text << "protein matrix " << name << " not  valid";
+  SetMessage(text);
+}
+
+namespace {
+std::vector<AlgorithmLine> AlgorithmsOf(const Options& options) {
+  switch (options.mode) {
+    case Mode::temperature:
+      if (options.wordGiven) return {{"finite-temper-align word-size=" + std::to_string(options.word), true}};
+      return {{"finite-temper-align", true}};
+    case Mode::shuffle:
+      return {{"finite-temper-align shuffled", false}, {"finite-temper-align", true}};
+    case Mode::kbest:
+      return {{"k-best-align", false}};
+    case Mode::entropy:
+      break;
+  }
+  return {};
+}
+}  // namespace
+
+RunModel::RunModel(const Options& options)
+    : mode(options.mode),
+      matrixName(options.scoreMatrix),
+      matrix(proteinAlphabet, proteinAlphabet),
+      open(options.open),
+      ext(options.ext),
+      temperature(options.temperature),
+      kbest(options.kbest),
+      // Both word sizes were refused on the command line when negative.
+      minWord(static_cast<unsigned>(options.minw)),
+      algorithms(AlgorithmsOf(options)) {
+  if (!GetProteinMatrix(options.scoreMatrix, matrix)) throw UnknownMatrix(options.scoreMatrix);
+  if (mode == Mode::temperature && options.wordGiven) maxWord = static_cast<unsigned>(options.word);
+  if (mode == Mode::temperature || mode == Mode::shuffle) {
+    try {
+      weights.emplace(matrix, temperature);
+    } catch (...) {
+      weightsError = std::current_exception();
+    }
+  }
+}
+
+const BoltzmannWeight& RunModel::Weights() const {
+  if (weightsError) std::rethrow_exception(weightsError);
+  return *weights;
+}

@@ -1,0 +1,62 @@
+#ifndef VELLICOR_VELLICOR_RUN_MODEL_H
+#define VELLICOR_VELLICOR_RUN_MODEL_H
+
+// The run model: the options as the modes need them, built once per run and
+// read by every pair's computation (shared read-only by every worker). It
+// resolves the matrix and, in temperature and shuffle mode, builds the
+// Boltzmann weights at the mode's temperature: the temperature has this one
+// home, so the printed T and the T of the weights cannot differ.
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "exceptions/exception_base.h"
+#include "seqtools/alphabet_vector.h"
+#include "seqtools/boltzmann_weight.h"
+#include "vellicor/options.h"
+
+// "protein matrix NAME not  valid" (two blanks: scripts match this text).
+class UnknownMatrix : public ExceptionBase {
+ public:
+  explicit UnknownMatrix(const std::string& name);
+};
+
+// One "#Algorithm:" line of the verbose report. In shuffle mode the first
+// line is written before the weights are built and the second after, so a
+// temperature at which the weights leave the range ends the report after the
+// first line; `needsWeights` says which lines wait for the weights.
+struct AlgorithmLine {
+  std::string name;
+  bool needsWeights = false;
+};
+
+class RunModel {
+ public:
+  // Throws UnknownMatrix when --scorematrix names no catalogue matrix. An
+  // error building the weights (a range error at an extreme temperature) is
+  // kept and thrown by Weights(), where the run first needs them.
+  explicit RunModel(const Options& options);
+  RunModel(const RunModel&) = delete;  // the weights refer to `matrix`
+  RunModel& operator=(const RunModel&) = delete;
+
+  // The weights at `temperature`; rethrows the error that building them met.
+  const BoltzmannWeight& Weights() const;
+
+  Mode mode;
+  std::string matrixName;  // as the user wrote it
+  ScoreMatrix matrix;
+  int open, ext;
+  double temperature;               // temperature and shuffle mode
+  int kbest;                        // k-best mode; never negative
+  std::optional<unsigned> maxWord;  // temperature mode with --word
+  unsigned minWord;                 // counted only with maxWord
+  std::vector<AlgorithmLine> algorithms;
+
+ private:
+  std::optional<BoltzmannWeight> weights;
+  std::exception_ptr weightsError;
+};
+
+#endif

@@ -1,0 +1,55 @@
+#include "vellicor/text_report.h"
+
+#include "vellicor/number_format.h"
+
+void TextReport::Header(const Sequence& first, const Sequence& second, const RunModel& model) {
+  out << "#seq1:      " << first << std::endl;
+  out << "#seq2:      " << second << std::endl;
+  out << "#length1:   " << first.Length() << std::endl;
+  out << "#length2:   " << second.Length() << std::endl;
+  out << "#GapOpen:   " << model.open << std::endl;
+  out << "#GapExt:    " << model.ext << std::endl;
+  out << "#Scoring:   " << model.matrixName << std::endl;
+}
+
+void TextReport::Algorithms(const RunModel& model) {
+  for (const AlgorithmLine& line : model.algorithms) {
+    if (line.needsWeights) model.Weights();
+    out << "#Algorithm: " << line.name << std::endl;
+    out << std::endl;
+  }
+}
+
+void TextReport::Result(const PairResult& result) {
+  if (const auto* temperature = std::get_if<TemperatureResult>(&result)) Temperature(*temperature);
+  if (const auto* kbest = std::get_if<KBestResult>(&result)) KBest(*kbest);
+  if (const auto* entropy = std::get_if<EntropyResult>(&result)) Entropy(*entropy);
+}
+
+void TextReport::Temperature(const TemperatureResult& result) {
+  out << "#T          vellicor   opt_score" << std::endl;
+  Field(out, result.temperature, 11);
+  out << ' ';
+  Field(out, result.vellicor, 12);
+  out << ' ';
+  Field(out, result.optScore, 12);
+  if (result.wordLength) out << ' ' << *result.wordLength;
+  out << std::endl;
+}
+
+void TextReport::KBest(const KBestResult& result) {
+  out << "#K          sum_of_kbest" << std::endl;
+  long long sum = 0;  // K scores of up to 2^31 each cannot overflow this
+  for (std::size_t i = 0; i < result.scores.size(); ++i) {
+    sum += result.scores[i];
+    Field(out, i + 1, 11);
+    out << ' ';
+    Field(out, sum, 12);
+    out << std::endl;
+  }
+}
+
+void TextReport::Entropy(const EntropyResult& result) {
+  out << "#entr_score " << std::endl;
+  out << result.score << std::endl;
+}

@@ -1,0 +1,44 @@
+#ifndef VELLICOR_VELLICOR_TEXT_REPORT_H
+#define VELLICOR_VELLICOR_TEXT_REPORT_H
+
+// The single-pair text report: every line ends with a newline and a flush;
+// "#" lines describe the run; result rows are left-adjusted fixed-width
+// fields separated by single blanks (number format: number_format.h).
+
+#include <ostream>
+
+#include "seqtools/sequence.h"
+#include "vellicor/pair_result.h"
+#include "vellicor/run_model.h"
+
+class TextReport {
+ public:
+  explicit TextReport(std::ostream& stream) : out(stream) {}
+
+  // The seven "--verbose" lines: both sequences, their lengths, the gap
+  // penalties and the matrix name as the user wrote it.
+  void Header(const Sequence& first, const Sequence& second, const RunModel& model);
+
+  // Each "#Algorithm: NAME" line of the run, each followed by an empty line.
+  // A line that needs the weights asks the model for them first, so that an
+  // error in building them ends the report right there.
+  void Algorithms(const RunModel& model);
+
+  // The column line and the result rows:
+  // temperature: "#T          vellicor   opt_score", then T (width 11), the
+  //   vellicor (12) and the optimal score (12), the fill of the last field
+  //   kept on the line; with --word a fourth field, the word length, unfilled;
+  // k-best: "#K          sum_of_kbest", then per alignment i (11) and the
+  //   running sum of the first i scores (12);
+  // entropy: "#entr_score " and the score.
+  void Result(const PairResult& result);
+
+ private:
+  void Temperature(const TemperatureResult& result);
+  void KBest(const KBestResult& result);
+  void Entropy(const EntropyResult& result);
+
+  std::ostream& out;
+};
+
+#endif

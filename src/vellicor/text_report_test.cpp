@@ -1,0 +1,78 @@
+#include "vellicor/text_report.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string Report(const PairResult& result) {
+  std::ostringstream out;
+  TextReport(out).Result(result);
+  return out.str();
+}
+
+TEST(TextReport, TemperatureRowKeepsFillOfLastField) {
+  EXPECT_EQ(Report(TemperatureResult{2, 45.3579, 42, {}}),
+            "#T          vellicor   opt_score\n2           45.3579      42          \n");
+}
+
+TEST(TextReport, NumbersUseDefaultFormatAndLongValuesStayWhole) {
+  EXPECT_EQ(Report(TemperatureResult{0.25, 1e10, 1234567890, {}}),
+            "#T          vellicor   opt_score\n0.25        1e+10        1234567890  \n");
+  EXPECT_EQ(Report(TemperatureResult{1.23456789e-300, -123456.789, -2147483647, {}}),
+            "#T          vellicor   opt_score\n1.23457e-300 -123457      -2147483647 \n");
+}
+
+TEST(TextReport, WordRowAppendsLength) {
+  EXPECT_EQ(Report(TemperatureResult{2, 8.86531, 8, 2u}),
+            "#T          vellicor   opt_score\n2           8.86531      8            2\n");
+}
+
+TEST(TextReport, KBestRunningSums) {
+  EXPECT_EQ(Report(KBestResult{{15, 5, 1}}),
+            "#K          sum_of_kbest\n"
+            "1           15          \n"
+            "2           20          \n"
+            "3           21          \n");
+  EXPECT_EQ(Report(KBestResult{}), "#K          sum_of_kbest\n");
+}
+
+TEST(TextReport, HeaderAndAlgorithmLines) {
+  ProteinSequence first, second;
+  first = "acd";
+  second = "W";
+  Options options;
+  options.mode = Mode::kbest;
+  const RunModel model(options);
+  std::ostringstream out;
+  TextReport report(out);
+  report.Header(first, second, model);
+  report.Algorithms(model);
+  EXPECT_EQ(out.str(),
+            "#seq1:      ACD\n#seq2:      W\n#length1:   3\n#length2:   1\n"
+            "#GapOpen:   11\n#GapExt:    1\n#Scoring:   blosum62\n"
+            "#Algorithm: k-best-align\n\n");
+}
+
+// Shuffle mode names its algorithm before the weights exist: a temperature
+// at which they leave the range ends the report after that first line.
+TEST(TextReport, ShuffleWritesItsFirstAlgorithmLineBeforeTheWeights) {
+  Options options;
+  options.mode = Mode::shuffle;
+  options.temperature = 0.0;
+  const RunModel model(options);
+  std::ostringstream out;
+  EXPECT_THROW(TextReport(out).Algorithms(model), XdoubleRangeError);
+  EXPECT_EQ(out.str(), "#Algorithm: finite-temper-align shuffled\n\n");
+  options.mode = Mode::temperature;
+  const RunModel temperatureModel(options);
+  std::ostringstream none;
+  EXPECT_THROW(TextReport(none).Algorithms(temperatureModel), XdoubleRangeError);
+  EXPECT_EQ(none.str(), "");
+}
+
+TEST(TextReport, EntropyLines) { EXPECT_EQ(Report(EntropyResult{1e10}), "#entr_score \n1e+10\n"); }
+
+}  // namespace
