@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "seqio/input_source.h"
-#include "vellicor/fasta_reader.h"
+#include "vellicor/pair_reader.h"
 
 namespace {
 std::string Letters(const Sequence& sequence) {
@@ -271,7 +271,7 @@ TEST(RecordReader, FirstTwoRecordsAreThePairReadersSequences) {
     {
       std::istringstream input(text);
       try {
-        ReadSequence(input, first, second);
+        ReadFastaPair(input, first, second);
       } catch (const Alphabet::InvalidCharacter& error) {
         pairRefused = true;
         pairCharacter = error.character;

@@ -7,12 +7,22 @@
 
 #include <iomanip>
 #include <ostream>
+#include <sstream>
+#include <string>
 
 // Writes `value` left-adjusted in a field of `width` (0: no padding); a
 // longer value is written whole.
 template <typename Value>
 void Field(std::ostream& out, const Value& value, int width = 0) {
   out << std::left << std::setw(width) << value;
+}
+
+// `value` as Field writes it without padding.
+template <typename Value>
+std::string FormatNumber(const Value& value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
 }
 
 #endif

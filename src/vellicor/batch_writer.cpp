@@ -1,0 +1,145 @@
+#include "vellicor/batch_writer.h"
+
+#include <nlohmann/json.hpp>
+
+#include "vellicor/number_format.h"
+#include "vellicor/text_report.h"
+
+namespace {
+
+const char* ModeName(Mode mode) {
+  switch (mode) {
+    case Mode::temperature: return "temperature";
+    case Mode::kbest: return "kbest";
+    case Mode::shuffle: return "shuffle";
+    case Mode::entropy: break;
+  }
+  return "entropy";
+}
+
+class TsvWriter : public BatchWriter {
+ public:
+  TsvWriter(std::ostream& stream, const RunModel& runModel) : out(stream), model(runModel) {}
+
+  void Begin() override {
+    out << "query\ttarget\tquery_length\ttarget_length";
+    switch (model.mode) {
+      case Mode::temperature:
+      case Mode::shuffle:
+        out << "\ttemperature\tvellicor\topt_score";
+        if (model.maxWord) out << "\tword_length";
+        break;
+      case Mode::kbest: out << "\trank\tscore\tsum_of_kbest"; break;
+      case Mode::entropy: out << "\tentropy_score"; break;
+    }
+    out << '\n';
+  }
+
+  void Pair(const PairLabel& label, const PairOutcome& outcome) override {
+    if (!outcome.result) return;
+    const PairResult& result = *outcome.result;
+    if (const auto* temperature = std::get_if<TemperatureResult>(&result)) {
+      Names(label);
+      out << '\t' << FormatNumber(temperature->temperature) << '\t' << FormatNumber(temperature->vellicor)
+          << '\t' << temperature->optScore;
+      if (temperature->wordLength) out << '\t' << *temperature->wordLength;
+      out << '\n';
+    } else if (const auto* kbest = std::get_if<KBestResult>(&result)) {
+      long long sum = 0;
+      for (std::size_t i = 0; i < kbest->scores.size(); ++i) {
+        sum += kbest->scores[i];
+        Names(label);
+        out << '\t' << i + 1 << '\t' << kbest->scores[i] << '\t' << sum << '\n';
+      }
+    } else if (const auto* entropy = std::get_if<EntropyResult>(&result)) {
+      Names(label);
+      out << '\t' << FormatNumber(entropy->score) << '\n';
+    }
+  }
+
+ private:
+  void Names(const PairLabel& label) {
+    out << label.query << '\t' << label.target << '\t' << label.queryLength << '\t' << label.targetLength;
+  }
+
+  std::ostream& out;
+  const RunModel& model;
+};
+
+// A number of the report as a JSON number: the report's digits, read back.
+nlohmann::json ReportNumber(double value) { return nlohmann::json::parse(FormatNumber(value)); }
+
+class JsonWriter : public BatchWriter {
+ public:
+  JsonWriter(std::ostream& stream, const RunModel& runModel, const std::vector<std::string>& words,
+             const std::string& programVersion)
+      : out(stream), model(runModel), commandLine(words), version(programVersion) {}
+
+  void Begin() override {
+    nlohmann::json run = {{"program", "vellicor"},   {"version", version},  {"command_line", commandLine},
+                          {"matrix", model.matrixName}, {"open", model.open}, {"ext", model.ext},
+                          {"mode", ModeName(model.mode)}};
+    if (model.mode == Mode::temperature || model.mode == Mode::shuffle)
+      run["temperature"] = ReportNumber(model.temperature);
+    if (model.maxWord) {
+      run["word"] = *model.maxWord;
+      run["minw"] = model.minWord;
+    }
+    if (model.mode == Mode::kbest) run["kbest"] = model.kbest;
+    out << run.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  }
+
+  void Pair(const PairLabel& label, const PairOutcome& outcome) override {
+    nlohmann::json pair = {{"query", label.query},
+                           {"target", label.target},
+                           {"query_length", label.queryLength},
+                           {"target_length", label.targetLength}};
+    if (!outcome.result) {
+      pair["error"] = outcome.error;
+    } else if (const auto* temperature = std::get_if<TemperatureResult>(&*outcome.result)) {
+      pair["temperature"] = ReportNumber(temperature->temperature);
+      pair["vellicor"] = ReportNumber(temperature->vellicor);
+      pair["opt_score"] = temperature->optScore;
+      if (temperature->wordLength) pair["word_length"] = *temperature->wordLength;
+    } else if (const auto* kbest = std::get_if<KBestResult>(&*outcome.result)) {
+      pair["scores"] = kbest->scores;
+    } else if (const auto* entropy = std::get_if<EntropyResult>(&*outcome.result)) {
+      pair["entropy_score"] = ReportNumber(entropy->score);
+    }
+    // Invalid UTF-8 in a header is replaced, never a reason to stop.
+    out << pair.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  }
+
+ private:
+  std::ostream& out;
+  const RunModel& model;
+  const std::vector<std::string>& commandLine;
+  const std::string& version;
+};
+
+class TextWriter : public BatchWriter {
+ public:
+  explicit TextWriter(std::ostream& stream) : out(stream) {}
+  void Begin() override {}
+  void Pair(const PairLabel& label, const PairOutcome& outcome) override {
+    if (!outcome.result) return;
+    out << "#pair " << label.query << ' ' << label.target << '\n';
+    TextReport(out).Result(*outcome.result);
+  }
+
+ private:
+  std::ostream& out;
+};
+
+}  // namespace
+
+std::unique_ptr<BatchWriter> MakeBatchWriter(OutputFormat format, std::ostream& out, const RunModel& model,
+                                             const std::vector<std::string>& commandLine,
+                                             const std::string& version) {
+  switch (format) {
+    case OutputFormat::tsv: return std::make_unique<TsvWriter>(out, model);
+    case OutputFormat::json: return std::make_unique<JsonWriter>(out, model, commandLine, version);
+    case OutputFormat::text: break;
+  }
+  return std::make_unique<TextWriter>(out);
+}
