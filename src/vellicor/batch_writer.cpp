@@ -9,10 +9,14 @@ namespace {
 
 const char* ModeName(Mode mode) {
   switch (mode) {
-    case Mode::temperature: return "temperature";
-    case Mode::kbest: return "kbest";
-    case Mode::shuffle: return "shuffle";
-    case Mode::entropy: break;
+    case Mode::temperature:
+      return "temperature";
+    case Mode::kbest:
+      return "kbest";
+    case Mode::shuffle:
+      return "shuffle";
+    case Mode::entropy:
+      break;
   }
   return "entropy";
 }
@@ -29,8 +33,12 @@ class TsvWriter : public BatchWriter {
         out << "\ttemperature\tvellicor\topt_score";
         if (model.maxWord) out << "\tword_length";
         break;
-      case Mode::kbest: out << "\trank\tscore\tsum_of_kbest"; break;
-      case Mode::entropy: out << "\tentropy_score"; break;
+      case Mode::kbest:
+        out << "\trank\tscore\tsum_of_kbest";
+        break;
+      case Mode::entropy:
+        out << "\tentropy_score";
+        break;
     }
     out << '\n';
   }
@@ -67,7 +75,7 @@ class TsvWriter : public BatchWriter {
 };
 
 // A number of the report as a JSON number: the report's digits, read back.
-nlohmann::json ReportNumber(double value) { return nlohmann::json::parse(FormatNumber(value)); }
+nlohmann::ordered_json ReportNumber(double value) { return nlohmann::ordered_json::parse(FormatNumber(value)); }
 
 class JsonWriter : public BatchWriter {
  public:
@@ -76,8 +84,8 @@ class JsonWriter : public BatchWriter {
       : out(stream), model(runModel), commandLine(words), version(programVersion) {}
 
   void Begin() override {
-    nlohmann::json run = {{"program", "vellicor"},   {"version", version},  {"command_line", commandLine},
-                          {"matrix", model.matrixName}, {"open", model.open}, {"ext", model.ext},
+    nlohmann::ordered_json run = {{"program", "vellicor"},       {"version", version}, {"command_line", commandLine},
+                          {"matrix", model.matrixName},  {"open", model.open}, {"ext", model.ext},
                           {"mode", ModeName(model.mode)}};
     if (model.mode == Mode::temperature || model.mode == Mode::shuffle)
       run["temperature"] = ReportNumber(model.temperature);
@@ -86,11 +94,11 @@ class JsonWriter : public BatchWriter {
       run["minw"] = model.minWord;
     }
     if (model.mode == Mode::kbest) run["kbest"] = model.kbest;
-    out << run.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    out << run.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
   }
 
   void Pair(const PairLabel& label, const PairOutcome& outcome) override {
-    nlohmann::json pair = {{"query", label.query},
+    nlohmann::ordered_json pair = {{"query", label.query},
                            {"target", label.target},
                            {"query_length", label.queryLength},
                            {"target_length", label.targetLength}};
@@ -107,7 +115,7 @@ class JsonWriter : public BatchWriter {
       pair["entropy_score"] = ReportNumber(entropy->score);
     }
     // Invalid UTF-8 in a header is replaced, never a reason to stop.
-    out << pair.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    out << pair.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
   }
 
  private:
@@ -137,9 +145,12 @@ std::unique_ptr<BatchWriter> MakeBatchWriter(OutputFormat format, std::ostream& 
                                              const std::vector<std::string>& commandLine,
                                              const std::string& version) {
   switch (format) {
-    case OutputFormat::tsv: return std::make_unique<TsvWriter>(out, model);
-    case OutputFormat::json: return std::make_unique<JsonWriter>(out, model, commandLine, version);
-    case OutputFormat::text: break;
+    case OutputFormat::tsv:
+      return std::make_unique<TsvWriter>(out, model);
+    case OutputFormat::json:
+      return std::make_unique<JsonWriter>(out, model, commandLine, version);
+    case OutputFormat::text:
+      break;
   }
   return std::make_unique<TextWriter>(out);
 }

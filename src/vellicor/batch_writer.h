@@ -18,10 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "vellicor/options.h"
 #include "vellicor/pair_result.h"
 #include "vellicor/run_model.h"
-
-enum class OutputFormat { text, tsv, json };
 
 // The names and lengths of a pair's two records.
 struct PairLabel {

@@ -18,7 +18,8 @@ namespace {
 // valid", the unreadable input file). After "--" TCLAP ignores every argument
 // and so does this.
 void RefuseEmptyArguments(int argc, const char* const* argv) {
-  static const std::set<std::string> textOptions{"-s", "--scorematrix", "-i", "--input"};
+  static const std::set<std::string> textOptions{
+      "-s", "--scorematrix", "-i", "--input", "--query", "--target", "--format", "--output", "--shard"};
   static const std::set<std::string> numberOptions{
       "-t", "--temperature", "-k", "--kbest", "--shuffle", "--open", "--ext", "--minw", "-w", "--word"};
   for (int i = 1; i < argc; ++i) {
@@ -84,6 +85,31 @@ class CapturingOutput : public TCLAP::StdOutput {
 
   std::stringstream captured;
 };
+// "I/N" with 1 <= I <= N.
+void ParseShard(const std::string& text, Options& options) {
+  unsigned index = 0, count = 0;
+  char slash = 0, rest = 0;
+  std::istringstream words(text);
+  if (!(words >> index >> slash >> count) || slash != '/' || words >> rest || index < 1 || index > count ||
+      text.find_first_not_of("0123456789/") != std::string::npos) {
+    throw CommandLineError("vellicor: --shard takes I/N with 1 <= I <= N (got '" + text + "')\n");
+  }
+  options.shardIndex = index;
+  options.shardCount = count;
+}
+
+// The pair sources go together only in these ways.
+void CheckPairSources(const Options& options) {
+  const auto refuse = [](const std::string& text) { throw CommandLineError("vellicor: " + text + "\n"); };
+  if (options.query.empty() != options.target.empty()) refuse("--query and --target go together");
+  if (options.allVsAll && !options.query.empty()) refuse("--all-vs-all reads -i; it does not take --query");
+  if (options.self && !options.allVsAll) refuse("--self adds the pairs i = i to --all-vs-all");
+  if (!options.query.empty() && options.inputGiven) refuse("--query and --target replace -i");
+  if (!options.Batch()) {
+    if (options.skipBadRecords) refuse("--skip-bad-records applies to --all-vs-all or --query/--target");
+    if (options.shardCount > 1) refuse("--shard applies to --all-vs-all or --query/--target");
+  }
+}
 }  // namespace
 
 CommandLineError::CommandLineError(std::string fullText) : text(std::move(fullText)) {
@@ -120,6 +146,27 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
                                        false, "", "filename", cmd);
     TCLAP::SwitchArg verbose("v", "verbose", "verbose output ", cmd, false);
 
+    TCLAP::SwitchArg allVsAll("", "all-vs-all", "every record of the input against every other (pairs i < j)",
+                              cmd, false);
+    TCLAP::SwitchArg self("", "self", "with --all-vs-all, also each record against itself", cmd, false);
+    TCLAP::ValueArg<std::string> query("", "query", "every record of this FASTA file against every target",
+                                       false, "", "filename", cmd);
+    TCLAP::ValueArg<std::string> target("", "target", "the targets of --query", false, "", "filename", cmd);
+    TCLAP::SwitchArg skipBadRecords("", "skip-bad-records",
+                                    "report records with invalid letters and go on without them", cmd, false);
+    std::vector<std::string> formats{"text", "tsv", "json"};
+    TCLAP::ValuesConstraint<std::string> formatNames(formats);
+    TCLAP::ValueArg<std::string> format("", "format",
+                                        "output format: text (one pair), tsv (default for many pairs), json",
+                                        false, "text", &formatNames, cmd);
+    TCLAP::ValueArg<std::string> outputFile("o", "output", "write the results to this file", false, "",
+                                        "filename", cmd);
+    TCLAP::ValueArg<int> threads("", "threads", "threads for many pairs (default: every core)", false, 0,
+                                 "integer", cmd);
+    TCLAP::SwitchArg quiet("q", "quiet", "no progress line on standard error", cmd, false);
+    TCLAP::ValueArg<std::string> shard("", "shard", "run only slice I of N of the pairs (e.g. 2/8)", false,
+                                       "", "I/N", cmd);
+
     try {
       cmd.parse(argc, argv);
       RefuseEmptyArguments(argc, argv);
@@ -136,6 +183,26 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     options.input = input.getValue();
     options.inputGiven = input.isSet();
     options.verbose = verbose.getValue();
+    options.allVsAll = allVsAll.getValue();
+    options.self = self.getValue();
+    options.query = query.getValue();
+    options.target = target.getValue();
+    options.skipBadRecords = skipBadRecords.getValue();
+    if (format.isSet()) {
+      const std::string& name = format.getValue();
+      options.format = name == "tsv"    ? OutputFormat::tsv
+                       : name == "json" ? OutputFormat::json
+                                        : OutputFormat::text;
+    }
+    options.output = outputFile.getValue();
+    if (outputFile.isSet() && options.output.empty())
+      throw CommandLineError("vellicor: --output needs a file name\n");
+    if (threads.isSet() && threads.getValue() < 1)
+      throw CommandLineError("vellicor: --threads must be at least 1 (got " +
+                             std::to_string(threads.getValue()) + ")\n");
+    options.threads = static_cast<unsigned>(threads.getValue());
+    options.quiet = quiet.getValue();
+    if (shard.isSet()) ParseShard(shard.getValue(), options);
     if (temperature.isSet()) {
       options.mode = Mode::temperature;
       options.temperature = temperature.getValue();
@@ -151,6 +218,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     if (options.mode == Mode::kbest) RefuseNegative("--kbest", options.kbest);
     RefuseNegative("--minw", options.minw);
     RefuseNegative("--word", options.word);
+    CheckPairSources(options);
     return std::nullopt;
   } catch (TCLAP::ExitException& exit) {  // after --help, --version
     out << output.Text();

@@ -10,6 +10,7 @@
 #include "exceptions/exception_base.h"
 
 enum class Mode { temperature, kbest, shuffle, entropy };
+enum class OutputFormat { text, tsv, json };
 
 struct Options {
   std::string scoreMatrix = "blosum62";
@@ -24,6 +25,21 @@ struct Options {
   std::string input;  // empty: read standard input
   bool inputGiven = false;
   bool verbose = false;
+
+  // Many pairs per run: every record of the input against every other
+  // (pairs i < j, with `self` also i = i), or every query against every
+  // target. Either one makes a batch run.
+  bool allVsAll = false;
+  bool self = false;
+  std::string query, target;  // both given, or neither
+  bool skipBadRecords = false;
+  std::optional<OutputFormat> format;       // unset: the text report, or TSV for a batch run
+  std::string output;                       // empty: standard output
+  unsigned threads = 0;                     // 0: every core the process may use
+  bool quiet = false;                       // no progress line
+  unsigned shardIndex = 1, shardCount = 1;  // --shard I/N, 1-based
+
+  bool Batch() const { return allVsAll || !query.empty(); }
 };
 
 // A command-line error: TCLAP's parse error with its brief usage, or one line

@@ -38,7 +38,7 @@ PairPosition PairSpace::At(std::size_t position) const {
   return {row, FirstTarget(row) + (position - rowStart[row])};
 }
 
-unsigned __int128 PairSpace::CellsBefore(std::size_t position) const {
+CellCount PairSpace::CellsBefore(std::size_t position) const {
   if (position >= Size()) return rowCells.back();
   const PairPosition pair = At(position);
   return rowCells[pair.query] +
@@ -46,9 +46,9 @@ unsigned __int128 PairSpace::CellsBefore(std::size_t position) const {
 }
 
 PairSpace::Slice PairSpace::Shard(unsigned index, unsigned count) const {
-  const unsigned __int128 total = rowCells.back();
+  const CellCount total = rowCells.back();
   // The first position whose cells before it reach `bound`.
-  const auto firstReaching = [&](unsigned __int128 bound) {
+  const auto firstReaching = [&](CellCount bound) {
     std::size_t low = 0, high = Size();
     while (low < high) {
       const std::size_t middle = low + (high - low) / 2;

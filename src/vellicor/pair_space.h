@@ -18,6 +18,9 @@ struct PairPosition {
   std::size_t query, target;  // record indices, 0-based
 };
 
+// Cell counts: the product of two lengths summed over every pair can overflow 64 bits.
+__extension__ typedef unsigned __int128 CellCount;
+
 class PairSpace {
  public:
   // `queryLengths` and `targetLengths` are the records' residue counts; for
@@ -41,7 +44,7 @@ class PairSpace {
   Slice Shard(unsigned index, unsigned count) const;
 
   // Cells of the pairs before `position`.
-  unsigned __int128 CellsBefore(std::size_t position) const;
+  CellCount CellsBefore(std::size_t position) const;
 
  private:
   PairSpace(std::vector<std::size_t> queryLengths, std::vector<std::size_t> targetLengths, bool triangle,
@@ -49,9 +52,9 @@ class PairSpace {
   std::size_t FirstTarget(std::size_t row) const;
 
   std::vector<std::size_t> queryLengths;
-  std::vector<unsigned __int128> targetPrefix;  // targetPrefix[j]: residues of targets 0..j-1
+  std::vector<CellCount> targetPrefix;  // targetPrefix[j]: residues of targets 0..j-1
   std::vector<std::size_t> rowStart;            // first position of each row; back() = Size()
-  std::vector<unsigned __int128> rowCells;      // cells before each row; back() = all cells
+  std::vector<CellCount> rowCells;      // cells before each row; back() = all cells
   bool triangle, self;
 };
 

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
+#include "vellicor/batch.h"
 #include "vellicor/modes.h"
 #include "vellicor/output_error.h"
 #include "vellicor/pair_reader.h"
@@ -37,12 +39,20 @@ void ReadInputFile(const std::string& name, ProteinSequence& first, ProteinSeque
 }  // namespace
 
 int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out) {
+  return Run(argc, argv, in, out, std::cerr);
+}
+
+int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& errors) {
   Options options;
   if (const auto status = ParseCommandLine(argc, argv, options, out)) {
     CheckOutput(out);
     return *status;
   }
   const RunModel model(options);
+  if (options.Batch() || options.format.value_or(OutputFormat::text) != OutputFormat::text ||
+      !options.output.empty()) {
+    return RunBatch(options, model, std::vector<std::string>(argv, argv + argc), in, out, errors);
+  }
 
   ProteinSequence first, second;
   if (options.inputGiven) {

@@ -11,6 +11,10 @@
 // and --version); every error leaves as an exception derived from
 // ExceptionBase (CommandLineError for the command line, OutputError when
 // `out` fails), which `main` turns into its text on standard error.
+// Standard error carries a batch run's reports of skipped records and failed
+// pairs, and its progress line.
+int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& errors);
+// The same with std::cerr for `errors`.
 int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out);
 
 #endif

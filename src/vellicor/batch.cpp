@@ -1,0 +1,226 @@
+#include "vellicor/batch.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <sstream>
+
+#include "seqio/input_source.h"
+#include "seqio/record_reader.h"
+#include "vellicor/batch_writer.h"
+#include "vellicor/modes.h"
+#include "vellicor/ordered_pool.h"
+#include "vellicor/output_error.h"
+#include "vellicor/pair_space.h"
+
+namespace {
+
+// An input that cannot make the pairs asked for: "vellicor: ..." and status 8.
+class BatchInputError : public ExceptionBase {
+ public:
+  explicit BatchInputError(const std::string& text) : ExceptionBase("vellicor: " + text) {}
+};
+
+// "vellicor: cannot write output file 'NAME': REASON"
+class OutputFileError : public ExceptionBase {
+ public:
+  OutputFileError(const std::string& name, int error)
+      : ExceptionBase("vellicor: cannot write output file '" + name + "': " + std::strerror(error)) {}
+};
+
+std::string DisplayName(const std::string& name) { return name == "-" ? "standard input" : name; }
+
+// Every record of the input `name` ("-": `in`). A record with an invalid
+// letter or no letters stops the run, or with `skipBad` is reported on
+// `errors` and left out.
+std::vector<SequenceRecord> ReadRecords(const std::string& name, std::istream& in, bool skipBad,
+                                        std::ostream& errors) {
+  InputSource source(name, in);
+  RecordReader::SkipHandler onSkipped;
+  if (skipBad) onSkipped = [&](const RecordReader::InvalidCharacter& error) { errors << error; };
+  RecordReader reader(source.Stream(), DisplayName(name), onSkipped);
+  std::vector<SequenceRecord> records;
+  SequenceRecord record;
+  while (reader.Next(record)) {
+    if (record.sequence.Length() == 0) {
+      std::ostringstream text;
+      text << DisplayName(name) << " record " << record.number << " (" << record.id << "), line "
+           << record.headerLine << ": no letters";
+      if (!skipBad) throw BatchInputError(text.str());
+      errors << "vellicor: " << text.str() << std::endl;
+      continue;
+    }
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+std::vector<std::size_t> Lengths(const std::vector<SequenceRecord>& records) {
+  std::vector<std::size_t> lengths;
+  lengths.reserve(records.size());
+  for (const SequenceRecord& record : records) lengths.push_back(record.sequence.Length());
+  return lengths;
+}
+
+// A pair's error text, without the program's name when the error has it.
+std::string PairError(const std::string& message) {
+  const std::string prefix = "vellicor: ";
+  return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
+}
+
+// The progress line on standard error, while it is a terminal and the run
+// has taken more than two seconds; rewritten in place twice a second.
+class Progress {
+ public:
+  Progress(bool enabled, std::size_t totalPairs) : on(enabled), total(totalPairs) {}
+  ~Progress() {
+    if (shown) std::fprintf(stderr, "\r%*s\r", 70, "");
+  }
+  void Done() { ++done; }
+  void Tick() {
+    if (!on) return;
+    const auto now = Clock::now();
+    const double elapsed = std::chrono::duration<double>(now - start).count();
+    if (elapsed < 2.0 || now - lastShown < std::chrono::milliseconds(500)) return;
+    lastShown = now;
+    shown = true;
+    const double rate = static_cast<double>(done) / elapsed;
+    const double left = rate > 0 ? static_cast<double>(total - done) / rate : 0.0;
+    std::fprintf(stderr, "\rvellicor: %zu of %zu pairs, %.1f pairs/s, %.0f s left   ", done, total, rate,
+                 left);
+    std::fflush(stderr);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  bool on;
+  std::size_t total, done = 0;
+  bool shown = false;
+  Clock::time_point start = Clock::now(), lastShown{};
+};
+
+int RunPairs(const Options& options, const RunModel& model, const std::vector<std::string>& commandLine,
+             const std::vector<SequenceRecord>& queries, const std::vector<SequenceRecord>& targets,
+             const PairSpace& space, std::ostream& out, std::ostream& errors);
+}  // namespace
+
+unsigned AvailableCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  const int count = CPU_COUNT(&cores);
+  return count > 0 ? static_cast<unsigned>(count) : 1u;
+}
+
+namespace {
+// The first two records of the pair input, as a batch of one pair: a record
+// the input lacks is an empty sequence with an empty id, as the text report
+// takes it.
+void ReadPairRecords(const Options& options, std::istream& in, std::vector<SequenceRecord>& queries,
+                     std::vector<SequenceRecord>& targets) {
+  const std::string name = options.inputGiven ? options.input : "-";
+  InputSource source(name, in);
+  RecordReader reader(source.Stream(), DisplayName(name));
+  queries.resize(1);
+  targets.resize(1);
+  if (reader.Next(queries[0])) reader.Next(targets[0]);
+}
+}  // namespace
+
+int RunBatch(const Options& options, const RunModel& model, const std::vector<std::string>& commandLine,
+             std::istream& in, std::ostream& out, std::ostream& errors) {
+  if (!options.Batch()) {
+    std::vector<SequenceRecord> first, second;
+    ReadPairRecords(options, in, first, second);
+    return RunPairs(options, model, commandLine, first, second,
+                    PairSpace::QueryAgainstTarget(Lengths(first), Lengths(second)), out, errors);
+  }
+  const bool allVsAll = options.allVsAll;
+  const std::string queryName = allVsAll ? (options.inputGiven ? options.input : "-") : options.query;
+  if (!allVsAll && options.query == "-" && options.target == "-")
+    throw BatchInputError("--query and --target cannot both read standard input");
+  const std::vector<SequenceRecord> queries = ReadRecords(queryName, in, options.skipBadRecords, errors);
+  const std::vector<SequenceRecord> targetsRead =
+      allVsAll ? std::vector<SequenceRecord>{}
+               : ReadRecords(options.target, in, options.skipBadRecords, errors);
+  const std::vector<SequenceRecord>& targets = allVsAll ? queries : targetsRead;
+
+  const std::size_t needed = allVsAll && !options.self ? 2 : 1;
+  if (queries.size() < needed) {
+    std::ostringstream text;
+    text << DisplayName(queryName) << " holds " << queries.size()
+         << (queries.size() == 1 ? " record" : " records") << " with letters; "
+         << (allVsAll ? (options.self ? "--all-vs-all --self" : "--all-vs-all") : "--query")
+         << " needs at least " << needed;
+    throw BatchInputError(text.str());
+  }
+  if (targets.empty()) throw BatchInputError(DisplayName(options.target) + " holds no record with letters");
+  // A temperature whose weights leave the range fails every pair alike: say so once.
+  if (model.mode == Mode::temperature || model.mode == Mode::shuffle) model.Weights();
+
+  const PairSpace space = allVsAll ? PairSpace::AllAgainstAll(Lengths(queries), options.self)
+                                   : PairSpace::QueryAgainstTarget(Lengths(queries), Lengths(targets));
+  return RunPairs(options, model, commandLine, queries, targets, space, out, errors);
+}
+
+namespace {
+int RunPairs(const Options& options, const RunModel& model, const std::vector<std::string>& commandLine,
+             const std::vector<SequenceRecord>& queries, const std::vector<SequenceRecord>& targets,
+             const PairSpace& space, std::ostream& out, std::ostream& errors) {
+  const PairSpace::Slice slice = space.Shard(options.shardIndex, options.shardCount);
+
+  std::ofstream file;
+  if (!options.output.empty()) {
+    file.open(options.output, std::ios::out | std::ios::trunc);
+    if (!file.is_open()) throw OutputFileError(options.output, errno);
+  }
+  std::ostream& sink = options.output.empty() ? out : file;
+  const std::unique_ptr<BatchWriter> writer =
+      MakeBatchWriter(options.format.value_or(OutputFormat::tsv), sink, model, commandLine, VELLICOR_VERSION);
+  writer->Begin();
+  CheckOutput(sink);
+
+  const std::size_t pairCount = slice.end - slice.begin;
+  const unsigned threads = static_cast<unsigned>(std::max<std::size_t>(
+      1, std::min<std::size_t>(options.threads ? options.threads : AvailableCores(), pairCount)));
+  std::vector<PairWorkspace> workspaces(threads);
+  Progress progress(!options.quiet && isatty(STDERR_FILENO), pairCount);
+  bool anyFailed = false;
+
+  const auto compute = [&](unsigned worker, std::size_t position) {
+    const PairPosition pair = space.At(position);
+    PairOutcome outcome;
+    try {
+      outcome.result =
+          ComputePair(model, queries[pair.query].sequence, targets[pair.target].sequence, workspaces[worker]);
+    } catch (const ExceptionBase& error) {
+      outcome.error = PairError(error.Message());
+    } catch (const std::bad_alloc&) {
+      outcome.error = "out of memory";
+    }
+    return outcome;
+  };
+  const auto write = [&](std::size_t position, PairOutcome&& outcome) {
+    const PairPosition pair = space.At(position);
+    const SequenceRecord& query = queries[pair.query];
+    const SequenceRecord& target = targets[pair.target];
+    writer->Pair(PairLabel{query.id, target.id, query.sequence.Length(), target.sequence.Length()}, outcome);
+    if (!sink) CheckOutput(sink);
+    if (!outcome.result) {
+      anyFailed = true;
+      errors << "vellicor: pair " << query.id << " " << target.id << ": " << outcome.error << std::endl;
+    }
+    progress.Done();
+  };
+  RunOrdered<PairOutcome>(slice.begin, slice.end, threads, 16 * std::size_t{threads}, compute, write,
+                          [&] { progress.Tick(); });
+  CheckOutput(sink);
+  return anyFailed ? 8 : 0;
+}
+}  // namespace
