@@ -214,7 +214,7 @@ int RunPairs(const Options& options, const RunModel& model, const std::vector<st
     if (!sink) CheckOutput(sink);
     if (!outcome.result) {
       anyFailed = true;
-      errors << "vellicor: pair " << query.id << " " << target.id << ": " << outcome.error << std::endl;
+      errors << "vellicor: pair (" << query.id << ", " << target.id << "): " << outcome.error << std::endl;
     }
     progress.Done();
   };
