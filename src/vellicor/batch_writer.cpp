@@ -75,7 +75,9 @@ class TsvWriter : public BatchWriter {
 };
 
 // A number of the report as a JSON number: the report's digits, read back.
-nlohmann::ordered_json ReportNumber(double value) { return nlohmann::ordered_json::parse(FormatNumber(value)); }
+nlohmann::ordered_json ReportNumber(double value) {
+  return nlohmann::ordered_json::parse(FormatNumber(value));
+}
 
 class JsonWriter : public BatchWriter {
  public:
@@ -84,9 +86,10 @@ class JsonWriter : public BatchWriter {
       : out(stream), model(runModel), commandLine(words), version(programVersion) {}
 
   void Begin() override {
-    nlohmann::ordered_json run = {{"program", "vellicor"},       {"version", version}, {"command_line", commandLine},
-                          {"matrix", model.matrixName},  {"open", model.open}, {"ext", model.ext},
-                          {"mode", ModeName(model.mode)}};
+    nlohmann::ordered_json run = {{"program", "vellicor"},       {"version", version},
+                                  {"command_line", commandLine}, {"matrix", model.matrixName},
+                                  {"open", model.open},          {"ext", model.ext},
+                                  {"mode", ModeName(model.mode)}};
     if (model.mode == Mode::temperature || model.mode == Mode::shuffle)
       run["temperature"] = ReportNumber(model.temperature);
     if (model.maxWord) {
@@ -99,9 +102,9 @@ class JsonWriter : public BatchWriter {
 
   void Pair(const PairLabel& label, const PairOutcome& outcome) override {
     nlohmann::ordered_json pair = {{"query", label.query},
-                           {"target", label.target},
-                           {"query_length", label.queryLength},
-                           {"target_length", label.targetLength}};
+                                   {"target", label.target},
+                                   {"query_length", label.queryLength},
+                                   {"target_length", label.targetLength}};
     if (!outcome.result) {
       pair["error"] = outcome.error;
     } else if (const auto* temperature = std::get_if<TemperatureResult>(&*outcome.result)) {

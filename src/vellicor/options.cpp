@@ -2,11 +2,14 @@
 
 #include <tclap/CmdLine.h>
 
+#include <algorithm>
 #include <iostream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "proteinmatrix/protein_matrix.h"
 
 namespace {
 // TCLAP takes an empty argument for nothing at all: an empty number keeps the
@@ -17,11 +20,12 @@ namespace {
 // value like any other and goes on to its own error ("protein matrix  not
 // valid", the unreadable input file). After "--" TCLAP ignores every argument
 // and so does this.
+const std::set<std::string> textOptions{"-s",       "--scorematrix", "-i", "--input",  "--query",
+                                        "--target", "--format",      "-o", "--output", "--shard"};
+const std::set<std::string> numberOptions{"-t",    "--temperature", "-k", "--kbest", "--shuffle", "--open",
+                                          "--ext", "--minw",        "-w", "--word",  "--threads"};
+
 void RefuseEmptyArguments(int argc, const char* const* argv) {
-  static const std::set<std::string> textOptions{
-      "-s", "--scorematrix", "-i", "--input", "--query", "--target", "--format", "--output", "--shard"};
-  static const std::set<std::string> numberOptions{
-      "-t", "--temperature", "-k", "--kbest", "--shuffle", "--open", "--ext", "--minw", "-w", "--word"};
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "--" || word == "--ignore_rest") return;
@@ -34,6 +38,40 @@ void RefuseEmptyArguments(int argc, const char* const* argv) {
       throw TCLAP::CmdLineParseException("Empty argument at position " + std::to_string(i));
     }
   }
+}
+
+// The positional words TCLAP collected, less those after a "--" that is no
+// option's value (TCLAP ignores every word there, and so does this). A word
+// that starts with '-' is an option that matched nothing, not a file: the
+// parse error TCLAP gives it.
+std::vector<std::string> PositionalFiles(int argc, const char* const* argv, std::vector<std::string> words) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--" || word == "--ignore_rest") {
+      std::size_t ignored = 0;
+      for (int j = i + 1; j < argc; ++j)
+        if (std::string(argv[j]).find_first_of(" \t") == std::string::npos) ++ignored;
+      words.resize(words.size() - std::min(ignored, words.size()));
+      break;
+    }
+    if ((textOptions.count(word) != 0 || numberOptions.count(word) != 0) && i + 1 < argc) ++i;
+  }
+  for (const std::string& word : words)
+    if (word.size() > 1 && word[0] == '-')
+      throw TCLAP::CmdLineParseException("Couldn't find match for argument", word);
+  return words;
+}
+
+// --list-matrices anywhere before a "--" that is no option's value: the
+// run only lists the catalogue, whatever else the command line holds.
+bool ListsMatrices(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--" || word == "--ignore_rest") return false;
+    if (word == "--list-matrices") return true;
+    if ((textOptions.count(word) != 0 || numberOptions.count(word) != 0) && i + 1 < argc) ++i;
+  }
+  return false;
 }
 
 // A value that would size an allocation or wrap to a huge unsigned count.
@@ -119,9 +157,13 @@ CommandLineError::CommandLineError(std::string fullText) : text(std::move(fullTe
 
 std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& options, std::ostream& out) {
   CapturingOutput output;
+  if (ListsMatrices(argc, argv)) {
+    for (const std::string& name : ProteinMatrixNames()) out << name << '\n';
+    return 0;
+  }
   try {
     TCLAP::CmdLine cmd("vellicor: compute the vellicor or sum of k-best scores given a pair of sequences",
-                       ' ', "", true);
+                       ' ', VELLICOR_VERSION, true);
     // Parse errors and --help/--version come back to us as exceptions, so
     // the status leaves through Run rather than an exit() inside TCLAP.
     cmd.setExceptionHandling(false);
@@ -160,16 +202,22 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
                                         "output format: text (one pair), tsv (default for many pairs), json",
                                         false, "text", &formatNames, cmd);
     TCLAP::ValueArg<std::string> outputFile("o", "output", "write the results to this file", false, "",
-                                        "filename", cmd);
+                                            "filename", cmd);
     TCLAP::ValueArg<int> threads("", "threads", "threads for many pairs (default: every core)", false, 0,
                                  "integer", cmd);
     TCLAP::SwitchArg quiet("q", "quiet", "no progress line on standard error", cmd, false);
+    TCLAP::SwitchArg listMatrices("", "list-matrices", "print the names of the built-in matrices and stop",
+                                  cmd, false);
+    TCLAP::UnlabeledMultiArg<std::string> files(
+        "files", "the FASTA file holding the pair, or two files whose first records are the pair", false,
+        "file", cmd);
     TCLAP::ValueArg<std::string> shard("", "shard", "run only slice I of N of the pairs (e.g. 2/8)", false,
                                        "", "I/N", cmd);
 
     try {
       cmd.parse(argc, argv);
       RefuseEmptyArguments(argc, argv);
+      options.files = PositionalFiles(argc, argv, files.getValue());
     } catch (TCLAP::ArgException& error) {
       output.failure(cmd, error);  // throws the parse error with its brief usage
     }
@@ -203,6 +251,18 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     options.threads = static_cast<unsigned>(threads.getValue());
     options.quiet = quiet.getValue();
     if (shard.isSet()) ParseShard(shard.getValue(), options);
+    if (options.files.size() > 2)
+      throw CommandLineError("vellicor: at most two files may be named (got " +
+                             std::to_string(options.files.size()) + ")\n");
+    if (!options.files.empty() && (options.inputGiven || !options.query.empty()))
+      throw CommandLineError("vellicor: name the input either with -i, --query/--target or as files\n");
+    if (options.allVsAll && options.files.size() == 1) {
+      options.input = options.files.front();
+      options.inputGiven = true;
+      options.files.clear();
+    }
+    if (options.Batch() && !options.files.empty())
+      throw CommandLineError("vellicor: --all-vs-all reads one file\n");
     if (temperature.isSet()) {
       options.mode = Mode::temperature;
       options.temperature = temperature.getValue();
@@ -219,6 +279,29 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     RefuseNegative("--minw", options.minw);
     RefuseNegative("--word", options.word);
     CheckPairSources(options);
+    const auto unused = [&](const TCLAP::Arg& option, const char* modeName) {
+      if (option.isSet())
+        options.warnings.push_back("vellicor: warning: --" + option.getName() + " is not used in " +
+                                   modeName);
+    };
+    switch (options.mode) {
+      case Mode::temperature:
+        if (!options.wordGiven) unused(minw, "temperature mode without --word");
+        break;
+      case Mode::kbest:
+        unused(word, "k-best mode");
+        unused(minw, "k-best mode");
+        break;
+      case Mode::shuffle:
+        unused(word, "shuffle mode");
+        unused(minw, "shuffle mode");
+        break;
+      case Mode::entropy:
+        for (const TCLAP::Arg* option :
+             std::vector<const TCLAP::Arg*>{&scoreMatrix, &open, &ext, &word, &minw})
+          unused(*option, "entropy mode");
+        break;
+    }
     return std::nullopt;
   } catch (TCLAP::ExitException& exit) {  // after --help, --version
     out << output.Text();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "exceptions/exception_base.h"
 
@@ -38,6 +39,12 @@ struct Options {
   unsigned threads = 0;                     // 0: every core the process may use
   bool quiet = false;                       // no progress line
   unsigned shardIndex = 1, shardCount = 1;  // --shard I/N, 1-based
+
+  // Positional files: one holding the pair, or two whose first records
+  // are the pair (in place of -i).
+  std::vector<std::string> files;
+  // Options given that the chosen mode does not use, as warning lines.
+  std::vector<std::string> warnings;
 
   bool Batch() const { return allVsAll || !query.empty(); }
 };

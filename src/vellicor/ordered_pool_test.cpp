@@ -60,7 +60,8 @@ TEST(RunOrdered, AWriterErrorStopsTheWorkersAndLeaves) {
 TEST(RunOrdered, EmptyRangeWritesNothing) {
   int calls = 0;
   RunOrdered<int>(
-      5, 5, 4, 8, [&](unsigned, std::size_t) { return ++calls; }, [&](std::size_t, int&&) { ++calls; }, [] {});
+      5, 5, 4, 8, [&](unsigned, std::size_t) { return ++calls; }, [&](std::size_t, int&&) { ++calls; },
+      [] {});
   EXPECT_EQ(calls, 0);
 }
 

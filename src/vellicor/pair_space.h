@@ -53,7 +53,7 @@ class PairSpace {
 
   std::vector<std::size_t> queryLengths;
   std::vector<CellCount> targetPrefix;  // targetPrefix[j]: residues of targets 0..j-1
-  std::vector<std::size_t> rowStart;            // first position of each row; back() = Size()
+  std::vector<std::size_t> rowStart;    // first position of each row; back() = Size()
   std::vector<CellCount> rowCells;      // cells before each row; back() = all cells
   bool triangle, self;
 };

@@ -51,8 +51,8 @@ TEST(PairSpace, ShardsCoverEveryPairOnceAndBalanceCells) {
         const PairSpace::Slice slice = space.Shard(index, count);
         EXPECT_EQ(slice.begin, expectedBegin) << "shard " << index << "/" << count;
         EXPECT_LE(slice.begin, slice.end);
-        const double cells =
-            static_cast<double>(space.CellsBefore(slice.end)) - static_cast<double>(space.CellsBefore(slice.begin));
+        const double cells = static_cast<double>(space.CellsBefore(slice.end)) -
+                             static_cast<double>(space.CellsBefore(slice.begin));
         EXPECT_LE(cells, total / count + static_cast<double>(longest) * static_cast<double>(longest) + 1)
             << "shard " << index << "/" << count;
         expectedBegin = slice.end;

@@ -1,12 +1,14 @@
 #include "vellicor/run.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
+#include <algorithm>
+#include <functional>
 #include <iostream>
-#include <sstream>
+#include <string>
 
+#include "seqio/input_source.h"
+#include "seqio/record_reader.h"
 #include "vellicor/batch.h"
+#include "vellicor/input_census.h"
 #include "vellicor/modes.h"
 #include "vellicor/output_error.h"
 #include "vellicor/pair_reader.h"
@@ -14,27 +16,57 @@
 #include "vellicor/text_report.h"
 
 namespace {
-// "vellicor: cannot read input file 'NAME': REASON"
-class InputFileError : public ExceptionBase {
- public:
-  InputFileError(const std::string& name, const char* reason) {
-    std::stringstream text;
-    text << "vellicor: cannot read input file '" << name << "': " << reason;
-    SetMessage(text);
-  }
-};
+// Reads the pair reader's records from the input `name` ("-": `in`), gzip or
+// plain, into `first` and, when `second` is given, `second`; counts the
+// records on the way and warns about input that is probably a mistake: more
+// records than are compared, none at all, a compared record without letters
+// or with what look like nucleotides.
+void ReadPairFrom(const std::string& name, std::istream& in, ProteinSequence& first, ProteinSequence* second,
+                  std::ostream& errors) {
+  InputSource source(name, in);
+  InputCensus census(source.Stream());
+  std::istream counted(&census);
+  counted.exceptions(std::ios::badbit);  // an error of the input leaves as its own exception
+  ProteinSequence unused;
+  ReadFastaPair(counted, first, second ? *second : unused);
+  census.Drain();
 
-void ReadInputFile(const std::string& name, ProteinSequence& first, ProteinSequence& second) {
-  // A directory opens as a file stream that reads as empty: refuse it here,
-  // so it is never taken for a pair of empty sequences.
-  struct stat status {};
-  if (::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    throw InputFileError(name, "is a directory");
+  const std::string shown = name == "-" ? "standard input" : name;
+  const std::size_t used = second ? 2 : 1, records = census.Records();
+  const auto warn = [&] { return std::ref(errors << "vellicor: warning: " << shown); };
+  if (records > used) {
+    warn().get() << " holds " << records << " records; only the "
+                 << (used == 2 ? "first two are" : "first is") << " compared (see --all-vs-all)" << std::endl;
+  } else if (records == 0) {
+    warn().get() << (census.TextWithoutHeader() ? ": no FASTA header found" : " holds no records")
+                 << std::endl;
+  } else if (records < used) {
+    warn().get() << " holds 1 record; the second sequence is empty" << std::endl;
   }
-  std::ifstream file(name);
-  if (!file.is_open()) throw InputFileError(name, "cannot be opened");
-  ReadFastaPair(file, first, second);
-  if (file.bad()) throw InputFileError(name, "read error");
+  const ProteinSequence* compared[] = {&first, second};
+  for (std::size_t k = 0; k < std::min(records, used); ++k) {
+    if (compared[k]->Length() == 0) {
+      warn().get() << " record " << k + 1 << " has no letters" << std::endl;
+    } else if (LooksLikeNucleotides(*compared[k])) {
+      warn().get() << " record " << k + 1 << " looks like nucleotides; the program compares proteins"
+                   << std::endl;
+    }
+  }
+}
+
+// The pair of a single-pair run: the first two records of one input, or the
+// first record of each of two files.
+void ReadPair(const Options& options, std::istream& in, ProteinSequence& first, ProteinSequence& second,
+              std::ostream& errors) {
+  if (options.files.size() == 2) {
+    ReadPairFrom(options.files[0], in, first, nullptr, errors);
+    ReadPairFrom(options.files[1], in, second, nullptr, errors);
+  } else {
+    const std::string name = !options.files.empty() ? options.files[0]
+                             : options.inputGiven   ? options.input
+                                                    : "-";
+    ReadPairFrom(name, in, first, &second, errors);
+  }
 }
 }  // namespace
 
@@ -49,17 +81,15 @@ int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
     return *status;
   }
   const RunModel model(options);
+
+  for (const std::string& warning : options.warnings) errors << warning << std::endl;
   if (options.Batch() || options.format.value_or(OutputFormat::text) != OutputFormat::text ||
       !options.output.empty()) {
     return RunBatch(options, model, std::vector<std::string>(argv, argv + argc), in, out, errors);
   }
 
   ProteinSequence first, second;
-  if (options.inputGiven) {
-    ReadInputFile(options.input, first, second);
-  } else {
-    ReadFastaPair(in, first, second);
-  }
+  ReadPair(options, in, first, second, errors);
 
   TextReport report(out);
   if (options.verbose) {

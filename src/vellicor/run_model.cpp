@@ -1,7 +1,11 @@
 #include "vellicor/run_model.h"
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <sstream>
 
+#include "proteinmatrix/matrix_file.h"
 #include "proteinmatrix/protein_matrix.h"
 
 UnknownMatrix::UnknownMatrix(const std::string& name) {
@@ -11,6 +15,17 @@ UnknownMatrix::UnknownMatrix(const std::string& name) {
 }
 
 namespace {
+// A name outside the catalogue that names a regular file is read as a
+// matrix file; any other name is unknown.
+void ReadMatrixFileNamed(const std::string& name, ScoreMatrix& matrix) {
+  struct stat status {};
+  if (name.empty() || ::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    throw UnknownMatrix(name);
+  std::ifstream file(name);
+  if (!file.is_open()) throw UnknownMatrix(name);
+  ReadMatrixFile(file, name, matrix);
+}
+
 std::vector<AlgorithmLine> AlgorithmsOf(const Options& options) {
   switch (options.mode) {
     case Mode::temperature:
@@ -38,7 +53,7 @@ RunModel::RunModel(const Options& options)
       // Both word sizes were refused on the command line when negative.
       minWord(static_cast<unsigned>(options.minw)),
       algorithms(AlgorithmsOf(options)) {
-  if (!GetProteinMatrix(options.scoreMatrix, matrix)) throw UnknownMatrix(options.scoreMatrix);
+  if (!GetProteinMatrix(options.scoreMatrix, matrix)) ReadMatrixFileNamed(options.scoreMatrix, matrix);
   if (mode == Mode::temperature && options.wordGiven) maxWord = static_cast<unsigned>(options.word);
   if (mode == Mode::temperature || mode == Mode::shuffle) {
     try {

@@ -34,7 +34,10 @@ struct AlgorithmLine {
 
 class RunModel {
  public:
-  // Throws UnknownMatrix when --scorematrix names no catalogue matrix. An
+  // The matrix is the catalogue's table of that name or, for a name outside
+  // the catalogue that names a regular file, the matrix read from the file
+  // (MatrixFileError for one that is not a matrix). Throws UnknownMatrix
+  // for any other name. An
   // error building the weights (a range error at an extreme temperature) is
   // kept and thrown by Weights(), where the run first needs them.
   explicit RunModel(const Options& options);

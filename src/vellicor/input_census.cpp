@@ -1,0 +1,31 @@
+#include "vellicor/input_census.h"
+
+#include <cctype>
+
+std::streambuf::int_type InputCensus::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  const std::streamsize got = source.sgetn(chunk, sizeof chunk);
+  if (got <= 0) return traits_type::eof();
+  Count(chunk, chunk + got);
+  setg(chunk, chunk, chunk + got);
+  return traits_type::to_int_type(*gptr());
+}
+
+void InputCensus::Count(const char* begin, const char* end) {
+  for (const char* at = begin; at != end; ++at) {
+    const char character = *at;
+    if (inHeader) {
+      if (character == '\n' || character == '\r') inHeader = false;
+    } else if (character == '>') {
+      ++records;
+      inHeader = true;
+    } else if (records == 0 && !std::isspace(static_cast<unsigned char>(character))) {
+      textBeforeHeader = true;
+    }
+  }
+}
+
+void InputCensus::Drain() {
+  setg(chunk, chunk, chunk);  // what the reader left in the chunk is counted already
+  while (underflow() != traits_type::eof()) setg(chunk, egptr(), egptr());
+}
