@@ -1,7 +1,7 @@
 // Fuzz target: the whole program. The first line of the input is the
 // command line (split at blanks, at most 16 words), the rest is standard
 // input, cut so that the sequences stay short and each run is fast (shorter
-// still in k-best mode: see InputLimit). Options that name files are dropped:
+// still in k-best mode: see InputLimit). Options and words that name files are dropped:
 // the target exercises arguments and input, not the file system; so is "--"
 // (see IgnoresTheRest). A run must end with a status, or with one of the
 // program's exceptions (the xdouble range errors among them), which `main`
@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <new>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,7 +33,16 @@ constexpr std::size_t maxInput = 1200;  // letters of both sequences and headers
 constexpr std::size_t maxWords = 16;
 
 bool NamesAFile(const std::string& word) {
-  return word == "-i" || word == "--input" || word.rfind("-i", 0) == 0;
+  return word == "-i" || word == "--input" || word.rfind("-i", 0) == 0 || word == "--query" ||
+         word == "--target" || word == "-o" || word == "--output" || word.rfind("-o", 0) == 0;
+}
+
+// Options whose next word is their value, not a positional file.
+bool TakesValue(const std::string& word) {
+  static const std::set<std::string> options{"-s",     "--scorematrix", "-t",     "--temperature", "-k",
+                                             "--kbest", "--shuffle",    "--open", "--ext",         "--minw",
+                                             "-w",     "--word",        "--format", "--threads",   "--shard"};
+  return options.count(word) != 0;
 }
 
 // The k-best engine may reopen the whole matrix for every alignment on a
@@ -156,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::string> words{"vellicor"};
   std::istringstream split(commandLine);
+  bool valueNext = false;
   for (std::string word; split >> word && words.size() <= maxWords;) {
     word = word.c_str();  // what the program sees: an argument ends at a NUL
     if (NamesAFile(word)) {
@@ -163,6 +174,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     if (IgnoresTheRest(word)) continue;
+    // A positional word names a file (the fuzzer reads only standard input).
+    const bool positional = !valueNext && word != "-" && (word.empty() || word[0] != '-');
+    valueNext = TakesValue(word);
+    if (positional) continue;
     words.push_back(word);
   }
   if (rest.size() > InputLimit(words)) rest.resize(InputLimit(words));
