@@ -152,7 +152,12 @@ InputSource::InputSource(const std::string& inputName, std::istream& standardInp
     if (::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) throw Error(name, "is a directory");
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw Error(name, "cannot be opened");
-    buffer = std::make_unique<Buffer>(name, fd, nullptr);
+    try {
+      buffer = std::make_unique<Buffer>(name, fd, nullptr);
+    } catch (...) {  // the buffer owns the file only once it exists
+      ::close(fd);
+      throw;
+    }
   }
   buffer->Start();
   stream = std::make_unique<std::istream>(buffer.get());

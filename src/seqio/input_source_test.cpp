@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -120,29 +121,46 @@ std::string ReadVia(Via via, const std::string& bytes, Reader read, bool* gzip =
   return read(source.Stream());
 }
 
+// Cases hold makers, not bytes: the table is built when the tests are
+// registered, in every test process, and the big inputs are made only by the
+// tests that use them (once per process).
+using Maker = std::function<std::string()>;
+
+const std::string& Big() {
+  static const std::string big = ProteinText(300000, 7);
+  return big;
+}
+const std::string& Zeros() {
+  static const std::string zeros(3000000, 'A');
+  return zeros;
+}
+
 struct Passage {
   const char* name;
-  std::string bytes, text;
+  Maker bytes, text;
   bool gzip;
 };
 
+Maker Is(std::string text) {
+  return [text] { return text; };
+}
+
 std::vector<Passage> Passages() {
-  const std::string big = ProteinText(300000, 7);
-  const std::string zeros(3000000, 'A');
+  const std::string pair = ">a\nACD\n>b\nWY\n";
   return {
-      {"Empty", "", "", false},
-      {"PlainFasta", ">a\nACD\n>b\nWY\n", ">a\nACD\n>b\nWY\n", false},
-      {"OneMagicByteIsPlain", "\x1f", "\x1f", false},
-      {"MagicThenOtherByteIsPlain", std::string("\x1f\x8a rest"), std::string("\x1f\x8a rest"), false},
-      {"PlainNulBytes", std::string("a\0b\0", 4), std::string("a\0b\0", 4), false},
-      {"PlainBiggerThanBuffer", big, big, false},
-      {"GzipOneMember", Gzip(">a\nACD\n>b\nWY\n"), ">a\nACD\n>b\nWY\n", true},
-      {"GzipEmptyText", Gzip(""), "", true},
-      {"GzipStoredBlocks", Gzip(big, 0), big, true},
-      {"GzipBiggerThanBuffer", Gzip(big, 9), big, true},
-      {"GzipHighRatio", Gzip(zeros), zeros, true},
-      {"GzipThreeMembers", Gzip(">a\nAC") + Gzip("") + Gzip("D\n>b\nWY\n"), ">a\nACD\n>b\nWY\n", true},
-      {"GzipBigMembers", Gzip(big) + Gzip(zeros), big + zeros, true},
+      {"Empty", Is(""), Is(""), false},
+      {"PlainFasta", Is(pair), Is(pair), false},
+      {"OneMagicByteIsPlain", Is("\x1f"), Is("\x1f"), false},
+      {"MagicThenOtherByteIsPlain", Is("\x1f\x8a rest"), Is("\x1f\x8a rest"), false},
+      {"PlainNulBytes", Is(std::string("a\0b\0", 4)), Is(std::string("a\0b\0", 4)), false},
+      {"PlainBiggerThanBuffer", Big, Big, false},
+      {"GzipOneMember", [pair] { return Gzip(pair); }, Is(pair), true},
+      {"GzipEmptyText", [] { return Gzip(""); }, Is(""), true},
+      {"GzipStoredBlocks", [] { return Gzip(Big(), 0); }, Big, true},
+      {"GzipBiggerThanBuffer", [] { return Gzip(Big(), 9); }, Big, true},
+      {"GzipHighRatio", [] { return Gzip(Zeros()); }, Zeros, true},
+      {"GzipThreeMembers", [] { return Gzip(">a\nAC") + Gzip("") + Gzip("D\n>b\nWY\n"); }, Is(pair), true},
+      {"GzipBigMembers", [] { return Gzip(Big()) + Gzip(Zeros()); }, [] { return Big() + Zeros(); }, true},
   };
 }
 
@@ -151,10 +169,11 @@ class InputPassage : public testing::TestWithParam<std::tuple<Passage, Via>> {};
 TEST_P(InputPassage, GivesTheBytesOrTheirDecompression) {
   const Passage& passage = std::get<0>(GetParam());
   const Via via = std::get<1>(GetParam());
+  const std::string bytes = passage.bytes(), text = passage.text();
   bool gzip = !passage.gzip;
-  EXPECT_EQ(ReadVia(via, passage.bytes, ReadAll, &gzip), passage.text);
+  EXPECT_EQ(ReadVia(via, bytes, ReadAll, &gzip), text);
   EXPECT_EQ(gzip, passage.gzip);
-  EXPECT_EQ(ReadVia(via, passage.bytes, ReadByCharacter), passage.text);
+  EXPECT_EQ(ReadVia(via, bytes, ReadByCharacter), text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InputPassage,
@@ -165,38 +184,77 @@ INSTANTIATE_TEST_SUITE_P(Table, InputPassage,
                                   ViaName(std::get<1>(test.param));
                          });
 
+enum class Harm {
+  magicOnly,
+  headerOnly,
+  cutInTheData,
+  cutInTheTrailer,
+  lastByteMissing,
+  secondMemberCut,
+  flippedData,
+  flippedCrc,
+  flippedLength,
+  badMethod,
+  trailingText,
+  trailingZeros
+};
+
 struct Damage {
   const char* name;
-  std::string bytes;
+  Harm harm;
   const char* reason;
 };
 
-std::vector<Damage> Damages() {
-  const std::string text = ProteinText(20000, 3);
-  const std::string member = Gzip(text);
-  std::string flippedData = member;
-  flippedData[member.size() / 2] = static_cast<char>(flippedData[member.size() / 2] ^ 0x55);
-  std::string flippedCrc = member;
-  flippedCrc[member.size() - 6] = static_cast<char>(flippedCrc[member.size() - 6] ^ 1);
-  std::string flippedLength = member;
-  flippedLength[member.size() - 2] = static_cast<char>(flippedLength[member.size() - 2] ^ 1);
-  std::string badMethod = member;
-  badMethod[2] = 7;  // compression method: only 8 (deflate) exists
-  return {
-      {"MagicOnly", "\x1f\x8b", "truncated gzip data"},
-      {"HeaderOnly", member.substr(0, 10), "truncated gzip data"},
-      {"CutInTheData", member.substr(0, member.size() / 2), "truncated gzip data"},
-      {"CutInTheTrailer", member.substr(0, member.size() - 3), "truncated gzip data"},
-      {"LastByteMissing", member.substr(0, member.size() - 1), "truncated gzip data"},
-      {"SecondMemberCut", member + member.substr(0, 20), "truncated gzip data"},
-      {"FlippedData", flippedData, "corrupt gzip data"},
-      {"FlippedCrc", flippedCrc, "corrupt gzip data"},
-      {"FlippedLength", flippedLength, "corrupt gzip data"},
-      {"BadMethod", badMethod, "corrupt gzip data"},
-      {"TrailingText", member + ">c\nKL\n", "corrupt gzip data"},
-      {"TrailingZeros", member + std::string(8, '\0'), "corrupt gzip data"},
-  };
+std::string Damaged(Harm harm) {
+  const std::string member = Gzip(ProteinText(20000, 3));
+  std::string bytes = member;
+  switch (harm) {
+    case Harm::magicOnly:
+      return "\x1f\x8b";
+    case Harm::headerOnly:
+      return member.substr(0, 10);
+    case Harm::cutInTheData:
+      return member.substr(0, member.size() / 2);
+    case Harm::cutInTheTrailer:
+      return member.substr(0, member.size() - 3);
+    case Harm::lastByteMissing:
+      return member.substr(0, member.size() - 1);
+    case Harm::secondMemberCut:
+      return member + member.substr(0, 20);
+    case Harm::flippedData:
+      bytes[member.size() / 2] = static_cast<char>(bytes[member.size() / 2] ^ 0x55);
+      return bytes;
+    case Harm::flippedCrc:  // the CRC-32 is the trailer's first four bytes
+      bytes[member.size() - 6] = static_cast<char>(bytes[member.size() - 6] ^ 1);
+      return bytes;
+    case Harm::flippedLength:  // then the length, modulo 2^32
+      bytes[member.size() - 2] = static_cast<char>(bytes[member.size() - 2] ^ 1);
+      return bytes;
+    case Harm::badMethod:  // compression method: only 8 (deflate) exists
+      bytes[2] = 7;
+      return bytes;
+    case Harm::trailingText:
+      return member + ">c\nKL\n";
+    case Harm::trailingZeros:
+      return member + std::string(8, '\0');
+  }
+  return bytes;
 }
+
+const Damage damages[] = {
+    {"MagicOnly", Harm::magicOnly, "truncated gzip data"},
+    {"HeaderOnly", Harm::headerOnly, "truncated gzip data"},
+    {"CutInTheData", Harm::cutInTheData, "truncated gzip data"},
+    {"CutInTheTrailer", Harm::cutInTheTrailer, "truncated gzip data"},
+    {"LastByteMissing", Harm::lastByteMissing, "truncated gzip data"},
+    {"SecondMemberCut", Harm::secondMemberCut, "truncated gzip data"},
+    {"FlippedData", Harm::flippedData, "corrupt gzip data"},
+    {"FlippedCrc", Harm::flippedCrc, "corrupt gzip data"},
+    {"FlippedLength", Harm::flippedLength, "corrupt gzip data"},
+    {"BadMethod", Harm::badMethod, "corrupt gzip data"},
+    {"TrailingText", Harm::trailingText, "corrupt gzip data"},
+    {"TrailingZeros", Harm::trailingZeros, "corrupt gzip data"},
+};
 
 class InputDamage : public testing::TestWithParam<std::tuple<Damage, Via>> {};
 
@@ -205,7 +263,7 @@ TEST_P(InputDamage, IsAOneLineErrorNamingTheInput) {
   const Via via = std::get<1>(GetParam());
   for (auto read : {ReadAll, ReadByCharacter}) {
     try {
-      ReadVia(via, damage.bytes, read);
+      ReadVia(via, Damaged(damage.harm), read);
       ADD_FAILURE() << "no error";
     } catch (const InputSource::Error& error) {
       EXPECT_EQ(error.reason, damage.reason);
@@ -217,7 +275,7 @@ TEST_P(InputDamage, IsAOneLineErrorNamingTheInput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InputDamage,
-                         testing::Combine(testing::ValuesIn(Damages()),
+                         testing::Combine(testing::ValuesIn(damages),
                                           testing::Values(Via::file, Via::standardInput, Via::trickle)),
                          [](const testing::TestParamInfo<std::tuple<Damage, Via>>& test) {
                            return std::string(std::get<0>(test.param).name) +

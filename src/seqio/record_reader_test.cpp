@@ -18,6 +18,21 @@ std::string Letters(const Sequence& sequence) {
   return text.str();
 }
 
+// One gzip member of `text`, made with zlib's deflate.
+std::string Gzip(const std::string& text) {
+  z_stream deflater{};
+  EXPECT_EQ(deflateInit2(&deflater, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string packed(deflateBound(&deflater, text.size()), '\0');
+  deflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  deflater.avail_in = static_cast<uInt>(text.size());
+  deflater.next_out = reinterpret_cast<Bytef*>(packed.data());
+  deflater.avail_out = static_cast<uInt>(packed.size());
+  EXPECT_EQ(deflate(&deflater, Z_FINISH), Z_STREAM_END);
+  packed.resize(deflater.total_out);
+  deflateEnd(&deflater);
+  return packed;
+}
+
 struct Expected {
   std::string id, description;
   std::size_t headerLine;
@@ -218,17 +233,7 @@ TEST(RecordReader, ReadAllRecordsGivesEveryRecordInOrder) {
 TEST(RecordReader, StreamsManyRecordsFromGzippedStandardInput) {
   std::string text;
   for (int i = 1; i <= 2000; ++i) text += ">r" + std::to_string(i) + " n\nACDEFGHIKLMNPQRSTVWY\nKK\n";
-  z_stream deflater{};
-  ASSERT_EQ(deflateInit2(&deflater, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string packed(deflateBound(&deflater, text.size()), '\0');
-  deflater.next_in = reinterpret_cast<Bytef*>(text.data());
-  deflater.avail_in = static_cast<uInt>(text.size());
-  deflater.next_out = reinterpret_cast<Bytef*>(packed.data());
-  deflater.avail_out = static_cast<uInt>(packed.size());
-  ASSERT_EQ(deflate(&deflater, Z_FINISH), Z_STREAM_END);
-  packed.resize(deflater.total_out);
-  deflateEnd(&deflater);
-
+  const std::string packed = Gzip(text);
   std::istringstream standardInput(packed);
   InputSource source("-", standardInput);
   RecordReader reader(source.Stream(), source.Name());
@@ -255,6 +260,7 @@ TEST(RecordReader, FirstTwoRecordsAreThePairReadersSequences) {
                                 "x", "J",      "U",  "1",  "*",    "\xff", std::string(1, '\0'),
                                 "\v"};
   const std::size_t pieceCount = sizeof pieces / sizeof pieces[0];
+  std::size_t refusals = 0, pairs = 0;
   for (int trial = 0; trial < 3000; ++trial) {
     std::string text;
     const std::size_t length = random() % 40;
@@ -291,6 +297,7 @@ TEST(RecordReader, FirstTwoRecordsAreThePairReadersSequences) {
     }
     ASSERT_EQ(refused, pairRefused) << testing::PrintToString(text);
     if (refused) {
+      ++refusals;
       ASSERT_EQ(character, pairCharacter);
       // The records read before the refused one are the pair's.
       if (codes.size() == 1) {
@@ -298,10 +305,41 @@ TEST(RecordReader, FirstTwoRecordsAreThePairReadersSequences) {
       }
       continue;
     }
+    pairs += !second.codes.empty();
     codes.resize(2);
     ASSERT_EQ(codes[0], first.codes) << testing::PrintToString(text);
     ASSERT_EQ(codes[1], second.codes) << testing::PrintToString(text);
   }
+  // The texts reach both outcomes often: refusals, and pairs read whole.
+  EXPECT_GT(refusals, 300u);
+  EXPECT_GT(pairs, 300u);
+}
+
+// The pair reader itself over a gzip input: the same pair as from the plain
+// text, and bad gzip data inside the pair comes out as the input's error.
+TEST(RecordReader, ThePairReaderReadsThroughAnInputSource) {
+  std::istringstream whole(Gzip(">a\nACD\n>b\nWY\n>c\nKL\n"));
+  InputSource source("-", whole);
+  ProteinSequence first, second;
+  ReadSequence(source.Stream(), first, second);
+  EXPECT_EQ(Letters(first), "ACD");
+  EXPECT_EQ(Letters(second), "WY");
+
+  std::string text = ">a\n";
+  for (int i = 0; i < 20000; ++i) text += "ACDEFGHIKLMNPQRSTVWY"[(i * 7 + i / 13) % 20];
+  text += "\n>b\nWY\n";
+  const std::string packed = Gzip(text);
+  std::istringstream cut(packed.substr(0, packed.size() / 2));
+  InputSource truncated("-", cut);
+  ProteinSequence third, fourth;
+  try {
+    ReadSequence(truncated.Stream(), third, fourth);
+    ADD_FAILURE() << "read";
+  } catch (const InputSource::Error& error) {
+    EXPECT_EQ(error.Message(), "vellicor: cannot read input file '-': truncated gzip data");
+  }
+  EXPECT_GT(third.Length(), 0u);
+  EXPECT_EQ(fourth.Length(), 0u);
 }
 
 struct Looks {
