@@ -193,6 +193,7 @@ PosteriorTable ComputePosteriors(const Sequence& first, const Sequence& second,
   PosteriorTable table;
   table.rows = m;
   table.columns = n;
+  table.temperature = weights.temperature;
   if (m == 0 || n == 0) return table;  // only the empty alignment
 
   const PartitionGapWeights gaps = GapWeightsAt(weights.temperature, open, ext);

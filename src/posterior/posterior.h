@@ -33,6 +33,7 @@ struct PosteriorTable {
   double expectedPairs = 0.0;
   // Z itself and ln Z; temperature * logZ is the vellicor, bit for bit what
   // SwPartitionFunctionReference returns for the same arguments.
+  double temperature = 0.0;  // of the weights
   xdouble z = xdouble(1.0);
   double logZ = 0.0;
 
