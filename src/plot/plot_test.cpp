@@ -1,6 +1,7 @@
 #include "plot/plot.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +18,18 @@
 #include "seqtools/drand48.h"
 
 namespace {
+
+// Fontconfig keeps the fonts cairo's text found until the process ends; its
+// caches are released at the end of the tests so that the leak check sees
+// only what the pictures themselves allocate.
+class ReleaseFontCaches : public testing::Environment {
+ public:
+  void TearDown() override {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+testing::Environment* const releaseFontCaches = testing::AddGlobalTestEnvironment(new ReleaseFontCaches);
 
 std::vector<ProteinSequence> ReadGlobins() {
   std::ifstream file(VELLICOR_EXAMPLES "/globins.fa");
