@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <vector>
 
@@ -44,7 +45,7 @@ struct PosteriorTable {
 // the 1024 MiB allowed": a pair whose table would pass the memory limit.
 class PosteriorTooLarge : public ExceptionBase {
  public:
-  PosteriorTooLarge(std::size_t rows, std::size_t columns, std::uint64_t limitBytes);
+  PosteriorTooLarge(std::size_t rows, std::size_t columns, std::uint64_t bytes, std::uint64_t limitBytes);
 };
 
 // The default memory limit: 1 GiB, which admits about 89 million cells
@@ -74,6 +75,34 @@ std::uint64_t PosteriorBytes(std::size_t rows, std::size_t columns);
 PosteriorTable ComputePosteriors(const Sequence& first, const Sequence& second,
                                  const BoltzmannWeight& weights, int open, int ext,
                                  std::uint64_t limitBytes = posteriorMemoryLimitBytes);
+
+// The peak memory of StreamPosteriors for an m x n pair: per column, a
+// backward row every sqrt(3m) rows, a block of sqrt(3m) backward values and
+// a few rows; about 55 * sqrt(m) * n bytes. Saturates instead of overflowing.
+std::uint64_t StreamedPosteriorBytes(std::size_t rows, std::size_t columns);
+
+// The posteriors of ComputePosteriors, bit for bit, handed out one row at a
+// time instead of kept: visitRow(i, p) for i = 0 .. m-1 in order, p[j] the
+// posterior of (i, j) for j < n, valid during the call only. Returns the
+// summary (everything of the table but `probability`, which stays empty):
+// Z and the per-letter sums as ComputePosteriors gives them, the column sums
+// to rounding (they are added in another order). For pairs too large for the
+// table: memory StreamedPosteriorBytes(m, n), checked against `limitBytes`
+// before any allocation (PosteriorTooLarge), at the cost of four sweeps
+// instead of two (a forward one for Z, a backward one keeping checkpoints,
+// each block's backward values again, the forward one handing rows out).
+// Errors as ComputePosteriors; one raised by visitRow passes through.
+PosteriorTable StreamPosteriors(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                                int open, int ext,
+                                const std::function<void(std::size_t, const double*)>& visitRow,
+                                std::uint64_t limitBytes = posteriorMemoryLimitBytes);
+
+// The TSV of WritePosteriorTsv in pieces, for rows handed out by
+// StreamPosteriors: the column line, then one call per row i of `first`
+// with its n = second.Length() posteriors.
+void WritePosteriorTsvHeader(std::ostream& stream);
+void WritePosteriorTsvRow(std::ostream& stream, std::size_t i, const double* probabilities,
+                          const Sequence& first, const Sequence& second, double minProbability);
 
 // Writes the pairs with probability >= minProbability as tab-separated rows
 // "i j a b probability" (1-based positions, the two letters, the probability

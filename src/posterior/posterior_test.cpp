@@ -295,6 +295,85 @@ TEST(Posteriors, RefusesTablesOverTheLimitBeforeAllocating) {
   EXPECT_EQ(PosteriorBytes(std::size_t{1} << 40, std::size_t{1} << 40), UINT64_MAX);
 }
 
+// The streamed rows are the table's, bit for bit, whatever the blocks: pairs
+// of 1 to 60 rows (strides 2 to 14, a last block short or full).
+TEST(StreamedPosteriors, RowsAreTheTablesBitForBit) {
+  DRand48 random(31);
+  SCOPED_TRACE("seed 31");
+  const ScoreMatrix matrix = RandomMatrix(random);
+  std::vector<ProteinSequence> firsts, seconds;
+  for (const int rows : {1, 2, 3, 7, 12, 13, 27, 48, 60}) {
+    firsts.push_back(RandomProtein(random, rows, 20));
+    seconds.push_back(RandomProtein(random, 1 + static_cast<int>(random.Next() * 50), 20));
+  }
+  const std::vector<ProteinSequence> globins = ReadGlobins();
+  firsts.push_back(globins.at(0));
+  seconds.push_back(globins.at(1));
+  for (std::size_t pair = 0; pair < firsts.size(); ++pair) {
+    const Sequence& first = firsts[pair];
+    const Sequence& second = seconds[pair];
+    SCOPED_TRACE(testing::Message() << first.Length() << " x " << second.Length());
+    const ScoreMatrix blosum = Blosum62();
+    const ScoreMatrix& scores = pair + 1 == firsts.size() ? blosum : matrix;
+    const BoltzmannWeight weights(scores, 1.5);
+    const PosteriorTable table = ComputePosteriors(first, second, weights, 4, 1);
+    std::size_t nextRow = 0;
+    bool same = true;
+    const PosteriorTable summary =
+        StreamPosteriors(first, second, weights, 4, 1, [&](std::size_t i, const double* row) {
+          EXPECT_EQ(i, nextRow++);
+          for (std::size_t j = 0; j < second.Length(); ++j)
+            same = same && Bits(row[j]) == Bits(table.At(i, j));
+        });
+    EXPECT_EQ(nextRow, first.Length());
+    EXPECT_TRUE(same);
+    EXPECT_TRUE(summary.probability.empty());
+    EXPECT_EQ(summary.rows, table.rows);
+    EXPECT_EQ(summary.columns, table.columns);
+    EXPECT_EQ(Bits(summary.logZ), Bits(table.logZ));
+    EXPECT_EQ(summary.firstAligned, table.firstAligned);
+    EXPECT_EQ(Bits(summary.expectedPairs), Bits(table.expectedPairs));
+    for (std::size_t j = 0; j < second.Length(); ++j)
+      EXPECT_NEAR(summary.secondAligned[j], table.secondAligned[j], 1e-13);
+  }
+}
+
+TEST(StreamedPosteriors, TsvRowsMakeTheTablesTsv) {
+  const std::vector<ProteinSequence> globins = ReadGlobins();
+  const ScoreMatrix matrix = Blosum62();
+  const BoltzmannWeight weights(matrix, 2.0);
+  std::ostringstream whole, streamed;
+  WritePosteriorTsv(whole, ComputePosteriors(globins.at(0), globins.at(1), weights, 11, 1), globins.at(0),
+                    globins.at(1), 0.01);
+  WritePosteriorTsvHeader(streamed);
+  StreamPosteriors(globins.at(0), globins.at(1), weights, 11, 1, [&](std::size_t i, const double* row) {
+    WritePosteriorTsvRow(streamed, i, row, globins.at(0), globins.at(1), 0.01);
+  });
+  EXPECT_EQ(streamed.str(), whole.str());
+  const std::string text = whole.str();
+  EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 140);
+}
+
+TEST(StreamedPosteriors, MemoryGrowsWithTheRootOfTheRows) {
+  EXPECT_LT(StreamedPosteriorBytes(2554, 3148), std::uint64_t{10} << 20);
+  EXPECT_LT(StreamedPosteriorBytes(20000, 20000), std::uint64_t{200} << 20);
+  EXPECT_GT(PosteriorBytes(20000, 20000), posteriorMemoryLimitBytes);  // the table would not fit
+  EXPECT_EQ(StreamedPosteriorBytes(std::size_t{1} << 62, std::size_t{1} << 62), UINT64_MAX);
+  const ScoreMatrix matrix = Blosum62();
+  const BoltzmannWeight weights(matrix, 1.0);
+  const ProteinSequence first = Protein(std::vector<int>(100000, 0));
+  const ProteinSequence second = Protein(std::vector<int>(300000, 0));
+  std::string message = "no error";
+  try {
+    StreamPosteriors(first, second, weights, 11, 1, [](std::size_t, const double*) {});
+  } catch (const PosteriorTooLarge& error) {
+    message = error.Message();
+  }
+  const std::uint64_t mebibytes = (StreamedPosteriorBytes(100000, 300000) + (1 << 20) - 1) >> 20;
+  EXPECT_EQ(message, "vellicor: posteriors of 100000 x 300000 residues need " + std::to_string(mebibytes) +
+                         " MiB, more than the 1024 MiB allowed");
+}
+
 TEST(Posteriors, EmptySequenceLeavesOnlyTheEmptyAlignment) {
   const ScoreMatrix matrix = Blosum62();
   const BoltzmannWeight weights(matrix, 1.0);
