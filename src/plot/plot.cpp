@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -350,6 +351,9 @@ void PlotTemperatureScan(const std::string& path, const std::vector<double>& tem
     xLow -= 0.5;
     xHigh += 0.5;
   }
+  const double xMargin = 0.03 * (xHigh - xLow);  // whole dots at the ends
+  xLow -= xMargin;
+  xHigh += xMargin;
   double yLow = std::min(optScore, *std::min_element(vellicors.begin(), vellicors.end()));
   double yHigh = std::max(optScore, *std::max_element(vellicors.begin(), vellicors.end()));
   if (yHigh - yLow < 1e-9 * std::max(1.0, std::fabs(yHigh))) {
@@ -430,12 +434,14 @@ void PlotTemperatureScan(const std::string& path, const std::vector<double>& tem
     // The legend, top left inside the frame.
     Font(cr, 13);
     cairo_set_source_rgb(cr, pathColour.red, pathColour.green, pathColour.blue);
+    cairo_set_line_width(cr, 2);
     cairo_move_to(cr, left + 16, top + 24);
     cairo_line_to(cr, left + 50, top + 24);
     cairo_stroke(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
     ShowText(cr, left + 58, top + 24, "vellicor T ln Z", Anchor::left, true);
     cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+    cairo_set_line_width(cr, 1.5);
     cairo_set_dash(cr, dashes, 2, 0);
     cairo_move_to(cr, left + 16, top + 46);
     cairo_line_to(cr, left + 50, top + 46);
