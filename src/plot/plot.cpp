@@ -1,0 +1,454 @@
+#include "plot/plot.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+enum class Format { svg, png, pdf };
+
+constexpr double mapSide = 640;  // the heat map fits a square of this size
+constexpr double mapLeft = 120;
+constexpr double mapTop = 120;
+constexpr std::size_t gridLimit = 640;
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+Format FormatOf(const std::string& path) {
+  const std::size_t dot = path.find_last_of("./");
+  const std::string extension = dot == std::string::npos || path[dot] == '/' ? "" : path.substr(dot);
+  if (extension == ".svg") return Format::svg;
+  if (extension == ".png") return Format::png;
+  if (extension == ".pdf") return Format::pdf;
+  throw PlotError("vellicor: cannot plot to " + Quoted(path) + ": the extension " +
+                  (extension.empty() ? std::string("(none)") : Quoted(extension)) +
+                  " is none of .svg, .png, .pdf");
+}
+
+// The file the picture goes to: every write is checked, and the first error
+// (its errno) kept for the message.
+struct FileSink {
+  std::FILE* file = nullptr;
+  int error = 0;
+};
+
+cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned int length) {
+  FileSink& sink = *static_cast<FileSink*>(closure);
+  if (sink.error != 0) return CAIRO_STATUS_WRITE_ERROR;
+  if (std::fwrite(data, 1, length, sink.file) != length) {
+    sink.error = errno != 0 ? errno : EIO;
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+[[noreturn]] void WriteFailed(const std::string& path, const std::string& why) {
+  throw PlotError("vellicor: cannot write plot file " + Quoted(path) + ": " + why);
+}
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct ContextDeleter {
+  void operator()(cairo_t* context) const { cairo_destroy(context); }
+};
+using SurfacePointer = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using ContextPointer = std::unique_ptr<cairo_t, ContextDeleter>;
+
+// Draws with `draw(cairo_t*)` on a plotWidth x plotHeight surface of the
+// path's format and writes it to the file, every failure a PlotError.
+template <typename Draw>
+void Render(const std::string& path, Draw draw) {
+  const Format format = FormatOf(path);
+  FileSink sink;
+  errno = 0;
+  sink.file = std::fopen(path.c_str(), "wb");
+  if (sink.file == nullptr) WriteFailed(path, std::strerror(errno));
+  cairo_status_t status = CAIRO_STATUS_SUCCESS;
+  {
+    SurfacePointer surface;
+    switch (format) {
+      case Format::svg:
+        surface.reset(cairo_svg_surface_create_for_stream(WriteToSink, &sink, plotWidth, plotHeight));
+        cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);  // 900 px, not 900 pt
+        break;
+      case Format::pdf:
+        surface.reset(cairo_pdf_surface_create_for_stream(WriteToSink, &sink, plotWidth, plotHeight));
+        break;
+      case Format::png:
+        surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, plotWidth, plotHeight));
+        break;
+    }
+    {
+      ContextPointer context(cairo_create(surface.get()));
+      cairo_set_source_rgb(context.get(), 1, 1, 1);
+      cairo_paint(context.get());
+      draw(context.get());
+      status = cairo_status(context.get());
+    }
+    if (status == CAIRO_STATUS_SUCCESS) {
+      if (format == Format::png) {
+        status = cairo_surface_write_to_png_stream(surface.get(), WriteToSink, &sink);
+      } else {
+        cairo_surface_finish(surface.get());
+        status = cairo_surface_status(surface.get());
+      }
+    }
+  }
+  if (std::fflush(sink.file) != 0 && sink.error == 0) sink.error = errno;
+  if (std::fclose(sink.file) != 0 && sink.error == 0) sink.error = errno;
+  if (sink.error != 0) WriteFailed(path, std::strerror(sink.error));
+  if (status != CAIRO_STATUS_SUCCESS) WriteFailed(path, cairo_status_to_string(status));
+}
+
+// A step of 1, 2 or 5 times a power of ten giving at most `most` ticks over `span`.
+double NiceStep(double span, int most) {
+  const double raw = span / most;
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double factor : {1.0, 2.0, 5.0, 10.0})
+    if (factor * power >= raw) return factor * power;
+  return 10 * power;
+}
+
+std::string NumberText(double value) {
+  std::ostringstream text;
+  text.precision(6);
+  text << value;
+  return text.str();
+}
+
+enum class Anchor { left, centre, right };
+
+// Text with its baseline at y (centred vertically when `middle`), anchored at x.
+void ShowText(cairo_t* cr, double x, double y, const std::string& text, Anchor anchor, bool middle = false) {
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, text.c_str(), &extents);
+  double dx = -extents.x_bearing;
+  if (anchor == Anchor::centre) dx -= extents.width / 2;
+  if (anchor == Anchor::right) dx -= extents.width;
+  const double dy = middle ? -(extents.y_bearing + extents.height / 2) : 0;
+  cairo_move_to(cr, x + dx, y + dy);
+  cairo_show_text(cr, text.c_str());
+}
+
+void Font(cairo_t* cr, double size, bool bold = false) {
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
+                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+}
+
+// The ramp's stops, evenly spaced over 0..1.
+constexpr Rgb rampStops[] = {
+    {1.00, 1.00, 1.00}, {1.00, 0.93, 0.45}, {0.99, 0.60, 0.16}, {0.84, 0.16, 0.16}, {0.30, 0.00, 0.33}};
+constexpr int rampIntervals = sizeof rampStops / sizeof rampStops[0] - 1;
+
+// The 1-based residue ticks along one axis of `length` residues.
+std::vector<std::size_t> ResidueTicks(std::size_t length) {
+  std::vector<std::size_t> ticks;
+  if (length == 0) return ticks;
+  const std::size_t step = static_cast<std::size_t>(std::max(1.0, NiceStep(static_cast<double>(length), 8)));
+  ticks.push_back(1);
+  for (std::size_t tick = step; tick <= length; tick += step)
+    if (tick > 1) ticks.push_back(tick);
+  return ticks;
+}
+
+void DrawHeatMap(cairo_t* cr, const PosteriorTable& table, const PosteriorMapFrame& frame) {
+  if (frame.gridRows == 0 || frame.gridColumns == 0) return;
+  // The largest posterior of each bin, then one pixel per bin.
+  std::vector<double> binMax(frame.gridRows * frame.gridColumns, 0.0);
+  for (std::size_t i = 0; i < table.rows; ++i) {
+    const double* row = table.probability.data() + i * table.columns;
+    double* binRow = binMax.data() + (i / frame.bin) * frame.gridColumns;
+    for (std::size_t j = 0; j < table.columns; ++j)
+      binRow[j / frame.bin] = std::max(binRow[j / frame.bin], row[j]);
+  }
+  SurfacePointer image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(frame.gridColumns),
+                                                  static_cast<int>(frame.gridRows)));
+  cairo_surface_flush(image.get());
+  unsigned char* data = cairo_image_surface_get_data(image.get());
+  if (data == nullptr) return;  // the surface is in error: the context reports it
+  const int stride = cairo_image_surface_get_stride(image.get());
+  for (std::size_t r = 0; r < frame.gridRows; ++r) {
+    auto* pixel = reinterpret_cast<std::uint32_t*>(data + r * static_cast<std::size_t>(stride));
+    for (std::size_t c = 0; c < frame.gridColumns; ++c) {
+      const Rgb colour = ProbabilityColour(binMax[r * frame.gridColumns + c]);
+      const auto channel = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
+      pixel[c] = channel(colour.red) << 16 | channel(colour.green) << 8 | channel(colour.blue);
+    }
+  }
+  cairo_surface_mark_dirty(image.get());
+  const double cell = frame.residuePixels * static_cast<double>(frame.bin);
+  cairo_save(cr);
+  cairo_translate(cr, frame.left, frame.top);
+  cairo_scale(cr, cell, cell);
+  cairo_set_source_surface(cr, image.get(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, 0, 0, static_cast<double>(frame.gridColumns), static_cast<double>(frame.gridRows));
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+void DrawColourScale(cairo_t* cr) {
+  const double left = mapLeft + mapSide + 40, width = 22, top = mapTop, height = mapSide;
+  cairo_pattern_t* gradient = cairo_pattern_create_linear(0, top + height, 0, top);
+  for (int stop = 0; stop <= rampIntervals; ++stop)
+    cairo_pattern_add_color_stop_rgb(gradient, static_cast<double>(stop) / rampIntervals, rampStops[stop].red,
+                                     rampStops[stop].green, rampStops[stop].blue);
+  cairo_rectangle(cr, left, top, width, height);
+  cairo_set_source(cr, gradient);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(gradient);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  Font(cr, 13);
+  for (int tick = 0; tick <= 4; ++tick) {
+    const double y = top + height - height * tick / 4;
+    cairo_move_to(cr, left + width, y);
+    cairo_line_to(cr, left + width + 5, y);
+    cairo_stroke(cr);
+    ShowText(cr, left + width + 8, y, NumberText(tick / 4.0), Anchor::left, true);
+  }
+  cairo_save(cr);
+  cairo_translate(cr, left + width + 62, top + height / 2);
+  cairo_rotate(cr, -M_PI / 2);
+  ShowText(cr, 0, 0, "P(residues aligned)", Anchor::centre, true);
+  cairo_restore(cr);
+}
+
+void DrawPosteriorAxes(cairo_t* cr, const PosteriorTable& table, const PosteriorMapFrame& frame,
+                       const std::string& firstId, const std::string& secondId) {
+  const double width = frame.residuePixels * static_cast<double>(frame.gridColumns * frame.bin);
+  const double height = frame.residuePixels * static_cast<double>(frame.gridRows * frame.bin);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, 1);
+  cairo_rectangle(cr, frame.left - 0.5, frame.top - 0.5, std::max(width, 1.0) + 1, std::max(height, 1.0) + 1);
+  cairo_stroke(cr);
+  Font(cr, 12);
+  for (const std::size_t tick : ResidueTicks(table.columns)) {  // second sequence, across the top
+    const double x = frame.left + (static_cast<double>(tick) - 0.5) * frame.residuePixels;
+    cairo_move_to(cr, x, frame.top - 1);
+    cairo_line_to(cr, x, frame.top - 6);
+    cairo_stroke(cr);
+    ShowText(cr, x, frame.top - 10, std::to_string(tick), Anchor::centre);
+  }
+  for (const std::size_t tick : ResidueTicks(table.rows)) {  // first sequence, down the left
+    const double y = frame.top + (static_cast<double>(tick) - 0.5) * frame.residuePixels;
+    cairo_move_to(cr, frame.left - 1, y);
+    cairo_line_to(cr, frame.left - 6, y);
+    cairo_stroke(cr);
+    ShowText(cr, frame.left - 9, y, std::to_string(tick), Anchor::right, true);
+  }
+  Font(cr, 15, true);
+  ShowText(cr, frame.left + mapSide / 2, frame.top - 36, secondId, Anchor::centre);
+  cairo_save(cr);
+  cairo_translate(cr, frame.left - 58, frame.top + mapSide / 2);
+  cairo_rotate(cr, -M_PI / 2);
+  ShowText(cr, 0, 0, firstId, Anchor::centre, true);
+  cairo_restore(cr);
+  Font(cr, 17, true);
+  ShowText(cr, plotWidth / 2.0, 40, "Posterior probabilities of aligned residue pairs", Anchor::centre);
+  Font(cr, 12);
+  std::ostringstream note;
+  note << table.rows << " x " << table.columns << " residues at T = " << NumberText(table.temperature)
+       << "; expected aligned pairs " << NumberText(table.expectedPairs);
+  if (frame.bin > 1) note << "; each cell the largest of " << frame.bin << " x " << frame.bin << " pairs";
+  ShowText(cr, frame.left, mapTop + mapSide + 40, note.str(), Anchor::left);
+}
+
+void DrawPath(cairo_t* cr, const PosteriorMapFrame& frame,
+              const std::vector<std::pair<int, int>>& optimalPath) {
+  if (optimalPath.empty()) return;
+  cairo_set_source_rgb(cr, pathColour.red, pathColour.green, pathColour.blue);
+  cairo_set_line_width(cr, 1.5);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  for (const auto& pair : optimalPath) {
+    const double x = frame.left + (pair.second + 0.5) * frame.residuePixels;
+    const double y = frame.top + (pair.first + 0.5) * frame.residuePixels;
+    if (&pair == &optimalPath.front())
+      cairo_move_to(cr, x, y);
+    else
+      cairo_line_to(cr, x, y);
+  }
+  if (optimalPath.size() == 1) cairo_rel_line_to(cr, 0.01, 0.01);  // a dot, with the round cap
+  cairo_stroke(cr);
+}
+
+}  // namespace
+
+PosteriorMapFrame PosteriorMapFrameOf(std::size_t rows, std::size_t columns) {
+  PosteriorMapFrame frame;
+  frame.left = mapLeft;
+  frame.top = mapTop;
+  const std::size_t longest = std::max(rows, columns);
+  if (longest == 0) return frame;
+  frame.bin = (longest + gridLimit - 1) / gridLimit;
+  frame.gridRows = (rows + frame.bin - 1) / frame.bin;
+  frame.gridColumns = (columns + frame.bin - 1) / frame.bin;
+  frame.residuePixels =
+      mapSide / static_cast<double>(std::max(frame.gridRows, frame.gridColumns) * frame.bin);
+  return frame;
+}
+
+Rgb ProbabilityColour(double probability) {
+  const double p = std::isnan(probability) ? 0.0 : std::min(1.0, std::max(0.0, probability));
+  const int interval = std::min(rampIntervals - 1, static_cast<int>(p * rampIntervals));
+  const double t = p * rampIntervals - interval;
+  const Rgb& a = rampStops[interval];
+  const Rgb& b = rampStops[interval + 1];
+  return {a.red + (b.red - a.red) * t, a.green + (b.green - a.green) * t, a.blue + (b.blue - a.blue) * t};
+}
+
+void PlotPosteriors(const std::string& path, const PosteriorTable& table, const std::string& firstId,
+                    const std::string& secondId, const std::vector<std::pair<int, int>>& optimalPath) {
+  FormatOf(path);  // an unknown extension before anything else
+  for (const auto& pair : optimalPath)
+    if (pair.first < 0 || pair.second < 0 || static_cast<std::size_t>(pair.first) >= table.rows ||
+        static_cast<std::size_t>(pair.second) >= table.columns) {
+      std::ostringstream text;
+      text << "vellicor: cannot plot to " << Quoted(path) << ": the path pair (" << pair.first << ", "
+           << pair.second << ") lies outside the " << table.rows << " x " << table.columns << " table";
+      throw PlotError(text.str());
+    }
+  const PosteriorMapFrame frame = PosteriorMapFrameOf(table.rows, table.columns);
+  Render(path, [&](cairo_t* cr) {
+    DrawHeatMap(cr, table, frame);
+    DrawPosteriorAxes(cr, table, frame, firstId, secondId);
+    DrawColourScale(cr);
+    DrawPath(cr, frame, optimalPath);
+  });
+}
+
+void PlotTemperatureScan(const std::string& path, const std::vector<double>& temperatures,
+                         const std::vector<double>& vellicors, double optScore, const std::string& ids) {
+  FormatOf(path);
+  const auto refuse = [&](const std::string& why) {
+    throw PlotError("vellicor: cannot plot to " + Quoted(path) + ": " + why);
+  };
+  if (temperatures.empty()) refuse("no temperatures to plot");
+  if (temperatures.size() != vellicors.size()) refuse("temperatures and vellicors differ in number");
+  for (const double t : temperatures)
+    if (!(t > 0) || !std::isfinite(t)) refuse("temperature " + NumberText(t) + " has no place on a log axis");
+  for (const double v : vellicors)
+    if (!std::isfinite(v)) refuse("a vellicor of " + NumberText(v) + " cannot be drawn");
+  if (!std::isfinite(optScore)) refuse("an optimal score of " + NumberText(optScore) + " cannot be drawn");
+
+  double xLow = std::log10(*std::min_element(temperatures.begin(), temperatures.end()));
+  double xHigh = std::log10(*std::max_element(temperatures.begin(), temperatures.end()));
+  if (xHigh - xLow < 1e-9) {
+    xLow -= 0.5;
+    xHigh += 0.5;
+  }
+  const double xMargin = 0.03 * (xHigh - xLow);  // whole dots at the ends
+  xLow -= xMargin;
+  xHigh += xMargin;
+  double yLow = std::min(optScore, *std::min_element(vellicors.begin(), vellicors.end()));
+  double yHigh = std::max(optScore, *std::max_element(vellicors.begin(), vellicors.end()));
+  if (yHigh - yLow < 1e-9 * std::max(1.0, std::fabs(yHigh))) {
+    yLow -= 1;
+    yHigh += 1;
+  }
+  const double yMargin = 0.06 * (yHigh - yLow);
+  yLow -= yMargin;
+  yHigh += yMargin;
+  constexpr double left = 120, top = 90, width = 720, height = 680;
+  const auto X = [&](double t) { return left + (std::log10(t) - xLow) / (xHigh - xLow) * width; };
+  const auto Y = [&](double v) { return top + height - (v - yLow) / (yHigh - yLow) * height; };
+
+  Render(path, [&](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 1);
+    cairo_rectangle(cr, left, top, width, height);
+    cairo_stroke(cr);
+    Font(cr, 12);
+    // Decades, and 2 and 5 times them when fewer than two decades show.
+    const bool fine = std::floor(xHigh) - std::ceil(xLow) < 1;
+    for (double decade = std::floor(xLow); decade <= std::ceil(xHigh); ++decade)
+      for (const double factor : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0}) {
+        const double t = factor * std::pow(10.0, decade);
+        const double lt = std::log10(t);
+        if (lt < xLow - 1e-12 || lt > xHigh + 1e-12) continue;
+        const bool labelled = factor == 1 || (fine && (factor == 2 || factor == 5));
+        const double x = X(t);
+        cairo_move_to(cr, x, top + height);
+        cairo_line_to(cr, x, top + height + (labelled ? 7 : 4));
+        cairo_stroke(cr);
+        if (labelled) ShowText(cr, x, top + height + 22, NumberText(t), Anchor::centre);
+      }
+    const double yStep = NiceStep(yHigh - yLow, 8);
+    for (double v = std::ceil(yLow / yStep) * yStep; v <= yHigh; v += yStep) {
+      const double y = Y(v);
+      cairo_move_to(cr, left, y);
+      cairo_line_to(cr, left - 6, y);
+      cairo_stroke(cr);
+      ShowText(cr, left - 9, y, NumberText(std::fabs(v) < yStep * 1e-9 ? 0.0 : v), Anchor::right, true);
+    }
+    Font(cr, 15, true);
+    ShowText(cr, left + width / 2, top + height + 52, "temperature T (log scale)", Anchor::centre);
+    cairo_save(cr);
+    cairo_translate(cr, 40, top + height / 2);
+    cairo_rotate(cr, -M_PI / 2);
+    ShowText(cr, 0, 0, "vellicor T ln Z", Anchor::centre, true);
+    cairo_restore(cr);
+    Font(cr, 17, true);
+    ShowText(cr, plotWidth / 2.0, 40, "Vellicor against temperature: " + ids, Anchor::centre);
+
+    // The optimal score, dashed, clipped to the frame.
+    cairo_save(cr);
+    cairo_rectangle(cr, left, top, width, height);
+    cairo_clip(cr);
+    const double dashes[] = {8, 5};
+    cairo_set_dash(cr, dashes, 2, 0);
+    cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+    cairo_set_line_width(cr, 1.5);
+    cairo_move_to(cr, left, Y(optScore));
+    cairo_line_to(cr, left + width, Y(optScore));
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    cairo_set_source_rgb(cr, pathColour.red, pathColour.green, pathColour.blue);
+    cairo_set_line_width(cr, 2);
+    for (std::size_t k = 0; k < temperatures.size(); ++k) {
+      if (k == 0)
+        cairo_move_to(cr, X(temperatures[k]), Y(vellicors[k]));
+      else
+        cairo_line_to(cr, X(temperatures[k]), Y(vellicors[k]));
+    }
+    cairo_stroke(cr);
+    for (std::size_t k = 0; k < temperatures.size(); ++k) {
+      cairo_arc(cr, X(temperatures[k]), Y(vellicors[k]), 3.5, 0, 2 * M_PI);
+      cairo_fill(cr);
+    }
+    cairo_restore(cr);
+    // The legend, top left inside the frame.
+    Font(cr, 13);
+    cairo_set_source_rgb(cr, pathColour.red, pathColour.green, pathColour.blue);
+    cairo_set_line_width(cr, 2);
+    cairo_move_to(cr, left + 16, top + 24);
+    cairo_line_to(cr, left + 50, top + 24);
+    cairo_stroke(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    ShowText(cr, left + 58, top + 24, "vellicor T ln Z", Anchor::left, true);
+    cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_dash(cr, dashes, 2, 0);
+    cairo_move_to(cr, left + 16, top + 46);
+    cairo_line_to(cr, left + 50, top + 46);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    ShowText(cr, left + 58, top + 46,
+             "optimal score " + NumberText(optScore) + " (the limit as T falls to 0)", Anchor::left, true);
+  });
+}

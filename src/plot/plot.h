@@ -1,0 +1,66 @@
+#ifndef VELLICOR_PLOT_PLOT_H
+#define VELLICOR_PLOT_PLOT_H
+
+// Pictures of a pair's posteriors and of a temperature scan, drawn with cairo
+// into a file whose format its extension names: ".svg", ".png" or ".pdf"
+// (lower case). Every picture is 900 x 900 (pixels for PNG, points for SVG
+// and PDF). Errors are PlotError, one line naming the file; a file that
+// cannot be written completely may be left behind, partial.
+// No shared state of our own (cairo's font caches are its own, thread-safe).
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "exceptions/exception_base.h"
+#include "posterior/posterior.h"
+
+class PlotError : public ExceptionBase {
+ public:
+  explicit PlotError(std::string text) : ExceptionBase(std::move(text)) {}
+};
+
+constexpr int plotWidth = 900;
+constexpr int plotHeight = 900;
+
+// Where PlotPosteriors puts the heat map of a rows x columns table: residue
+// pair (i, j), 0-based, is centred at (left + (j + 0.5)*residuePixels,
+// top + (i + 0.5)*residuePixels). Residues are grouped in bins of bin x bin
+// pairs so that the drawn grid, gridRows x gridColumns, is at most 640 cells
+// either way; a bin shows the largest posterior in it.
+struct PosteriorMapFrame {
+  double left = 0, top = 0;
+  double residuePixels = 0;
+  std::size_t bin = 1;
+  std::size_t gridRows = 0, gridColumns = 0;
+};
+PosteriorMapFrame PosteriorMapFrameOf(std::size_t rows, std::size_t columns);
+
+// The colour of a probability (clamped to 0..1) on the map and its scale:
+// white at 0 through yellow, orange and red to dark purple at 1.
+struct Rgb {
+  double red, green, blue;
+};
+Rgb ProbabilityColour(double probability);
+// The colour of the optimal path drawn over the map: a blue the scale never uses.
+constexpr Rgb pathColour{0.0, 0.45, 1.0};
+
+// The heat map of `table` (first sequence down, second across, its ids and
+// 1-based residue ticks on the axes), the colour scale 0..1 beside it, and
+// the letter pairs of `optimalPath` (0-based (i, j), increasing; may be
+// empty) joined by a line over it. Throws PlotError for an unknown
+// extension, a path pair outside the table, or a file that cannot be written.
+void PlotPosteriors(const std::string& path, const PosteriorTable& table, const std::string& firstId,
+                    const std::string& secondId, const std::vector<std::pair<int, int>>& optimalPath);
+
+// The vellicor against the temperature (log axis), points joined in the
+// order given, and the optimal score as a dashed horizontal line: the limit
+// of the vellicor as T falls to 0. `ids` titles the picture. Throws PlotError
+// for an unknown extension, no points, vectors of different lengths, a
+// temperature that is not positive and finite, a value that is not finite,
+// or a file that cannot be written.
+void PlotTemperatureScan(const std::string& path, const std::vector<double>& temperatures,
+                         const std::vector<double>& vellicors, double optScore, const std::string& ids);
+
+#endif

@@ -1,0 +1,371 @@
+#include "plot/plot.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "proteinmatrix/protein_matrix.h"
+#include "seqtools/drand48.h"
+
+namespace {
+
+// Fontconfig keeps the fonts cairo's text found until the process ends; its
+// caches are released at the end of the tests so that the leak check sees
+// only what the pictures themselves allocate.
+class ReleaseFontCaches : public testing::Environment {
+ public:
+  void TearDown() override {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+testing::Environment* const releaseFontCaches = testing::AddGlobalTestEnvironment(new ReleaseFontCaches);
+
+std::vector<ProteinSequence> ReadGlobins() {
+  std::ifstream file(VELLICOR_EXAMPLES "/globins.fa");
+  std::vector<ProteinSequence> records;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line[0] == '>') {
+      records.emplace_back();
+      continue;
+    }
+    for (const char letter : line)
+      if (std::isalpha(static_cast<unsigned char>(letter)))
+        records.back().codes.push_back(proteinAlphabet.Code(letter));
+  }
+  return records;
+}
+
+ScoreMatrix Blosum62() {
+  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
+  EXPECT_TRUE(GetProteinMatrix("blosum62", matrix));
+  return matrix;
+}
+
+// The pairs whose posterior passes 1/2 at a low temperature: the optimal
+// alignment, when it is unique.
+std::vector<std::pair<int, int>> ColdPath(const Sequence& first, const Sequence& second) {
+  const ScoreMatrix matrix = Blosum62();
+  const PosteriorTable cold = ComputePosteriors(first, second, BoltzmannWeight(matrix, 0.05), 11, 1);
+  std::vector<std::pair<int, int>> path;
+  for (std::size_t i = 0; i < cold.rows; ++i)
+    for (std::size_t j = 0; j < cold.columns; ++j)
+      if (cold.At(i, j) > 0.5) path.emplace_back(static_cast<int>(i), static_cast<int>(j));
+  return path;
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;  // 0xRRGGBB, row-major
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Picture ReadPng(const std::string& path) {
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+  Picture picture;
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(surface);
+    picture.width = cairo_image_surface_get_width(surface);
+    picture.height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x)
+        picture.pixels.push_back(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFFu);
+  }
+  cairo_surface_destroy(surface);
+  return picture;
+}
+
+std::string Scratch(const std::string& name) {
+  return testing::TempDir() + "plot_test_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string Head(const std::string& path, std::size_t count) {
+  std::ifstream file(path, std::ios::binary);
+  std::string head(count, '\0');
+  file.read(&head[0], static_cast<std::streamsize>(count));
+  head.resize(static_cast<std::size_t>(file.gcount()));
+  return head;
+}
+
+// The colours inside the heat map's rectangle of `frame`.
+std::set<std::uint32_t> MapColours(const Picture& picture, const PosteriorMapFrame& frame) {
+  std::set<std::uint32_t> colours;
+  const int right = static_cast<int>(frame.left + frame.residuePixels * frame.gridColumns * frame.bin);
+  const int bottom = static_cast<int>(frame.top + frame.residuePixels * frame.gridRows * frame.bin);
+  for (int y = static_cast<int>(frame.top) + 1; y < bottom - 1; ++y)
+    for (int x = static_cast<int>(frame.left) + 1; x < right - 1; ++x) colours.insert(picture.At(x, y));
+  return colours;
+}
+
+bool IsPathBlue(std::uint32_t pixel) {
+  const int red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
+  return blue > 200 && red < 80 && blue > green + 60;
+}
+
+class GlobinPicture : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::vector<ProteinSequence> globins = ReadGlobins();
+    first = new ProteinSequence(globins.at(0));
+    second = new ProteinSequence(globins.at(1));
+    const ScoreMatrix matrix = Blosum62();
+    table = new PosteriorTable(ComputePosteriors(*first, *second, BoltzmannWeight(matrix, 1.0), 11, 1));
+    path = new std::vector<std::pair<int, int>>(ColdPath(*first, *second));
+  }
+  static void TearDownTestSuite() {
+    delete first;
+    delete second;
+    delete table;
+    delete path;
+  }
+  static ProteinSequence* first;
+  static ProteinSequence* second;
+  static PosteriorTable* table;
+  static std::vector<std::pair<int, int>>* path;
+};
+ProteinSequence* GlobinPicture::first = nullptr;
+ProteinSequence* GlobinPicture::second = nullptr;
+PosteriorTable* GlobinPicture::table = nullptr;
+std::vector<std::pair<int, int>>* GlobinPicture::path = nullptr;
+
+TEST_F(GlobinPicture, PngHasItsSizeAndAHeatMap) {
+  const std::string file = Scratch("globins.png");
+  PlotPosteriors(file, *table, "MYG_HORSE", "HBB_RABIT", *path);
+  const Picture picture = ReadPng(file);
+  EXPECT_EQ(picture.width, plotWidth);
+  EXPECT_EQ(picture.height, plotHeight);
+  ASSERT_EQ(picture.pixels.size(), static_cast<std::size_t>(plotWidth) * plotHeight);
+  EXPECT_GT(MapColours(picture, PosteriorMapFrameOf(table->rows, table->columns)).size(), 20u);
+  EXPECT_GT(path->size(), 100u);  // the globins align over most of their length
+  std::remove(file.c_str());
+}
+
+// Each format starts as its kind of file does and, where a renderer is
+// installed, renders into a picture of the stated size.
+struct FormatCase {
+  const char* extension;
+  const char* magic;
+};
+class EveryFormat : public GlobinPicture, public testing::WithParamInterface<FormatCase> {};
+
+std::string Tool(const char* configured) {
+  const std::string tool = configured;
+  return tool.empty() || tool.find("NOTFOUND") != std::string::npos ? "" : tool;
+}
+
+// Renders `file` to a PNG with the format's tool; "" when none is installed.
+std::string RenderedPng(const std::string& file, const std::string& extension) {
+  std::string command;
+  const std::string png = file + ".rendered";
+  if (extension == ".svg") {
+    const std::string tool = Tool(VELLICOR_RSVG_CONVERT);
+    if (tool.empty()) return "";
+    command = tool + " -o '" + png + ".png' '" + file + "'";
+  } else if (extension == ".pdf") {
+    const std::string tool = Tool(VELLICOR_PDFTOPPM);
+    if (tool.empty()) return "";
+    command = tool + " -png -r 72 -singlefile '" + file + "' '" + png + "'";
+  } else {
+    return file;
+  }
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return png + ".png";
+}
+
+TEST_P(EveryFormat, PosteriorsRender) {
+  const FormatCase& format = GetParam();
+  const std::string file = Scratch(std::string("posteriors") + format.extension);
+  PlotPosteriors(file, *table, "MYG_HORSE", "HBB_RABIT", *path);
+  EXPECT_EQ(Head(file, std::string(format.magic).size()), format.magic);
+  const std::string png = RenderedPng(file, format.extension);
+  if (png.empty()) {
+    std::remove(file.c_str());
+    GTEST_SKIP() << "no renderer for " << format.extension << " installed";
+  }
+  const Picture picture = ReadPng(png);
+  EXPECT_EQ(picture.width, plotWidth);
+  EXPECT_EQ(picture.height, plotHeight);
+  if (!picture.pixels.empty()) {
+    EXPECT_GT(MapColours(picture, PosteriorMapFrameOf(table->rows, table->columns)).size(), 20u);
+  }
+  std::remove(file.c_str());
+  if (png != file) std::remove(png.c_str());
+}
+
+TEST_P(EveryFormat, TemperatureScanRenders) {
+  const FormatCase& format = GetParam();
+  const std::string file = Scratch(std::string("scan") + format.extension);
+  PlotTemperatureScan(file, {0.1, 0.3, 1, 3, 10}, {37.0, 37.2, 40.5, 55.1, 120.3}, 37, "MYG_HORSE HBB_RABIT");
+  EXPECT_EQ(Head(file, std::string(format.magic).size()), format.magic);
+  const std::string png = RenderedPng(file, format.extension);
+  if (png.empty()) {
+    std::remove(file.c_str());
+    GTEST_SKIP() << "no renderer for " << format.extension << " installed";
+  }
+  const Picture picture = ReadPng(png);
+  EXPECT_EQ(picture.width, plotWidth);
+  EXPECT_EQ(picture.height, plotHeight);
+  std::set<std::uint32_t> colours(picture.pixels.begin(), picture.pixels.end());
+  EXPECT_GT(colours.size(), 2u);
+  std::remove(file.c_str());
+  if (png != file) std::remove(png.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat,
+                         testing::Values(FormatCase{".png", "\x89PNG"}, FormatCase{".svg", "<?xml"},
+                                         FormatCase{".pdf", "%PDF"}),
+                         [](const testing::TestParamInfo<FormatCase>& param) {
+                           return std::string(param.param.extension + 1);
+                         });
+
+// A sequence against a copy with a few letters changed: the optimal path is
+// the diagonal, and every path pixel of the picture lies on (or beside, where
+// the line crosses a cell corner) a pair of posterior near 1.
+TEST(PosteriorPicture, PathLiesOnTheHighestPosteriors) {
+  const std::vector<ProteinSequence> globins = ReadGlobins();
+  ProteinSequence first;
+  first.codes.assign(globins.at(0).codes.begin(), globins.at(0).codes.begin() + 60);
+  ProteinSequence second = first;
+  DRand48 random(11);
+  for (int change = 0; change < 4; ++change)
+    second.codes[static_cast<std::size_t>(random.Next() * second.Length())] =
+        static_cast<int>(random.Next() * 20);
+  const ScoreMatrix matrix = Blosum62();
+  const PosteriorTable table = ComputePosteriors(first, second, BoltzmannWeight(matrix, 1.0), 11, 1);
+  const std::vector<std::pair<int, int>> path = ColdPath(first, second);
+  ASSERT_GE(path.size(), 50u);  // a local alignment may leave out a poorly scoring end
+  for (const auto& pair : path) EXPECT_EQ(pair.first, pair.second);
+
+  const std::string file = Scratch("near_identical.png");
+  PlotPosteriors(file, table, "first", "second", path);
+  const Picture picture = ReadPng(file);
+  ASSERT_EQ(picture.width, plotWidth);
+  const PosteriorMapFrame frame = PosteriorMapFrameOf(table.rows, table.columns);
+  EXPECT_EQ(frame.bin, 1u);
+  int pathPixels = 0;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      if (!IsPathBlue(picture.At(x, y))) continue;
+      const int i = static_cast<int>(std::floor((y - frame.top) / frame.residuePixels));
+      const int j = static_cast<int>(std::floor((x - frame.left) / frame.residuePixels));
+      ASSERT_TRUE(i >= 0 && j >= 0 && i < 60 && j < 60) << "path pixel off the map at " << x << ", " << y;
+      double best = 0;
+      for (int di = -1; di <= 1; ++di)
+        for (int dj = -1; dj <= 1; ++dj)
+          if (i + di >= 0 && i + di < 60 && j + dj >= 0 && j + dj < 60)
+            best = std::max(best, table.At(i + di, j + dj));
+      EXPECT_GT(best, 0.9) << "path pixel " << x << ", " << y << " over pair " << i << ", " << j;
+      ++pathPixels;
+    }
+  EXPECT_GT(pathPixels, 500);  // a line of 1.5 px across 640 px of diagonal
+  // And each pair's centre is drawn in the path's blue; at the two ends the
+  // line's round cap covers only part of the pixel, so those are left out.
+  for (std::size_t k = 1; k + 1 < path.size(); ++k) {
+    const auto& pair = path[k];
+    const std::uint32_t centre =
+        picture.At(static_cast<int>(frame.left + (pair.second + 0.5) * frame.residuePixels),
+                   static_cast<int>(frame.top + (pair.first + 0.5) * frame.residuePixels));
+    EXPECT_TRUE(IsPathBlue(centre)) << "pair " << pair.first << ", " << pair.second << ": " << std::hex
+                                    << centre;
+  }
+  std::remove(file.c_str());
+}
+
+TEST(PosteriorPicture, LongSequencesAreBinned) {
+  const PosteriorMapFrame frame = PosteriorMapFrameOf(2554, 3148);
+  EXPECT_EQ(frame.bin, 5u);
+  EXPECT_EQ(frame.gridRows, 511u);
+  EXPECT_EQ(frame.gridColumns, 630u);
+  EXPECT_LE(frame.residuePixels * 3148, 640.0);
+  const PosteriorMapFrame small = PosteriorMapFrameOf(153, 146);
+  EXPECT_EQ(small.bin, 1u);
+  EXPECT_DOUBLE_EQ(small.residuePixels * 153, 640.0);
+}
+
+TEST(PosteriorPicture, ColourScaleRunsFromWhiteToDark) {
+  const Rgb zero = ProbabilityColour(0), one = ProbabilityColour(1), half = ProbabilityColour(0.5);
+  EXPECT_EQ(zero.red + zero.green + zero.blue, 3.0);
+  EXPECT_LT(one.red + one.green + one.blue, 1.0);
+  EXPECT_LT(half.red + half.green + half.blue, 3.0);
+  EXPECT_GT(half.red + half.green + half.blue, 1.0);
+  EXPECT_EQ(ProbabilityColour(-1).red, zero.red);
+  EXPECT_EQ(ProbabilityColour(2).blue, one.blue);
+}
+
+TEST(PosteriorPicture, EmptyTableStillDrawsItsAxes) {
+  PosteriorTable table;
+  table.columns = 3;
+  const std::string file = Scratch("empty.png");
+  PlotPosteriors(file, table, "empty", "three", {});
+  EXPECT_EQ(ReadPng(file).width, plotWidth);
+  std::remove(file.c_str());
+}
+
+std::string PlotErrorOf(const std::function<void()>& plot) {
+  try {
+    plot();
+  } catch (const PlotError& error) {
+    return error.Message();
+  }
+  return "no error";
+}
+
+TEST(PlotErrors, OneLineNamingTheFile) {
+  PosteriorTable table;
+  table.rows = table.columns = 1;
+  table.probability = {0.5};
+  const auto posteriors = [&](const std::string& file) {
+    return PlotErrorOf([&] { PlotPosteriors(file, table, "a", "b", {}); });
+  };
+  EXPECT_EQ(posteriors("picture.jpg"),
+            "vellicor: cannot plot to 'picture.jpg': the extension '.jpg' is none of .svg, .png, .pdf");
+  EXPECT_EQ(posteriors("dir.png/picture"),
+            "vellicor: cannot plot to 'dir.png/picture': the extension (none) is none of .svg, .png, .pdf");
+  EXPECT_EQ(posteriors("/nonexistent-directory/p.png"),
+            "vellicor: cannot write plot file '/nonexistent-directory/p.png': No such file or directory");
+  EXPECT_EQ(PlotErrorOf([&] {
+              PlotPosteriors(Scratch("outside.png"), table, "a", "b", {{0, 1}});
+            }).substr(0, 24),
+            "vellicor: cannot plot to");
+  // A full disk: /dev/full under a name with the extension.
+  const std::string full = Scratch("full.svg");
+  ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+  EXPECT_EQ(posteriors(full), "vellicor: cannot write plot file '" + full + "': No space left on device");
+  const std::string fullPng = Scratch("full.png");
+  ASSERT_EQ(symlink("/dev/full", fullPng.c_str()), 0);
+  EXPECT_EQ(posteriors(fullPng),
+            "vellicor: cannot write plot file '" + fullPng + "': No space left on device");
+  std::remove(full.c_str());
+  std::remove(fullPng.c_str());
+}
+
+TEST(PlotErrors, TemperatureScanNeedsPositiveTemperaturesAndFiniteValues) {
+  const auto scan = [](const std::vector<double>& t, const std::vector<double>& v) {
+    return PlotErrorOf([&] { PlotTemperatureScan("scan.png", t, v, 1, "ids"); });
+  };
+  EXPECT_EQ(scan({}, {}), "vellicor: cannot plot to 'scan.png': no temperatures to plot");
+  EXPECT_EQ(scan({1, 2}, {1}),
+            "vellicor: cannot plot to 'scan.png': temperatures and vellicors differ in number");
+  EXPECT_EQ(scan({1, 0}, {1, 1}),
+            "vellicor: cannot plot to 'scan.png': temperature 0 has no place on a log axis");
+  EXPECT_EQ(scan({1}, {NAN}), "vellicor: cannot plot to 'scan.png': a vellicor of nan cannot be drawn");
+  EXPECT_EQ(PlotErrorOf([] { PlotTemperatureScan("scan.gif", {1}, {1}, 1, "ids"); }),
+            "vellicor: cannot plot to 'scan.gif': the extension '.gif' is none of .svg, .png, .pdf");
+}
+
+}  // namespace
