@@ -321,7 +321,7 @@ TEST(RecordReader, ThePairReaderReadsThroughAnInputSource) {
   std::istringstream whole(Gzip(">a\nACD\n>b\nWY\n>c\nKL\n"));
   InputSource source("-", whole);
   ProteinSequence first, second;
-  ReadSequence(source.Stream(), first, second);
+  ReadFastaPair(source.Stream(), first, second);
   EXPECT_EQ(Letters(first), "ACD");
   EXPECT_EQ(Letters(second), "WY");
 
@@ -333,7 +333,7 @@ TEST(RecordReader, ThePairReaderReadsThroughAnInputSource) {
   InputSource truncated("-", cut);
   ProteinSequence third, fourth;
   try {
-    ReadSequence(truncated.Stream(), third, fourth);
+    ReadFastaPair(truncated.Stream(), third, fourth);
     ADD_FAILURE() << "read";
   } catch (const InputSource::Error& error) {
     EXPECT_EQ(error.Message(), "vellicor: cannot read input file '-': truncated gzip data");
