@@ -16,15 +16,17 @@
 //  1. its last pair is the best-scoring end that comes first with rows outer
 //     and columns inner: the smallest row of `first`, then the smallest column
 //     of `second`;
-//  2. reading its columns backwards from that pair, each column is the first
-//     of these choices that still completes an optimal alignment: the
-//     alignment starts here (only after a pair), a letter pair, a letter of
-//     `first` against a gap, a letter of `second` against a gap.
-// Equivalently: among the optimal alignments ending at that pair, the least
-// when their columns are read backwards and compared kind by kind, with
-// "no more columns" < pair < vertical gap < horizontal gap. So a tie between
-// starting at a pair and extending further back keeps the shorter alignment,
-// and a tie between a pair and a gap keeps the pair.
+//  2. among the optimal alignments ending there, it starts latest: at the
+//     largest row, then the largest column (so a prefix scoring 0 is left
+//     out);
+//  3. between those two pairs, reading its columns backwards from the end,
+//     each column is the first of these that still completes an optimal
+//     alignment: a letter pair, a letter of `first` against a gap, a letter
+//     of `second` against a gap. Equivalently: the least when the columns are
+//     read backwards and compared kind by kind, pair < vertical < horizontal.
+//     So a tie between a pair and a gap keeps the pair, and a gap run that
+//     could sit at several places for the same score sits as near the start
+//     as it can.
 //
 // When the best score is 0 the result is the empty alignment (score 0, no
 // columns), even if some alignment of letters also scores 0.

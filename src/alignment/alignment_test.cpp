@@ -155,30 +155,20 @@ class Enumerator {
 };
 
 // The tie rule as stated: the best score; the end pair first in row-major
-// order; then the least reading backwards, end < pair < vertical < horizontal.
+// order; the start pair last in row-major order; then the least reading
+// backwards, pair < vertical < horizontal.
 Candidate Chosen(const std::vector<Candidate>& all) {
   Candidate chosen{0, {}};
-  for (const Candidate& c : all) {
-    if (c.score < chosen.score || c.score <= 0) continue;
-    if (c.score > chosen.score) {
-      chosen = c;
-      continue;
-    }
+  const auto key = [](const Candidate& c) {
     const AlignedColumn& end = c.columns.back();
-    const AlignedColumn& chosenEnd = chosen.columns.back();
-    if (end.first != chosenEnd.first) {
-      if (end.first < chosenEnd.first) chosen = c;
-      continue;
-    }
-    if (end.second != chosenEnd.second) {
-      if (end.second < chosenEnd.second) chosen = c;
-      continue;
-    }
-    std::vector<int> backwards, chosenBackwards;
-    for (auto it = c.columns.rbegin(); it != c.columns.rend(); ++it) backwards.push_back(KindOf(*it));
-    for (auto it = chosen.columns.rbegin(); it != chosen.columns.rend(); ++it)
-      chosenBackwards.push_back(KindOf(*it));
-    if (backwards < chosenBackwards) chosen = c;
+    const AlignedColumn& start = c.columns.front();
+    std::vector<int> order = {end.first, end.second, -start.first, -start.second};
+    for (auto it = c.columns.rbegin(); it != c.columns.rend(); ++it) order.push_back(KindOf(*it));
+    return order;
+  };
+  for (const Candidate& c : all) {
+    if (c.score <= 0 || c.score < chosen.score) continue;
+    if (c.score > chosen.score || key(c) < key(chosen)) chosen = c;
   }
   return chosen;
 }
