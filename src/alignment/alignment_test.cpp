@@ -13,6 +13,7 @@
 
 #include "align/smith_waterman.h"
 #include "alignment/alignment_summary.h"
+#include "alignment/optimal_count_testing.h"
 #include "proteinmatrix/protein_matrix.h"
 
 namespace {
@@ -225,6 +226,11 @@ TEST_P(TieRule, PicksTheStatedAlignmentAmongAllEnumerated) {
       }
       const Alignment alignment = OptimalLocalAlignment(first, second, matrix, p.open, p.ext);
       EXPECT_EQ(alignment.score, expected.score);
+      const std::vector<Candidate> all = enumerator.All();
+      const auto optimal = std::count_if(all.begin(), all.end(), [&](const Candidate& c) {
+        return expected.score > 0 && c.score == expected.score;
+      });
+      EXPECT_EQ(CountOptimal(first, second, matrix, p.open, p.ext), std::min<long>(2, optimal));
       EXPECT_EQ(Shown(alignment.columns), Shown(expected.columns));
       EXPECT_EQ(Shown(OptimalLocalAlignment(first, second, matrix, p.open, p.ext, splitting).columns),
                 Shown(expected.columns));
