@@ -211,7 +211,7 @@ TEST_P(TieRule, PicksTheStatedAlignmentAmongAllEnumerated) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<std::size_t> length(1, 5);
   AlignmentWorkspace splitting = SplittingWorkspace();
-  for (int trial = 0; trial < 30; ++trial) {
+  for (int trial = 0; trial < 60; ++trial) {
     const ProteinSequence first = Protein(RandomLetters(random, param.letters, length(random)));
     const ProteinSequence second = Protein(RandomLetters(random, param.letters, length(random)));
     for (const Penalties& p : penaltySets) {
