@@ -86,7 +86,7 @@ inline Choice HorizontalFrom(const Cell& left, Score firstGap, Score ext) {
   return Best(left.match - firstGap, left.vertical - firstGap, left.horizontal - ext);
 }
 
-inline std::int64_t LabelOf(const Labels& labels, int state) {
+inline std::int32_t LabelOf(const Labels& labels, int state) {
   return state == matchState ? labels.match : state == verticalState ? labels.vertical : labels.horizontal;
 }
 
@@ -193,7 +193,7 @@ void BoxRow(const int* __restrict pairScore, const int* __restrict column, std::
     if (kSteps)
       steps[j - 1] = static_cast<unsigned char>(match.from | vertical.from << 2 | horizontal.from << 4);
     if (kLabels == LabelMode::self) {
-      const auto here = static_cast<std::int64_t>(j - 1) * 3;
+      const auto here = static_cast<std::int32_t>(j - 1) * 3;  // below 2^31: widths are below 2^29
       labels[j] = {here + matchState, here + verticalState, here + horizontalState};
     } else if (kLabels == LabelMode::carry) {
       labels[j] = {LabelOf(upLabels[j - 1], match.from), LabelOf(upLabels[j], vertical.from),
@@ -311,18 +311,16 @@ void PathBetween(const Problem& problem, const Node& source, const Node& target,
   PathBetween(problem, crossing, target, out);
 }
 
-class SequenceTooLong : public ExceptionBase {
- public:
-  explicit SequenceTooLong(std::size_t length)
-      : ExceptionBase("Sequence of " + std::to_string(length) + " letters is too long to align") {}
-};
-
 }  // namespace
+
+SequenceTooLong::SequenceTooLong(std::size_t length)
+    : ExceptionBase("Sequence of " + std::to_string(length) + " letters is too long to align"),
+      letters(length) {}
 
 Alignment OptimalLocalAlignment(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
                                 int open, int ext, AlignmentWorkspace& workspace) {
   matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
-  constexpr std::size_t longest = std::numeric_limits<std::int32_t>::max();
+  constexpr std::size_t longest = (std::size_t{1} << 29) - 1;
   if (first.Length() > longest) throw SequenceTooLong(first.Length());
   if (second.Length() > longest) throw SequenceTooLong(second.Length());
   Alignment alignment;

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "exceptions/exception_base.h"
 #include "seqtools/alphabet_vector.h"
 #include "seqtools/score_out_of_range.h"
 #include "seqtools/sequence.h"
@@ -56,6 +57,13 @@ struct Alignment {
   std::vector<AlignedColumn> columns;  // in order along both sequences
 };
 
+// "Sequence of 600000000 letters is too long to align": 2^29 letters or more.
+class SequenceTooLong : public ExceptionBase {
+ public:
+  explicit SequenceTooLong(std::size_t length);
+  std::size_t letters;
+};
+
 // The buffers of OptimalLocalAlignment, kept by a caller that aligns many
 // pairs so that each call reuses them. One per thread; holds no result.
 class AlignmentWorkspace {
@@ -69,8 +77,8 @@ class AlignmentWorkspace {
   struct Cell64 {
     std::int64_t match, vertical, horizontal;
   };
-  struct Labels {
-    std::int64_t match, vertical, horizontal;
+  struct Labels {  // column * 3 + state of a box's middle row
+    std::int32_t match, vertical, horizontal;
   };
 
   std::vector<Cell64> previous, current;
@@ -82,7 +90,8 @@ class AlignmentWorkspace {
 // above; its score equals SmithWaterman(first, second, matrix, open, ext),
 // and a best score outside int throws ScoreOutOfRange as that does. Sequences
 // over the matrix's row and column alphabets (else Alphabet::MatchError),
-// each shorter than 2^31 letters. Empty when either sequence is empty.
+// each shorter than 2^29 letters (the range in which SmithWaterman's sums
+// are exact; longer ones throw SequenceTooLong). Empty when either sequence is empty.
 // Time O(m*n): about three passes over the m x n cells. Memory: rows of n
 // cells, a recursion log2(m) deep, and a step table of at most
 // max(tableCells, 2 * n) bytes. Re-entrant.
