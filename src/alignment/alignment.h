@@ -91,10 +91,12 @@ class AlignmentWorkspace {
 // and a best score outside int throws ScoreOutOfRange as that does. Sequences
 // over the matrix's row and column alphabets (else Alphabet::MatchError),
 // each shorter than 2^29 letters (the range in which SmithWaterman's sums
-// are exact; longer ones throw SequenceTooLong). Empty when either sequence is empty.
-// Time O(m*n): about three passes over the m x n cells. Memory: rows of n
-// cells, a recursion log2(m) deep, and a step table of at most
-// max(tableCells, 2 * n) bytes. Re-entrant.
+// are exact; longer ones throw SequenceTooLong). Empty when either sequence
+// is empty. Time O(m*n): one pass over the m x n cells for the end, one
+// backwards from it that stops at the start, and about two over the box
+// between start and end for the path. Memory: rows of n cells, a recursion
+// log2(m) deep, and a step table of at most max(tableCells, 2 * n) bytes.
+// Re-entrant.
 Alignment OptimalLocalAlignment(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
                                 int open, int ext);
 Alignment OptimalLocalAlignment(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
