@@ -48,7 +48,7 @@ using Labels = AlignmentWorkspace::Labels;
 // from the end of the range that subtracting penalties cannot wrap.
 constexpr Score impossible = -(Score{1} << 62);
 
-enum State : int { matchState = 0, verticalState = 1, horizontalState = 2, startHere = 3 };
+enum State : int { matchState = 0, verticalState = 1, horizontalState = 2 };
 
 // A state of one cell: the nodes the path runs through.
 struct Node {
@@ -88,10 +88,6 @@ inline Choice HorizontalFrom(const Cell& left, Score firstGap, Score ext) {
 
 inline std::int32_t LabelOf(const Labels& labels, int state) {
   return state == matchState ? labels.match : state == verticalState ? labels.vertical : labels.horizontal;
-}
-
-inline Score ValueOf(const Cell& cell, int state) {
-  return state == matchState ? cell.match : state == verticalState ? cell.vertical : cell.horizontal;
 }
 
 struct Problem {
