@@ -124,11 +124,21 @@ namespace {
 // takes it.
 void ReadPairRecords(const Options& options, std::istream& in, std::vector<SequenceRecord>& queries,
                      std::vector<SequenceRecord>& targets) {
-  const std::string name = options.inputGiven ? options.input : "-";
-  InputSource source(name, in);
-  RecordReader reader(source.Stream(), DisplayName(name));
   queries.resize(1);
   targets.resize(1);
+  if (options.files.size() == 2) {
+    for (std::size_t k = 0; k < 2; ++k) {
+      InputSource source(options.files[k], in);
+      RecordReader reader(source.Stream(), DisplayName(options.files[k]));
+      reader.Next(k == 0 ? queries[0] : targets[0]);
+    }
+    return;
+  }
+  const std::string name = !options.files.empty() ? options.files[0]
+                           : options.inputGiven   ? options.input
+                                                  : "-";
+  InputSource source(name, in);
+  RecordReader reader(source.Stream(), DisplayName(name));
   if (reader.Next(queries[0])) reader.Next(targets[0]);
 }
 }  // namespace
@@ -210,7 +220,7 @@ int RunPairs(const Options& options, const RunModel& model, const std::vector<st
     const PairPosition pair = space.At(position);
     const SequenceRecord& query = queries[pair.query];
     const SequenceRecord& target = targets[pair.target];
-    writer->Pair(PairLabel{query.id, target.id, query.sequence.Length(), target.sequence.Length()}, outcome);
+    writer->Pair(PairLabel{query.id, target.id, query.sequence, target.sequence}, outcome);
     if (!sink) CheckOutput(sink);
     if (!outcome.result) {
       anyFailed = true;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "alignment/alignment_summary.h"
 #include "vellicor/number_format.h"
 #include "vellicor/text_report.h"
 
@@ -40,6 +41,7 @@ class TsvWriter : public BatchWriter {
         out << "\tentropy_score";
         break;
     }
+    if (model.align) out << "\tquery_start\tquery_end\ttarget_start\ttarget_end\tidentity\tcigar";
     out << '\n';
   }
 
@@ -51,13 +53,16 @@ class TsvWriter : public BatchWriter {
       out << '\t' << FormatNumber(temperature->temperature) << '\t' << FormatNumber(temperature->vellicor)
           << '\t' << temperature->optScore;
       if (temperature->wordLength) out << '\t' << *temperature->wordLength;
+      if (temperature->alignment) AlignmentColumns(*temperature->alignment, label);
       out << '\n';
     } else if (const auto* kbest = std::get_if<KBestResult>(&result)) {
       long long sum = 0;
       for (std::size_t i = 0; i < kbest->scores.size(); ++i) {
         sum += kbest->scores[i];
         Names(label);
-        out << '\t' << i + 1 << '\t' << kbest->scores[i] << '\t' << sum << '\n';
+        out << '\t' << i + 1 << '\t' << kbest->scores[i] << '\t' << sum;
+        if (i < kbest->alignments.size()) AlignmentColumns(kbest->alignments[i], label);
+        out << '\n';
       }
     } else if (const auto* entropy = std::get_if<EntropyResult>(&result)) {
       Names(label);
@@ -67,7 +72,15 @@ class TsvWriter : public BatchWriter {
 
  private:
   void Names(const PairLabel& label) {
-    out << label.query << '\t' << label.target << '\t' << label.queryLength << '\t' << label.targetLength;
+    out << label.query << '\t' << label.target << '\t' << label.querySequence.Length() << '\t'
+        << label.targetSequence.Length();
+  }
+
+  void AlignmentColumns(const Alignment& alignment, const PairLabel& label) {
+    const AlignmentSummary summary = SummarizeAlignment(alignment, label.querySequence, label.targetSequence,
+                                                        model.matrix, model.open, model.ext);
+    out << '\t' << summary.queryStart << '\t' << summary.queryEnd << '\t' << summary.targetStart << '\t'
+        << summary.targetEnd << '\t' << FormatNumber(summary.identity) << '\t' << summary.cigar;
   }
 
   std::ostream& out;
@@ -80,6 +93,20 @@ nlohmann::ordered_json ReportNumber(double value) {
 }
 
 class JsonWriter : public BatchWriter {
+  nlohmann::ordered_json AlignmentObject(const Alignment& alignment, const PairLabel& label) const {
+    const AlignmentSummary summary = SummarizeAlignment(alignment, label.querySequence, label.targetSequence,
+                                                        model.matrix, model.open, model.ext);
+    return {{"score", alignment.score},
+            {"query_start", summary.queryStart},
+            {"query_end", summary.queryEnd},
+            {"target_start", summary.targetStart},
+            {"target_end", summary.targetEnd},
+            {"identity", ReportNumber(summary.identity)},
+            {"cigar", summary.cigar},
+            {"aligned_query", summary.alignedFirst},
+            {"aligned_target", summary.alignedSecond}};
+  }
+
  public:
   JsonWriter(std::ostream& stream, const RunModel& runModel, const std::vector<std::string>& words,
              const std::string& programVersion)
@@ -103,8 +130,8 @@ class JsonWriter : public BatchWriter {
   void Pair(const PairLabel& label, const PairOutcome& outcome) override {
     nlohmann::ordered_json pair = {{"query", label.query},
                                    {"target", label.target},
-                                   {"query_length", label.queryLength},
-                                   {"target_length", label.targetLength}};
+                                   {"query_length", label.querySequence.Length()},
+                                   {"target_length", label.targetSequence.Length()}};
     if (!outcome.result) {
       pair["error"] = outcome.error;
     } else if (const auto* temperature = std::get_if<TemperatureResult>(&*outcome.result)) {
@@ -112,8 +139,15 @@ class JsonWriter : public BatchWriter {
       pair["vellicor"] = ReportNumber(temperature->vellicor);
       pair["opt_score"] = temperature->optScore;
       if (temperature->wordLength) pair["word_length"] = *temperature->wordLength;
+      if (temperature->alignment) pair["alignment"] = AlignmentObject(*temperature->alignment, label);
     } else if (const auto* kbest = std::get_if<KBestResult>(&*outcome.result)) {
       pair["scores"] = kbest->scores;
+      if (!kbest->alignments.empty()) {
+        nlohmann::ordered_json alignments = nlohmann::ordered_json::array();
+        for (const Alignment& alignment : kbest->alignments)
+          alignments.push_back(AlignmentObject(alignment, label));
+        pair["alignments"] = alignments;
+      }
     } else if (const auto* entropy = std::get_if<EntropyResult>(&*outcome.result)) {
       pair["entropy_score"] = ReportNumber(entropy->score);
     }
@@ -130,16 +164,17 @@ class JsonWriter : public BatchWriter {
 
 class TextWriter : public BatchWriter {
  public:
-  explicit TextWriter(std::ostream& stream) : out(stream) {}
+  TextWriter(std::ostream& stream, const RunModel& runModel) : out(stream), model(runModel) {}
   void Begin() override {}
   void Pair(const PairLabel& label, const PairOutcome& outcome) override {
     if (!outcome.result) return;
     out << "#pair " << label.query << ' ' << label.target << '\n';
-    TextReport(out).Result(*outcome.result);
+    TextReport(out).Result(*outcome.result, label, model);
   }
 
  private:
   std::ostream& out;
+  const RunModel& model;
 };
 
 }  // namespace
@@ -155,5 +190,5 @@ std::unique_ptr<BatchWriter> MakeBatchWriter(OutputFormat format, std::ostream& 
     case OutputFormat::text:
       break;
   }
-  return std::make_unique<TextWriter>(out);
+  return std::make_unique<TextWriter>(out, model);
 }

@@ -22,13 +22,6 @@
 #include "vellicor/pair_result.h"
 #include "vellicor/run_model.h"
 
-// The names and lengths of a pair's two records.
-struct PairLabel {
-  const std::string& query;
-  const std::string& target;
-  std::size_t queryLength, targetLength;
-};
-
 // A pair's outcome: its result, or the message of the error it met.
 struct PairOutcome {
   std::optional<PairResult> result;

@@ -15,10 +15,18 @@ void InputCensus::Count(const char* begin, const char* end) {
   for (const char* at = begin; at != end; ++at) {
     const char character = *at;
     if (inHeader) {
-      if (character == '\n' || character == '\r') inHeader = false;
+      if (character == '\n' || character == '\r') {
+        inHeader = false;
+      } else if (records <= 2) {
+        std::string& id = ids[records - 1];
+        const bool blank = std::isspace(static_cast<unsigned char>(character)) != 0;
+        if (blank && !id.empty()) inId = false;
+        if (!blank && inId && id.size() < longestId) id += character;
+      }
     } else if (character == '>') {
       ++records;
       inHeader = true;
+      inId = true;
     } else if (records == 0 && !std::isspace(static_cast<unsigned char>(character))) {
       textBeforeHeader = true;
     }

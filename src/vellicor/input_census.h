@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <istream>
 #include <streambuf>
+#include <string>
 
 class InputCensus : public std::streambuf {
  public:
@@ -20,6 +21,9 @@ class InputCensus : public std::streambuf {
   void Drain();
 
   std::size_t Records() const { return records; }
+  // The id (first word of the header) of record 1 or 2, for naming the
+  // pair; empty when the record is missing or its header has no word.
+  const std::string& Id(std::size_t record) const { return ids[record - 1]; }
   // Some byte other than a blank before the first header, or anywhere when
   // there is none.
   bool TextWithoutHeader() const { return textBeforeHeader; }
@@ -35,6 +39,9 @@ class InputCensus : public std::streambuf {
   std::size_t records = 0;
   bool inHeader = false;
   bool textBeforeHeader = false;
+  std::string ids[2];
+  bool inId = false;  // within the first word of a header of record 1 or 2
+  static constexpr std::size_t longestId = 1024;
 };
 
 #endif

@@ -12,6 +12,9 @@ TemperatureResult ComputeTemperature(const RunModel& model, const ProteinSequenc
     result.optScore = SmithWaterman(first, second, model.matrix, model.open, model.ext);
     result.vellicor =
         SwPartitionFunctionForward(first, second, weights, model.open, model.ext, workspace.partition);
+    if (model.align)
+      result.alignment =
+          OptimalLocalAlignment(first, second, model.matrix, model.open, model.ext, workspace.alignment);
     return result;
   }
   const unsigned maxWord = *model.maxWord;

@@ -6,6 +6,7 @@
 // Safe to call from several threads at once, one workspace each.
 
 #include "align/partition_function.h"
+#include "alignment/alignment.h"
 #include "seqtools/sequence.h"
 #include "vellicor/pair_result.h"
 #include "vellicor/run_model.h"
@@ -13,6 +14,7 @@
 // The rows the kernels reuse from one pair to the next. One per thread.
 struct PairWorkspace {
   PartitionWorkspace partition;
+  AlignmentWorkspace alignment;
 };
 
 TemperatureResult ComputeTemperature(const RunModel& model, const ProteinSequence& first,

@@ -187,6 +187,9 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
                                        "two sequences in fasta-format if not provided, read from stdin",
                                        false, "", "filename", cmd);
     TCLAP::SwitchArg verbose("v", "verbose", "verbose output ", cmd, false);
+    TCLAP::SwitchArg align("a", "align",
+                           "show the optimal alignment (temperature mode) or the K alignments (k-best mode)",
+                           cmd, false);
 
     TCLAP::SwitchArg allVsAll("", "all-vs-all", "every record of the input against every other (pairs i < j)",
                               cmd, false);
@@ -231,6 +234,9 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     options.input = input.getValue();
     options.inputGiven = input.isSet();
     options.verbose = verbose.getValue();
+    options.align = align.getValue();
+    if (options.align && options.mode == Mode::temperature && options.wordGiven)
+      throw CommandLineError("vellicor: --align shows gapped alignments; it does not go with --word\n");
     options.allVsAll = allVsAll.getValue();
     options.self = self.getValue();
     options.query = query.getValue();
@@ -295,10 +301,11 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
       case Mode::shuffle:
         unused(word, "shuffle mode");
         unused(minw, "shuffle mode");
+        unused(align, "shuffle mode");
         break;
       case Mode::entropy:
         for (const TCLAP::Arg* option :
-             std::vector<const TCLAP::Arg*>{&scoreMatrix, &open, &ext, &word, &minw})
+             std::vector<const TCLAP::Arg*>{&scoreMatrix, &open, &ext, &word, &minw, &align})
           unused(*option, "entropy mode");
         break;
     }

@@ -26,6 +26,7 @@ struct Options {
   std::string input;  // empty: read standard input
   bool inputGiven = false;
   bool verbose = false;
+  bool align = false;  // show the alignments behind the scores
 
   // Many pairs per run: every record of the input against every other
   // (pairs i < j, with `self` also i = i), or every query against every

@@ -5,8 +5,12 @@
 // bytes, the modes print nothing.
 
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
+
+#include "alignment/alignment.h"
+#include "seqtools/sequence.h"
 
 // Temperature and shuffle mode: T, the vellicor T*ln Z and the optimal score;
 // with --word the word variants of both and the length of the best word.
@@ -15,11 +19,13 @@ struct TemperatureResult {
   double vellicor = 0.0;
   int optScore = 0;
   std::optional<unsigned> wordLength;  // with --word only
+  std::optional<Alignment> alignment;  // with --align: the optimal alignment, of score optScore
 };
 
 // K-best mode: the score of each alignment, in the order found.
 struct KBestResult {
   std::vector<int> scores;
+  std::vector<Alignment> alignments;  // with --align: one per score, in the order found
 };
 
 // Entropy mode: 1/D of the two compositions (1e10 when they are alike).
@@ -28,5 +34,13 @@ struct EntropyResult {
 };
 
 using PairResult = std::variant<TemperatureResult, KBestResult, EntropyResult>;
+
+// The two records of a pair as the writers name them.
+struct PairLabel {
+  const std::string& query;
+  const std::string& target;
+  const Sequence& querySequence;
+  const Sequence& targetSequence;
+};
 
 #endif

@@ -22,7 +22,7 @@ namespace {
 // records than are compared, none at all, a compared record without letters
 // or with what look like nucleotides.
 void ReadPairFrom(const std::string& name, std::istream& in, ProteinSequence& first, ProteinSequence* second,
-                  std::ostream& errors) {
+                  std::string ids[2], std::ostream& errors) {
   InputSource source(name, in);
   InputCensus census(source.Stream());
   std::istream counted(&census);
@@ -30,6 +30,8 @@ void ReadPairFrom(const std::string& name, std::istream& in, ProteinSequence& fi
   ProteinSequence unused;
   ReadFastaPair(counted, first, second ? *second : unused);
   census.Drain();
+  ids[0] = census.Id(1);
+  if (second) ids[1] = census.Id(2);
 
   const std::string shown = name == "-" ? "standard input" : name;
   const std::size_t used = second ? 2 : 1, records = census.Records();
@@ -55,18 +57,23 @@ void ReadPairFrom(const std::string& name, std::istream& in, ProteinSequence& fi
 }
 
 // The pair of a single-pair run: the first two records of one input, or the
-// first record of each of two files.
+// first record of each of two files. `ids` receives the records' ids
+// ("seq1", "seq2" for a record without one).
 void ReadPair(const Options& options, std::istream& in, ProteinSequence& first, ProteinSequence& second,
-              std::ostream& errors) {
+              std::string ids[2], std::ostream& errors) {
   if (options.files.size() == 2) {
-    ReadPairFrom(options.files[0], in, first, nullptr, errors);
-    ReadPairFrom(options.files[1], in, second, nullptr, errors);
+    std::string secondIds[2];
+    ReadPairFrom(options.files[0], in, first, nullptr, ids, errors);
+    ReadPairFrom(options.files[1], in, second, nullptr, secondIds, errors);
+    ids[1] = secondIds[0];
   } else {
     const std::string name = !options.files.empty() ? options.files[0]
                              : options.inputGiven   ? options.input
                                                     : "-";
-    ReadPairFrom(name, in, first, &second, errors);
+    ReadPairFrom(name, in, first, &second, ids, errors);
   }
+  if (ids[0].empty()) ids[0] = "seq1";
+  if (ids[1].empty()) ids[1] = "seq2";
 }
 }  // namespace
 
@@ -89,7 +96,8 @@ int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
   }
 
   ProteinSequence first, second;
-  ReadPair(options, in, first, second, errors);
+  std::string ids[2];
+  ReadPair(options, in, first, second, ids, errors);
 
   TextReport report(out);
   if (options.verbose) {
@@ -98,7 +106,8 @@ int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
     CheckOutput(out);
   }
   PairWorkspace workspace;
-  report.Result(ComputePair(model, first, second, workspace));
+  report.Result(ComputePair(model, first, second, workspace), PairLabel{ids[0], ids[1], first, second},
+                model);
   CheckOutput(out);
   return 0;
 }

@@ -55,6 +55,7 @@ class RunModel {
   int kbest;                        // k-best mode; never negative
   std::optional<unsigned> maxWord;  // temperature mode with --word
   unsigned minWord;                 // counted only with maxWord
+  bool align;                       // the alignments too (temperature and k-best mode)
   std::vector<AlgorithmLine> algorithms;
 
  private:

@@ -1,5 +1,9 @@
 #include "vellicor/text_report.h"
 
+#include <cstdio>
+#include <string>
+
+#include "alignment/alignment_summary.h"
 #include "vellicor/number_format.h"
 
 void TextReport::Header(const Sequence& first, const Sequence& second, const RunModel& model) {
@@ -20,10 +24,49 @@ void TextReport::Algorithms(const RunModel& model) {
   }
 }
 
-void TextReport::Result(const PairResult& result) {
-  if (const auto* temperature = std::get_if<TemperatureResult>(&result)) Temperature(*temperature);
-  if (const auto* kbest = std::get_if<KBestResult>(&result)) KBest(*kbest);
+void TextReport::Result(const PairResult& result, const PairLabel& label, const RunModel& model) {
+  if (const auto* temperature = std::get_if<TemperatureResult>(&result)) {
+    Temperature(*temperature);
+    if (temperature->alignment) Alignments({*temperature->alignment}, label, model);
+  }
+  if (const auto* kbest = std::get_if<KBestResult>(&result)) {
+    KBest(*kbest);
+    if (!kbest->alignments.empty()) Alignments(kbest->alignments, label, model);
+  }
   if (const auto* entropy = std::get_if<EntropyResult>(&result)) Entropy(*entropy);
+}
+
+namespace {
+std::string Percent(long count, long length) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f%%", length > 0 ? 100.0 * static_cast<double>(count) / length : 0.0);
+  return text;
+}
+}  // namespace
+
+void TextReport::Alignments(const std::vector<Alignment>& alignments, const PairLabel& label,
+                            const RunModel& model) {
+  for (std::size_t k = 0; k < alignments.size(); ++k) {
+    const Alignment& alignment = alignments[k];
+    out << std::endl;
+    out << "#Alignment " << k + 1 << ": score " << alignment.score;
+    if (alignment.columns.empty()) {
+      out << ", empty" << std::endl;
+      continue;
+    }
+    const AlignmentSummary summary = SummarizeAlignment(alignment, label.querySequence, label.targetSequence,
+                                                        model.matrix, model.open, model.ext);
+    const long length = summary.length;
+    out << ", query " << summary.queryStart << '-' << summary.queryEnd << ", target " << summary.targetStart
+        << '-' << summary.targetEnd << ", identities " << summary.identities << '/' << length << " ("
+        << Percent(summary.identities, length) << "), similarities " << summary.similarities << '/' << length
+        << " (" << Percent(summary.similarities, length) << "), gaps " << summary.gaps << '/' << length
+        << " (" << Percent(summary.gaps, length) << ")" << std::endl;
+    out << std::endl;
+    out << FormatAlignment(alignment, label.querySequence, label.targetSequence, model.matrix, label.query,
+                           label.target)
+        << std::flush;
+  }
 }
 
 void TextReport::Temperature(const TemperatureResult& result) {

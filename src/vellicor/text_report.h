@@ -31,9 +31,16 @@ class TextReport {
   // k-best: "#K          sum_of_kbest", then per alignment i (11) and the
   //   running sum of the first i scores (12);
   // entropy: "#entr_score " and the score.
-  void Result(const PairResult& result);
+  // With --align, after the rows, one block per alignment: the line
+  //   "#Alignment 1: score 114, query 2-146, target 3-145, identities 38/145
+  //   (26.2%), similarities 58/145 (40.0%), gaps 2/145 (1.4%)"
+  // (one line; coordinates 1-based and inclusive), an empty line, and the
+  // display of FormatAlignment, the records named by `label`; an empty line
+  // between blocks. The empty alignment is "#Alignment 1: score 0, empty".
+  void Result(const PairResult& result, const PairLabel& label, const RunModel& model);
 
  private:
+  void Alignments(const std::vector<Alignment>& alignments, const PairLabel& label, const RunModel& model);
   void Temperature(const TemperatureResult& result);
   void KBest(const KBestResult& result);
   void Entropy(const EntropyResult& result);
