@@ -39,7 +39,13 @@ int WordAlign(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix,
 
   long long best = 0;
   std::size_t bestRow = 0, bestColumn = 0, bestLength = 1;
-  std::vector<long long> prefix(longest + 1);  // the only allocations
+  // The scores in one flat table: one load per pair in the loop below.
+  const std::size_t tableRows = matrix.rows.size();
+  const std::size_t tableColumns = tableRows == 0 ? 0 : matrix.rows[0].values.size();
+  std::vector<int> table(tableRows * tableColumns);  // the only allocations, with the two below
+  for (std::size_t a = 0; a < tableRows; ++a)
+    for (std::size_t b = 0; b < tableColumns; ++b) table[a * tableColumns + b] = matrix.rows[a].values[b];
+  std::vector<long long> prefix(longest + 1);
   std::vector<std::size_t> queue(longest + 1);
   ForEachDiagonal(rows, columns, [&](std::size_t firstRow, std::size_t firstColumn, std::size_t length) {
     const int* rowCodes = s1.codes.data() + firstRow - 1;  // position t is (firstRow + t - 1, ...)
@@ -47,7 +53,8 @@ int WordAlign(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix,
     std::size_t head = 0, tail = 0;  // queue[head, tail): positions, P strictly increasing
     prefix[0] = 0;
     for (std::size_t t = 1; t <= length; ++t) {
-      prefix[t] = prefix[t - 1] + matrix[rowCodes[t]][columnCodes[t]];
+      prefix[t] = prefix[t - 1] + table[static_cast<std::size_t>(rowCodes[t]) * tableColumns +
+                                        static_cast<std::size_t>(columnCodes[t])];
       if (t < shortest) continue;
       const std::size_t newest = t - shortest;
       while (tail > head && prefix[queue[tail - 1]] >= prefix[newest]) --tail;
