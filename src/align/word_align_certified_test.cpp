@@ -144,7 +144,7 @@ TEST(WordAlignZCertified, PrintsAsTheExactKernelOnRandomPairs) {
   for (const NamedMatrix& m : Matrices()) {
     for (double temperature : {0.1, 0.37, 1.0, 2.5, 10.0, 100.0}) {
       const BoltzmannWeight weights(m.matrix, temperature);
-      for (int trial = 0; trial < 12; ++trial) {
+      for (int trial = 0; trial < 40; ++trial) {
         const std::string a = RandomLetters(random, 2 + random() % 50, m.letters);
         const std::string b = RandomLetters(random, 2 + random() % 50, m.letters);
         const unsigned maxw = 1 + random() % 30;
