@@ -65,6 +65,7 @@
 #include <vector>
 
 #include "align/word_align.h"
+#include "align/word_windows.h"
 
 namespace {
 
@@ -74,28 +75,6 @@ double NormalDouble(const xdouble& weight) {
   const long long bits = 72LL * weight.exponent + std::ilogb(weight.mantissa);
   if (bits < -1022 || bits > 1023) return 0.0;
   return std::ldexp(weight.mantissa, static_cast<int>(72LL * weight.exponent));
-}
-
-// out[p] = product of w[max(0, p - width + 1) .. p], width >= 1; `suffix`
-// holds n values of scratch.
-void WindowProducts(const double* w, std::size_t n, std::size_t width, double* out, double* suffix) {
-  for (std::size_t start = 0; start < n; start += width) {
-    const std::size_t end = std::min(start + width, n);
-    double prefix = 1.0;
-    if (start == 0) {
-      for (std::size_t p = 0; p < end; ++p) out[p] = prefix = prefix * w[p];
-      continue;
-    }
-    suffix[start - 1] = w[start - 1];
-    for (std::size_t x = start - 1; x-- > start - width;) suffix[x] = w[x] * suffix[x + 1];
-    // A window ending at p < start + width - 1 begins at p - width + 1 in the block before.
-    const std::size_t joined = std::min(end, start + width - 1);
-    for (std::size_t p = start; p < joined; ++p) {
-      prefix = prefix * w[p];
-      out[p] = suffix[p + 1 - width] * prefix;
-    }
-    if (joined < end) out[joined] = prefix * w[joined];  // the window is the whole block
-  }
 }
 
 // out[p] = sum over l = 1 .. min(width, p + 1) of the product of the l
@@ -146,7 +125,8 @@ FastSum SumInDoubles(const Sequence& s1, const Sequence& s2, const std::vector<d
                    static_cast<std::size_t>(s2.codes[firstColumn + t])];
     const double* c = w.data();
     if (minw > 1) {
-      WindowProducts(w.data(), n, minw, products.data(), scratch.data());
+      SlidingFold(w.data(), n, minw, products.data(), scratch.data(),
+                  [](double x, double y) { return x * y; });
       c = products.data();
     }
     double z = c[minw - 1];

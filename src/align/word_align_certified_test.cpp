@@ -51,6 +51,18 @@ ScoreMatrix ConstantMatrix(int score) {
   return matrix;
 }
 
+// Scores of -2^30, 0 and 2^30: sums beyond 32 bits along a diagonal, ties
+// between lengths.
+ScoreMatrix HugeMatrix(unsigned seed) {
+  std::mt19937 random(seed);
+  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
+  for (int a = 0; a < proteinAlphabet.Size(); ++a) {
+    for (int b = 0; b < proteinAlphabet.Size(); ++b)
+      matrix[a][b] = (static_cast<int>(random() % 3) - 1) * (1 << 30);
+  }
+  return matrix;
+}
+
 std::string RandomLetters(std::mt19937& random, std::size_t length, const std::string& letters) {
   std::string text;
   for (std::size_t t = 0; t < length; ++t) text += letters[random() % letters.size()];
@@ -67,7 +79,8 @@ std::vector<NamedMatrix> Matrices() {
   return {{"blosum62", Blosum62(), "ACDEFGHIKLMNPQRSTVWY"},
           {"zeros and ones", RandomMatrix(-1, 1, 3), "ARND"},
           {"wide", RandomMatrix(-9, 6, 4), "ARNDCQ"},
-          {"all zero", ConstantMatrix(0), "AR"}};
+          {"all zero", ConstantMatrix(0), "AR"},
+          {"huge", HugeMatrix(5), "ARN"}};
 }
 
 // What a stream prints for the call, or the line of the error it throws.
