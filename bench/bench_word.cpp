@@ -84,6 +84,18 @@ void BM_WordZCertifiedOnly(benchmark::State& state) {
   CountCells(state, pair.first, pair.second);
 }
 
+// At T = 0.01 the weights of BLOSUM62 leave the doubles: the sum in xdouble.
+void BM_WordZCertifiedLowTemperature(benchmark::State& state) {
+  const Pair pair = PairOf(state);
+  const BoltzmannWeight weights(Blosum62(), 0.01);
+  const auto maxw = static_cast<unsigned>(state.range(1));
+  WordZPaths paths;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(WordAlignZCertified(pair.first, pair.second, weights, 1, maxw, &paths));
+  CountCells(state, pair.first, pair.second);
+  state.counters["inXdouble"] = static_cast<double>(paths.extended);
+}
+
 // What -t 1 runs without --word.
 void BM_GappedFast(benchmark::State& state) {
   const Pair pair = PairOf(state);
@@ -106,6 +118,7 @@ BENCHMARK(BM_WordReference)->Apply(WordArguments);
 BENCHMARK(BM_WordFast)->Apply(WordArguments);
 BENCHMARK(BM_WordAlignOnly)->Apply(WordArguments);
 BENCHMARK(BM_WordZCertifiedOnly)->Apply(WordArguments);
+BENCHMARK(BM_WordZCertifiedLowTemperature)->Apply(WordArguments);
 BENCHMARK(BM_GappedFast)->ArgNames({"pair"})->Arg(0)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

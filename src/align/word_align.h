@@ -45,20 +45,24 @@ double WordAlignZ(const Sequence& s1, const Sequence& s2, const BoltzmannWeight&
 // How WordAlignZCertified reached its results: one count per call, added to
 // what the caller's object already holds.
 struct WordZPaths {
-  std::size_t certified = 0;    // the fast sum, proved to print as WordAlignZ
+  std::size_t certified = 0;    // the sum in doubles, proved to print as WordAlignZ
+  std::size_t extended = 0;     // the same sum in xdouble (beyond the doubles), proved so too
   std::size_t uncertified = 0;  // the fast sum too close to a printed digit: WordAlignZ ran
-  std::size_t outOfRange = 0;   // weights or sums outside the normal doubles: WordAlignZ ran
+  std::size_t outOfRange = 0;   // weights near the limits of xdouble: WordAlignZ ran
 };
 
 // A value that prints as WordAlignZ's at 6 significant digits (%g, the
 // default of a stream), with the same exceptions at the same inputs
 // (WorkspaceTooLarge, "log(xdouble): argument must be positive" when no word
-// counts, the xdouble range errors). The words are summed in doubles in time
-// O(|s1|·|s2|) whatever the word sizes, with a bound on the distance to
-// WordAlignZ's value; when the bound cannot settle the printed digits, or a
-// weight or a sum leaves the normal doubles, the result is WordAlignZ's own.
-// The bound and its proof are in word_align_certified.cpp. `paths`, when
-// given, counts which way the call went.
+// counts, the xdouble range errors). The words are summed in time
+// O(|s1|·|s2|) whatever the word sizes, in doubles (in xdouble when a weight
+// or a sum leaves the normal doubles), with a bound on the distance to
+// WordAlignZ's value; when the bound cannot settle the printed digits, or the
+// weights come near the limits of xdouble, the result is WordAlignZ's own.
+// The bound and its proof are in word_align_certified.cpp. Memory
+// O(min(|s1|, |s2|)) for the fast sums, but WorkspaceTooLarge is thrown as
+// WordAlignZ throws it, since it may have to run. `paths`, when given, counts
+// which way the call went.
 double WordAlignZCertified(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights,
                            unsigned minw, unsigned maxw, WordZPaths* paths = nullptr);
 

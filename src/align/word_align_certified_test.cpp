@@ -172,11 +172,14 @@ TEST(WordAlignZCertified, PrintsAsTheExactKernelOnRandomPairs) {
       }
     }
   }
-  // At T = 0.1 the longer words of the wide scores leave the doubles.
+  // At T = 0.1 the longer words of the wide scores leave the doubles; the
+  // huge scores come near the limits of xdouble.
   EXPECT_GT(paths.certified, 0u);
+  EXPECT_GT(paths.extended, 0u);
   EXPECT_GT(paths.outOfRange, 0u);
-  std::cout << "certified " << paths.certified << ", too close to a digit " << paths.uncertified
-            << ", out of the doubles " << paths.outOfRange << "\n";
+  std::cout << "in doubles " << paths.certified << ", in xdouble " << paths.extended
+            << ", too close to a digit " << paths.uncertified << ", near the limits " << paths.outOfRange
+            << "\n";
 }
 
 TEST(WordAlignZCertified, LongerPairsCrossManyBlocks) {
@@ -196,6 +199,27 @@ TEST(WordAlignZCertified, LongerPairsCrossManyBlocks) {
     }
   }
   EXPECT_EQ(paths.outOfRange, 0u);
+}
+
+// At T = 0.01 a weight of BLOSUM62 reaches e^1100, beyond the doubles: the
+// sum runs in xdouble, still at a constant cost per cell.
+TEST(WordAlignZCertified, BeyondTheDoublesSumsInXdouble) {
+  const unsigned seed = 101;
+  std::mt19937 random(seed);
+  const ScoreMatrix matrix = Blosum62();
+  WordZPaths paths;
+  for (double temperature : {0.01, 0.003, -0.01}) {
+    const BoltzmannWeight weights(matrix, temperature);
+    for (unsigned maxw : {1u, 4u, 20u}) {
+      const std::string a = RandomLetters(random, 120, "ACDEFGHIKLMNPQRSTVWY");
+      const std::string b = RandomLetters(random, 90, "ACDEFGHIKLMNPQRSTVWY");
+      EXPECT_EQ(
+          Printed([&] { return WordAlignZCertified(Protein(a), Protein(b), weights, 1, maxw, &paths); }),
+          Printed([&] { return WordAlignZ(Protein(a), Protein(b), weights, 1, maxw); }))
+          << "T " << temperature << " maxw " << maxw;
+    }
+  }
+  EXPECT_EQ(paths.extended, 9u);
 }
 
 // A value within a rounding of a printed half-digit cannot be settled by the
