@@ -1,5 +1,6 @@
-// WordAlignZCertified: the word partition function summed in doubles in time
-// O(|s1|·|s2|), and a proof that the value prints as WordAlignZ's.
+// WordAlignZCertified: the word partition function summed in doubles (in
+// xdouble beyond them) in time O(|s1|·|s2|), and a proof that the value
+// prints as WordAlignZ's.
 //
 // The sum. On one diagonal with weights w[0..n-1] (rows and columns from 1),
 // the counted words ending at p are those of minw + l pairs, 0 <= l <= K =
@@ -33,7 +34,8 @@
 //    the 1 +, minw - 1 in C, one for the product, then one addition per cell
 //    of its diagonal and one per diagonal: c = 2K + minw + 3 + longest +
 //    diagonals (an overestimate). The floating-point flags prove that no
-//    operation overflowed or underflowed, so each is a(1+d) with |d| <= u
+//    operation overflowed or underflowed (a tiny result that is exact raises
+//    no flag and needs none), so each is a(1+d) with |d| <= u
 //    again and |ln Ẑf - ln Z*| <= 1.02·c·u. When a weight is no normal double
 //    or the flags are raised, the same sum runs in xdouble (its positive
 //    forms, which round as the general operations do, by at most u per
