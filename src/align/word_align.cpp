@@ -12,8 +12,8 @@
 #include <sstream>
 #include <vector>
 
-int WordAlign(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix, unsigned minw, unsigned maxw,
-              unsigned& count) {
+int WordAlignReference(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix, unsigned minw,
+                       unsigned maxw, unsigned& count) {
   count = 0;
   long long best = 0;
   const std::size_t rows = s1.Length(), columns = s2.Length();

@@ -17,9 +17,16 @@
 // Best word score (at least 0); `count` receives the length of the word that
 // gave it, the first maximum in the order i, then j, then length, all
 // ascending; 0 with count 1 when no counted word scores above 0.
-// Time O(|s1|·|s2|·min(maxw, shorter length)); no workspace.
+// Time O(|s1|·|s2|), whatever the word sizes: prefix sums of the scores along
+// each diagonal and a sliding minimum over them; memory O(shorter length).
 int WordAlign(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix, unsigned minw, unsigned maxw,
               unsigned& count);
+
+// The same (score, count), from every word summed pair by pair: time
+// O(|s1|·|s2|·min(maxw, shorter length)), no workspace. The plain kernel
+// WordAlign is tested against.
+int WordAlignReference(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix, unsigned minw,
+                       unsigned maxw, unsigned& count);
 
 // T·ln Z, Z the sum of exp(word score / T) over every counted word, T the
 // weights' temperature; no term for the empty alignment. Each word's weight is
@@ -34,6 +41,30 @@ int WordAlign(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix,
 // before any work.
 double WordAlignZ(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights, unsigned minw,
                   unsigned maxw);
+
+// How WordAlignZCertified reached its results: one count per call, added to
+// what the caller's object already holds.
+struct WordZPaths {
+  std::size_t certified = 0;    // the sum in doubles, proved to print as WordAlignZ
+  std::size_t extended = 0;     // the same sum in xdouble (beyond the doubles), proved so too
+  std::size_t uncertified = 0;  // the fast sum too close to a printed digit: WordAlignZ ran
+  std::size_t outOfRange = 0;   // weights near the limits of xdouble: WordAlignZ ran
+};
+
+// A value that prints as WordAlignZ's at 6 significant digits (%g, the
+// default of a stream), with the same exceptions at the same inputs
+// (WorkspaceTooLarge, "log(xdouble): argument must be positive" when no word
+// counts, the xdouble range errors). The words are summed in time
+// O(|s1|·|s2|) whatever the word sizes, in doubles (in xdouble when a weight
+// or a sum leaves the normal doubles), with a bound on the distance to
+// WordAlignZ's value; when the bound cannot settle the printed digits, or the
+// weights come near the limits of xdouble, the result is WordAlignZ's own.
+// The bound and its proof are in word_align_certified.cpp. Memory
+// O(min(|s1|, |s2|)) for the fast sums, but WorkspaceTooLarge is thrown as
+// WordAlignZ throws it, since it may have to run. `paths`, when given, counts
+// which way the call went.
+double WordAlignZCertified(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights,
+                           unsigned minw, unsigned maxw, WordZPaths* paths = nullptr);
 
 constexpr std::size_t wordWorkspaceLimit = std::size_t{8} << 30;  // 8 GiB, a third of a 24 GiB machine
 
