@@ -49,12 +49,14 @@ class TsvWriter : public BatchWriter {
     if (!outcome.result) return;
     const PairResult& result = *outcome.result;
     if (const auto* temperature = std::get_if<TemperatureResult>(&result)) {
-      Names(label);
-      out << '\t' << FormatNumber(temperature->temperature) << '\t' << FormatNumber(temperature->vellicor)
-          << '\t' << temperature->optScore;
-      if (temperature->wordLength) out << '\t' << *temperature->wordLength;
-      if (temperature->alignment) AlignmentColumns(*temperature->alignment, label);
-      out << '\n';
+      for (const VellicorAt& row : temperature->vellicors) {  // a row per temperature of a scan
+        Names(label);
+        out << '\t' << FormatNumber(row.temperature) << '\t' << FormatNumber(row.vellicor) << '\t'
+            << temperature->optScore;
+        if (temperature->wordLength) out << '\t' << *temperature->wordLength;
+        if (temperature->alignment) AlignmentColumns(*temperature->alignment, label);
+        out << '\n';
+      }
     } else if (const auto* kbest = std::get_if<KBestResult>(&result)) {
       long long sum = 0;
       for (std::size_t i = 0; i < kbest->scores.size(); ++i) {
@@ -117,8 +119,13 @@ class JsonWriter : public BatchWriter {
                                   {"command_line", commandLine}, {"matrix", model.matrixName},
                                   {"open", model.open},          {"ext", model.ext},
                                   {"mode", ModeName(model.mode)}};
-    if (model.mode == Mode::temperature || model.mode == Mode::shuffle)
-      run["temperature"] = ReportNumber(model.temperature);
+    if (model.temperatures.size() > 1) {
+      nlohmann::ordered_json temperatures = nlohmann::ordered_json::array();
+      for (const double temperature : model.temperatures) temperatures.push_back(ReportNumber(temperature));
+      run["temperatures"] = temperatures;
+    } else if (model.mode == Mode::temperature || model.mode == Mode::shuffle) {
+      run["temperature"] = ReportNumber(model.temperatures.front());
+    }
     if (model.maxWord) {
       run["word"] = *model.maxWord;
       run["minw"] = model.minWord;
@@ -135,8 +142,16 @@ class JsonWriter : public BatchWriter {
     if (!outcome.result) {
       pair["error"] = outcome.error;
     } else if (const auto* temperature = std::get_if<TemperatureResult>(&*outcome.result)) {
-      pair["temperature"] = ReportNumber(temperature->temperature);
-      pair["vellicor"] = ReportNumber(temperature->vellicor);
+      if (temperature->vellicors.size() == 1) {
+        pair["temperature"] = ReportNumber(temperature->vellicors[0].temperature);
+        pair["vellicor"] = ReportNumber(temperature->vellicors[0].vellicor);
+      } else {  // a scan: the vellicor at each temperature
+        nlohmann::ordered_json scan = nlohmann::ordered_json::array();
+        for (const VellicorAt& row : temperature->vellicors)
+          scan.push_back(
+              {{"temperature", ReportNumber(row.temperature)}, {"vellicor", ReportNumber(row.vellicor)}});
+        pair["scan"] = scan;
+      }
       pair["opt_score"] = temperature->optScore;
       if (temperature->wordLength) pair["word_length"] = *temperature->wordLength;
       if (temperature->alignment) pair["alignment"] = AlignmentObject(*temperature->alignment, label);

@@ -15,9 +15,10 @@ TemperatureResult ComputeShuffle(const RunModel& model, const ProteinSequence& f
   ProteinSequence shuffled = second;
   ShuffleSequence(shuffled, random);
   TemperatureResult result;
-  result.temperature = model.temperature;
+  result.vellicors.resize(1);  // shuffle mode has one temperature
+  result.vellicors[0].temperature = model.temperatures.front();
   result.optScore = SmithWaterman(first, shuffled, model.matrix, model.open, model.ext);
-  result.vellicor =
+  result.vellicors[0].vellicor =
       SwPartitionFunctionForward(first, shuffled, weights, model.open, model.ext, workspace.partition);
   return result;
 }

@@ -5,13 +5,16 @@
 
 TemperatureResult ComputeTemperature(const RunModel& model, const ProteinSequence& first,
                                      const ProteinSequence& second, PairWorkspace& workspace) {
-  const BoltzmannWeight& weights = model.Weights();
+  model.Weights();  // a temperature whose weights left the range ends the run before any work
   TemperatureResult result;
-  result.temperature = model.temperature;
+  result.vellicors.resize(model.temperatures.size());
+  for (std::size_t k = 0; k < model.temperatures.size(); ++k)
+    result.vellicors[k].temperature = model.temperatures[k];
   if (!model.maxWord) {
     result.optScore = SmithWaterman(first, second, model.matrix, model.open, model.ext);
-    result.vellicor =
-        SwPartitionFunctionForward(first, second, weights, model.open, model.ext, workspace.partition);
+    for (std::size_t k = 0; k < model.temperatures.size(); ++k)
+      result.vellicors[k].vellicor = SwPartitionFunctionForward(first, second, model.Weights(k), model.open,
+                                                                model.ext, workspace.partition);
     if (model.align)
       result.alignment =
           OptimalLocalAlignment(first, second, model.matrix, model.open, model.ext, workspace.alignment);
@@ -21,7 +24,9 @@ TemperatureResult ComputeTemperature(const RunModel& model, const ProteinSequenc
   CheckWordWorkspace(first.Length(), second.Length(), maxWord);
   unsigned wordLength = 0;
   result.optScore = WordAlign(first, second, model.matrix, model.minWord, maxWord, wordLength);
-  result.vellicor = WordAlignZ(first, second, weights, model.minWord, maxWord);
+  for (std::size_t k = 0; k < model.temperatures.size(); ++k)
+    result.vellicors[k].vellicor =
+        WordAlignZCertified(first, second, model.Weights(k), model.minWord, maxWord);
   result.wordLength = wordLength;
   return result;
 }

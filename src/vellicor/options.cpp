@@ -3,6 +3,7 @@
 #include <tclap/CmdLine.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -60,6 +61,61 @@ std::vector<std::string> PositionalFiles(int argc, const char* const* argv, std:
     if (word.size() > 1 && word[0] == '-')
       throw TCLAP::CmdLineParseException("Couldn't find match for argument", word);
   return words;
+}
+
+// A number as TCLAP reads an option's value, with its parse error.
+double ReadNumber(const std::string& text, const TCLAP::Arg& option) {
+  double value = 0.0;
+  try {
+    TCLAP::ExtractValue(value, text, TCLAP::ValueLike());
+  } catch (TCLAP::ArgParseException& error) {
+    throw TCLAP::ArgParseException(error.error(), option.toString());
+  }
+  return value;
+}
+
+// The --temperature value: one number as TCLAP reads it (and with its parse
+// errors), a list "0.5,1,2,5", or "LOW:HIGH:COUNT", COUNT temperatures from
+// LOW to HIGH evenly spaced on a log scale (both ends exact). A scan's
+// temperatures must be positive; at most 10000 of them.
+template <typename Output>
+std::vector<double> ParseTemperatures(const std::string& text, const TCLAP::Arg& option, Output& output,
+                                      TCLAP::CmdLineInterface& cmd) {
+  try {
+    const auto refuse = [&](const std::string& why) {
+      throw CommandLineError("vellicor: --temperature " + text + ": " + why + "\n");
+    };
+    if (text.find(':') != std::string::npos) {
+      std::vector<std::string> parts;
+      std::stringstream words(text);
+      for (std::string part; std::getline(words, part, ':');) parts.push_back(part);
+      if (parts.size() != 3) refuse("a range is LOW:HIGH:COUNT");
+      const double low = ReadNumber(parts[0], option), high = ReadNumber(parts[1], option);
+      const double count = ReadNumber(parts[2], option);
+      if (!(low > 0) || !(high > low)) refuse("a range needs 0 < LOW < HIGH");
+      if (!(count >= 2 && count <= 10000) || count != static_cast<double>(static_cast<int>(count)))
+        refuse("a range needs a whole COUNT from 2 to 10000");
+      const int steps = static_cast<int>(count) - 1;
+      std::vector<double> temperatures;
+      for (int k = 0; k <= steps; ++k)
+        temperatures.push_back(k == 0       ? low
+                               : k == steps ? high
+                                            : low * std::pow(high / low, double(k) / steps));
+      return temperatures;
+    }
+    if (text.find(',') == std::string::npos) return {ReadNumber(text, option)};
+    std::vector<double> temperatures;
+    std::stringstream words(text);
+    for (std::string part; std::getline(words, part, ',');) {
+      temperatures.push_back(ReadNumber(part, option));
+      if (!(temperatures.back() > 0)) refuse("the temperatures of a list must be positive");
+    }
+    if (text.back() == ',' || temperatures.size() > 10000) refuse("a list is T1,T2,... of at most 10000");
+    return temperatures;
+  } catch (TCLAP::ArgException& error) {
+    output.failure(cmd, error);  // throws the parse error with its brief usage
+  }
+  return {};
 }
 
 // --list-matrices anywhere before a "--" that is no option's value: the
@@ -176,8 +232,8 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     TCLAP::ValueArg<int> ext("", "ext", "gap extension penalty (default: 1)", false, 1, "integer", cmd);
     TCLAP::ValueArg<int> minw("", "minw", "minimale size of a word", false, 1, "integer", cmd);
     TCLAP::ValueArg<int> word("w", "word", "max size of a word", false, 4, "integer", cmd);
-    TCLAP::ValueArg<double> temperature("t", "temperature", "Temperature", true, 1.0,
-                                        "floating point number");
+    TCLAP::ValueArg<std::string> temperature("t", "temperature", "Temperature", true, "1",
+                                             "floating point number");
     TCLAP::ValueArg<int> kbest("k", "kbest", "sum of k-best", true, 100, "integer");
     TCLAP::ValueArg<double> shuffle("", "shuffle", "Temperature", true, 1.0, "floating point number");
     TCLAP::SwitchArg entropy("", "entropy", "shuffle input for entropy test", false);
@@ -271,13 +327,13 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
       throw CommandLineError("vellicor: --all-vs-all reads one file\n");
     if (temperature.isSet()) {
       options.mode = Mode::temperature;
-      options.temperature = temperature.getValue();
+      options.temperatures = ParseTemperatures(temperature.getValue(), temperature, output, cmd);
     } else if (kbest.isSet()) {
       options.mode = Mode::kbest;
       options.kbest = kbest.getValue();
     } else if (shuffle.isSet()) {
       options.mode = Mode::shuffle;
-      options.temperature = shuffle.getValue();
+      options.temperatures = {shuffle.getValue()};
     } else {
       options.mode = Mode::entropy;
     }

@@ -21,7 +21,9 @@ struct Options {
   int word = 4;
   bool wordGiven = false;  // the word-restricted variant runs only when --word is given
   Mode mode = Mode::temperature;
-  double temperature = 1.0;  // the --temperature or --shuffle value, whichever mode runs
+  // The --temperature value (one, a list "0.5,1,2" or a log-spaced range
+  // "0.1:100:13") or the --shuffle value, whichever mode runs.
+  std::vector<double> temperatures{1.0};
   int kbest = 100;
   std::string input;  // empty: read standard input
   bool inputGiven = false;

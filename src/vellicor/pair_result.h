@@ -12,11 +12,17 @@
 #include "alignment/alignment.h"
 #include "seqtools/sequence.h"
 
-// Temperature and shuffle mode: T, the vellicor T*ln Z and the optimal score;
-// with --word the word variants of both and the length of the best word.
-struct TemperatureResult {
+// The vellicor T*ln Z at one temperature.
+struct VellicorAt {
   double temperature = 0.0;
   double vellicor = 0.0;
+};
+
+// Temperature and shuffle mode: the vellicor at each temperature of the run
+// (one, or a scan) and the optimal score; with --word the word variants of
+// both and the length of the best word.
+struct TemperatureResult {
+  std::vector<VellicorAt> vellicors;
   int optScore = 0;
   std::optional<unsigned> wordLength;  // with --word only
   std::optional<Alignment> alignment;  // with --align: the optimal alignment, of score optScore

@@ -48,7 +48,7 @@ RunModel::RunModel(const Options& options)
       matrix(proteinAlphabet, proteinAlphabet),
       open(options.open),
       ext(options.ext),
-      temperature(options.temperature),
+      temperatures(options.temperatures),
       kbest(options.kbest),
       // Both word sizes were refused on the command line when negative.
       minWord(static_cast<unsigned>(options.minw)),
@@ -58,14 +58,14 @@ RunModel::RunModel(const Options& options)
   if (mode == Mode::temperature && options.wordGiven) maxWord = static_cast<unsigned>(options.word);
   if (mode == Mode::temperature || mode == Mode::shuffle) {
     try {
-      weights.emplace(matrix, temperature);
+      for (const double temperature : temperatures) weights.emplace_back(matrix, temperature);
     } catch (...) {
       weightsError = std::current_exception();
     }
   }
 }
 
-const BoltzmannWeight& RunModel::Weights() const {
+const BoltzmannWeight& RunModel::Weights(std::size_t k) const {
   if (weightsError) std::rethrow_exception(weightsError);
-  return *weights;
+  return weights.at(k);
 }

@@ -7,6 +7,7 @@
 // Boltzmann weights at the mode's temperature: the temperature has this one
 // home, so the printed T and the T of the weights cannot differ.
 
+#include <deque>
 #include <exception>
 #include <optional>
 #include <string>
@@ -44,22 +45,23 @@ class RunModel {
   RunModel(const RunModel&) = delete;  // the weights refer to `matrix`
   RunModel& operator=(const RunModel&) = delete;
 
-  // The weights at `temperature`; rethrows the error that building them met.
-  const BoltzmannWeight& Weights() const;
+  // The weights at temperatures[k]; rethrows the error that building the
+  // weights of any temperature met.
+  const BoltzmannWeight& Weights(std::size_t k = 0) const;
 
   Mode mode;
   std::string matrixName;  // as the user wrote it
   ScoreMatrix matrix;
   int open, ext;
-  double temperature;               // temperature and shuffle mode
-  int kbest;                        // k-best mode; never negative
-  std::optional<unsigned> maxWord;  // temperature mode with --word
-  unsigned minWord;                 // counted only with maxWord
-  bool align;                       // the alignments too (temperature and k-best mode)
+  std::vector<double> temperatures;  // temperature and shuffle mode: one, or a scan
+  int kbest;                         // k-best mode; never negative
+  std::optional<unsigned> maxWord;   // temperature mode with --word
+  unsigned minWord;                  // counted only with maxWord
+  bool align;                        // the alignments too (temperature and k-best mode)
   std::vector<AlgorithmLine> algorithms;
 
  private:
-  std::optional<BoltzmannWeight> weights;
+  std::deque<BoltzmannWeight> weights;  // one per temperature; they refer to `matrix`
   std::exception_ptr weightsError;
 };
 

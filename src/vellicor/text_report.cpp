@@ -71,13 +71,15 @@ void TextReport::Alignments(const std::vector<Alignment>& alignments, const Pair
 
 void TextReport::Temperature(const TemperatureResult& result) {
   out << "#T          vellicor   opt_score" << std::endl;
-  Field(out, result.temperature, 11);
-  out << ' ';
-  Field(out, result.vellicor, 12);
-  out << ' ';
-  Field(out, result.optScore, 12);
-  if (result.wordLength) out << ' ' << *result.wordLength;
-  out << std::endl;
+  for (const VellicorAt& row : result.vellicors) {
+    Field(out, row.temperature, 11);
+    out << ' ';
+    Field(out, row.vellicor, 12);
+    out << ' ';
+    Field(out, result.optScore, 12);
+    if (result.wordLength) out << ' ' << *result.wordLength;
+    out << std::endl;
+  }
 }
 
 void TextReport::KBest(const KBestResult& result) {

@@ -23,3 +23,12 @@ vellicor_golden(word_minw_above_word         globins.fa      -t 1 --word 3 --min
 vellicor_golden(word_single_record           single.fa       -t 1 --word 3)
 # Words of two lengths reach the best score: the first one found wins the tie.
 vellicor_golden(word_tie_across_lengths      word_tie.fa     -t 1 --word 2)
+# Temperature scans: a list, and a log-spaced range; the optimal score once per pair.
+vellicor_golden(scan_list                    globins.fa      -t 0.5,1,2,5)
+vellicor_golden(scan_range                   globins.fa      -t 0.1:100:7)
+vellicor_golden(scan_word                    globins.fa      -t 1,3 --word 4)
+vellicor_golden(scan_tsv                     globins.fa      -t 1,2 --format tsv)
+vellicor_golden(scan_json                    globins.fa      -t 1,2 --format json)
+vellicor_golden(scan_not_positive            globins.fa      -t 1,0)
+vellicor_golden(scan_bad_range               globins.fa      -t 5:1:3)
+vellicor_golden(scan_not_a_number            globins.fa      -t 1,x)
