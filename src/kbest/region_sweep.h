@@ -1,0 +1,81 @@
+#ifndef VELLICOR_KBEST_REGION_SWEEP_H
+#define VELLICOR_KBEST_REGION_SWEEP_H
+
+// The sweeps of the k-best engine over a rectangle of the matrix. Every cell
+// carries, for its best score and for each gap run, one value with one point
+// (the start point it came from); ties between values go to the larger point
+// (row, then column), so no outcome depends on the order of a comparison.
+//
+// The forward pass recomputes a region with zero borders and offers every
+// cell above the candidate list's threshold. Locate runs the reverse passes:
+// from the box of the cells that offered the alignment just reported, it
+// grows the region upward and leftward while alignments starting in the new
+// rows or columns reach into it, and while a live candidate crosses it, and
+// says whether the region must be recomputed.
+//
+// Owns its line vectors (one value per column and per row); one object per
+// thread.
+
+#include <cstdint>
+#include <vector>
+
+#include "kbest/candidate_list.h"
+#include "kbest/run_inputs.h"
+#include "kbest/used_pairs.h"
+
+// A value with the point (start or end point) it came from.
+struct ScoredPoint {
+  long score;
+  std::int32_t row, col;
+};
+
+// The better-point rule: the larger by score, then row, then column.
+ScoredPoint Better(const ScoredPoint& kept, const ScoredPoint& offered);
+
+class RegionSweep {
+ public:
+  // Line vectors for the inputs' rows and columns.
+  void Reset(const RunInputs& inputs);
+
+  // Recomputes rows region.top+1..region.bottom and columns
+  // region.left+1..region.right, row region.top and column region.left
+  // being zero borders, and offers each cell above the list's threshold to
+  // it with `capacity`.
+  void Forward(const RunInputs& inputs, const UsedPairs& used, CandidateList& list, const Region& region,
+               long capacity);
+
+  struct Located {
+    Region region;   // to pass to Forward: its top row and left column are borders
+    bool recompute;  // whether a value in it exceeds `threshold` or a candidate crosses it
+  };
+  // The reverse passes over `box` (1-based, inside the inputs) and its growth.
+  Located Locate(const RunInputs& inputs, const UsedPairs& used, const CandidateList& list, Region box,
+                 long threshold);
+
+ private:
+  struct LineCell {
+    long row, col;
+    bool free;
+    long pairScore;
+  };
+  template <typename CellAt>
+  bool ReverseLine(long from, long to, ScoredPoint edge, ScoredPoint corner,
+                   std::vector<ScoredPoint>& lineScore, std::vector<ScoredPoint>& lineGap,
+                   ScoredPoint& crossScore, ScoredPoint& crossGap, CellAt cellAt, bool& reaches);
+  bool ReverseRow(long row, bool& reaches);
+  bool ReverseColumn(long col, bool& reaches);
+  bool Passes(const ScoredPoint& point) const { return point.row > limitRow && point.col > limitCol; }
+
+  std::vector<ScoredPoint> rowScore, rowGapScore;  // per column, carried along rows
+  std::vector<ScoredPoint> colScore, colGapScore;  // per row, carried down a column
+
+  // Locate's state, valid during one call.
+  const RunInputs* in = nullptr;
+  const UsedPairs* usedPairs = nullptr;
+  Region area;
+  long limitRow = 0, limitCol = 0;
+  long offerAbove = 0;
+  bool recompute = false;
+};
+
+#endif
