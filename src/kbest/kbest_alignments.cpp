@@ -111,10 +111,10 @@ void KBestAlignments::Prepare(const Sequence& first, const Sequence& second, con
   inputs.gapExt = ext;
   inputs.gapFirst = inputs.gapOpen + inputs.gapExt;
 
-  sweep.Reset(inputs);
+  sweep.Reset(inputs, kernelWanted == Kernel::plain);
   traceback.Reserve(inputs.cols);
   script.Reserve(inputs.rows, inputs.cols);
-  used.Reset(inputs.rows, std::min(inputs.rows, inputs.cols));
+  used.Reset(inputs.rows, inputs.cols, std::min(inputs.rows, inputs.cols));
   candidates.Reset(count, static_cast<long long>(inputs.rows + 1) * (inputs.cols + 1));
 }
 

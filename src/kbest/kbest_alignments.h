@@ -81,6 +81,12 @@ class KBestAlignments {
   // hold, with the same effect on the slots.
   void KBest(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open, int ext);
 
+  // The forward kernel: automatic takes the packed one whenever it fits the
+  // run's inputs (RegionSweep::PackedFits); plain forces the reference
+  // kernel. Both give the same scores and alignments.
+  enum class Kernel { automatic, plain };
+  void SetKernel(Kernel kernel) { kernelWanted = kernel; }
+
   // Whether the engine holds registrations or per-run records: never after
   // KBest has returned or thrown.
   bool HoldsRecords() const;
@@ -106,6 +112,7 @@ class KBestAlignments {
   void Release();
 
   std::vector<ScoreAlign> scoreAligns;
+  Kernel kernelWanted = Kernel::automatic;
   RunInputs inputs;  // valid during SIM only
   CandidateList candidates;
   UsedPairs used;

@@ -419,7 +419,7 @@ TEST(KBestScript, RecordListsPairsAndGapsFromTheEnd) {
 
 TEST(KBestUsedPairs, MarkedPairsAreTakenRowByRow) {
   UsedPairs used;
-  used.Reset(4, 2);
+  used.Reset(4, 4, 2);
   EXPECT_TRUE(used.IsFree(2, 3));
   EXPECT_FALSE(used.AnyInRow(2));
   used.Mark(2, 3);
@@ -431,9 +431,18 @@ TEST(KBestUsedPairs, MarkedPairsAreTakenRowByRow) {
   EXPECT_TRUE(used.IsFree(3, 3));
   EXPECT_TRUE(used.AnyInRow(2));
   EXPECT_FALSE(used.AnyInRow(3));
+  std::vector<long> seen;
+  used.ForEachInRow(2, [&](long col) { seen.push_back(col); });
+  EXPECT_EQ(seen, (std::vector<long>{1, 3}));  // latest first
+  seen.clear();
+  used.ForEachInColumn(3, [&](long row) { seen.push_back(row); });
+  EXPECT_EQ(seen, (std::vector<long>{4, 2}));
+  seen.clear();
+  used.ForEachInColumn(2, [&](long row) { seen.push_back(row); });
+  EXPECT_TRUE(seen.empty());
   used.Release();
   EXPECT_TRUE(used.Released());
-  used.Reset(4, 0);  // serves again, all free
+  used.Reset(4, 4, 0);  // serves again, all free
   EXPECT_TRUE(used.IsFree(2, 3));
 }
 
@@ -450,7 +459,7 @@ struct Traceback {
   Traceback(const char* matrixName, const char* a, const char* b, long open, long ext)
       : matrix(Matrix(matrixName)), first(Protein(a)), second(Protein(b)) {
     inputs = Inputs(first, second, matrix, open, ext);
-    used.Reset(inputs.rows, 0);
+    used.Reset(inputs.rows, inputs.cols, 0);
     script.Reserve(inputs.rows, inputs.cols);
     alignment.Reserve(inputs.cols);
   }
@@ -624,9 +633,9 @@ struct Sweep {
   Sweep(const char* matrixName, const char* a, const char* b, long open, long ext)
       : matrix(Matrix(matrixName)), first(Protein(a)), second(Protein(b)) {
     inputs = Inputs(first, second, matrix, open, ext);
-    used.Reset(inputs.rows, 0);
+    used.Reset(inputs.rows, inputs.cols, 0);
     list.Reset(2, 1000);
-    sweep.Reset(inputs);
+    sweep.Reset(inputs, false);
   }
   RegionSweep::Located Locate(Region box, long threshold) {
     return sweep.Locate(inputs, used, list, box, threshold);
@@ -674,6 +683,133 @@ TEST(KBestRegion, ColumnPassSkipsUsedPairs) {
     // W-W scores 11; the box holds W-C only, column 1 comes from the growth.
     EXPECT_EQ(s.Locate(Region{1, 1, 2, 2}, 10).recompute, !used);
   }
+}
+
+// ---------------------------------------------------------------------------
+// The packed forward kernel against the plain one
+
+struct KernelCase {
+  const char* name;
+  int open, ext;
+  int maxLength;  // both sequences 1..maxLength letters
+  int trials;
+  std::uint32_t seed;
+};
+
+std::ostream& operator<<(std::ostream& out, const KernelCase& c) { return out << c.name; }
+
+class KBestKernels : public testing::TestWithParam<KernelCase> {};
+
+ProteinSequence RandomProtein(DRand48& random, int maxLength, const char* letters) {
+  const int letterCount = static_cast<int>(std::char_traits<char>::length(letters));
+  std::string text;
+  for (int n = 1 + Draw(random, maxLength); n > 0; --n) text += letters[Draw(random, letterCount)];
+  return Protein(text.c_str());
+}
+
+void ExpectSameLists(const CandidateList& packed, const CandidateList& plain) {
+  ASSERT_EQ(packed.Count(), plain.Count());
+  for (long entry = 0; entry < plain.Count(); ++entry) {
+    SCOPED_TRACE("entry " + std::to_string(entry));
+    const Candidate &a = packed[entry], &b = plain[entry];
+    EXPECT_EQ(a.score, b.score);
+    EXPECT_EQ(a.startRow, b.startRow);
+    EXPECT_EQ(a.startCol, b.startCol);
+    EXPECT_EQ(a.endRow, b.endRow);
+    EXPECT_EQ(a.endCol, b.endCol);
+    EXPECT_EQ(a.top, b.top);
+    EXPECT_EQ(a.bottom, b.bottom);
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(a.right, b.right);
+  }
+  EXPECT_EQ(packed.Threshold(), plain.Threshold());
+}
+
+// One sweep of each kernel over the same region with the same used pairs
+// gives the same candidate list, entry by entry; and whole runs give the
+// same scores and records.
+TEST_P(KBestKernels, PackedKernelGivesThePlainResults) {
+  const KernelCase& c = GetParam();
+  DRand48 random(c.seed);
+  const ScoreMatrix blosum = Matrix("blosum62");
+  for (int trial = 0; trial < c.trials; ++trial) {
+    const char* letters = trial % 2 ? "ACW" : "ACDEFGHIKLMNPQRSTVWY";  // few letters: many ties
+    const ProteinSequence first = RandomProtein(random, c.maxLength, letters);
+    const ProteinSequence second = RandomProtein(random, c.maxLength, letters);
+    SCOPED_TRACE("seed " + std::to_string(c.seed) + " trial " + std::to_string(trial));
+    const RunInputs inputs = Inputs(first, second, blosum, c.open, c.ext);
+    ASSERT_TRUE(RegionSweep::PackedFits(inputs));
+
+    UsedPairs used;
+    used.Reset(inputs.rows, inputs.cols, 0);
+    for (int n = Draw(random, 3 * c.maxLength); n > 0; --n)
+      used.Mark(1 + Draw(random, static_cast<int>(inputs.rows)),
+                1 + Draw(random, static_cast<int>(inputs.cols)));
+    const long capacity = 1 + Draw(random, 30);
+    const long top = Draw(random, static_cast<int>(inputs.rows));
+    const long left = Draw(random, static_cast<int>(inputs.cols));
+    const Region region{top, inputs.rows, left, inputs.cols};
+    const long long points = static_cast<long long>(inputs.rows + 1) * (inputs.cols + 1);
+    CandidateList packedList, plainList;
+    packedList.Reset(capacity, points);
+    plainList.Reset(capacity, points);
+    RegionSweep sweep;
+    sweep.Reset(inputs, false);
+    ASSERT_EQ(sweep.Chosen(), RegionSweep::Kernel::packed);
+    sweep.ForwardPacked(inputs, used, packedList, region, capacity);
+    sweep.ForwardPlain(inputs, used, plainList, region, capacity);
+    ExpectSameLists(packedList, plainList);
+
+    const auto count = static_cast<std::size_t>(1 + Draw(random, 40));
+    KBestAlignments plainEngine;
+    plainEngine.SetKernel(KBestAlignments::Kernel::plain);
+    const KBestRun plain = RunKBest(plainEngine, first, second, blosum, c.open, c.ext, count);
+    const KBestRun packed = RunKBest(first, second, blosum, c.open, c.ext, count);
+    EXPECT_EQ(packed.error, plain.error);
+    EXPECT_EQ(packed.slots, plain.slots);
+    for (std::size_t k = 0; k < count; ++k) EXPECT_EQ(packed.records[k].entries, plain.records[k].entries);
+    if (HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Random, KBestKernels,
+    testing::Values(KernelCase{"open11_ext1", 11, 1, 60, 40, 11}, KernelCase{"free_gaps", 0, 0, 40, 40, 12},
+                    KernelCase{"open0_ext1", 0, 1, 40, 40, 13}, KernelCase{"gap_rewards", -2, -1, 30, 40, 14},
+                    KernelCase{"open_reward", -5, 2, 30, 40, 15}, KernelCase{"ext_reward", 6, -1, 30, 40, 16},
+                    KernelCase{"large_penalties", 1 << 20, 1 << 16, 40, 40, 17},
+                    KernelCase{"int_limits", INT_MAX, INT_MAX, 20, 20, 18},
+                    KernelCase{"int_limit_rewards", INT_MIN, INT_MIN, 10, 20, 19},
+                    KernelCase{"int_limit_open_reward", INT_MIN, 1, 10, 20, 20}),
+    [](const testing::TestParamInfo<KernelCase>& param) { return std::string(param.param.name); });
+
+// What the key cannot hold runs the plain kernel: the bits of a point and of
+// the largest value together decide, so tiny sequences pack even the int
+// limits (the table above runs them) and long ones do not.
+TEST(KBestKernels, KeyTooSmallRunsThePlainKernel) {
+  const ScoreMatrix blosum = Matrix("blosum62");
+  const ProteinSequence first = Protein("WAWCW"), second = Protein("WCWW");
+  struct Case {
+    long rows, cols;
+    int open, ext;
+    bool fits;
+  };
+  const Case cases[] = {{5, 4, INT_MAX, INT_MAX, true},          {5, 4, INT_MIN, INT_MIN, true},
+                        {1L << 15, 1L << 15, INT_MAX, 1, false}, {1L << 15, 1L << 15, 0, INT_MIN, false},
+                        {1L << 15, 1L << 15, 11, 1, true},       {1L << 17, 1L << 17, 11, 1, true},
+                        {1L << 24, 1L << 24, 11, 1, false},      {1L << 20, 1, 11, 1, true}};
+  for (const Case& c : cases) {
+    RunInputs inputs = Inputs(first, second, blosum, c.open, c.ext);
+    inputs.rows = c.rows;
+    inputs.cols = c.cols;
+    EXPECT_EQ(RegionSweep::PackedFits(inputs), c.fits)
+        << c.rows << " " << c.cols << " " << c.open << " " << c.ext;
+  }
+  RegionSweep sweep;
+  sweep.Reset(Inputs(first, second, blosum, 11, 1), true);
+  EXPECT_EQ(sweep.Chosen(), RegionSweep::Kernel::plain);
+  sweep.Reset(Inputs(first, second, blosum, 11, 1), false);
+  EXPECT_EQ(sweep.Chosen(), RegionSweep::Kernel::packed);
 }
 
 }  // namespace

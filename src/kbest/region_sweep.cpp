@@ -1,6 +1,7 @@
 #include "kbest/region_sweep.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 ScoredPoint Better(const ScoredPoint& kept, const ScoredPoint& offered) {
@@ -39,19 +40,67 @@ inline void StepCell(ScoredPoint& c, ScoredPoint& f, ScoredPoint& p, ScoredPoint
   lineGap = d;
 }
 
+int BitsFor(long value) {
+  int bits = 0;
+  while (bits < 63 && (value >> bits) != 0) ++bits;
+  return bits;
+}
+
+// The packed keys keep their values below 2^61 in magnitude: a used pair's
+// diagonal, a key plus usedPair, stays above -2^63 and below every zero key.
+constexpr int packedValueBits = 61;
+constexpr std::int64_t usedPair = -(std::int64_t{1} << 62);
+
 }  // namespace
 
-void RegionSweep::Reset(const RunInputs& inputs) {
+bool RegionSweep::PackedFits(const RunInputs& inputs) {
+  const int bits = BitsFor(inputs.rows) + BitsFor(inputs.cols);
+  if (bits >= packedValueBits) return false;
+  long largestPair = 0;
+  for (const auto& row : inputs.matrix->rows)
+    for (const int value : row.values) largestPair = std::max(largestPair, std::labs(value));
+  // A value is the score of a path of at most rows + cols steps from a
+  // border, with one step more for the values a cell computes on the way;
+  // no step changes a score by more than step = largest pair + |open| + |ext|.
+  const unsigned long long steps = static_cast<unsigned long long>(inputs.rows + inputs.cols + 3);
+  const unsigned long long step = static_cast<unsigned long long>(largestPair) +
+                                  static_cast<unsigned long long>(std::labs(inputs.gapOpen)) +
+                                  static_cast<unsigned long long>(std::labs(inputs.gapExt));
+  const unsigned long long limit = 1ULL << (packedValueBits - bits);
+  return step < limit / steps;
+}
+
+void RegionSweep::Reset(const RunInputs& inputs, bool plainOnly) {
   const auto columns = static_cast<std::size_t>(inputs.cols + 1);
   const auto rows = static_cast<std::size_t>(inputs.rows + 1);
   rowScore.assign(columns, ScoredPoint{0, 0, 0});
   rowGapScore.assign(columns, ScoredPoint{0, 0, 0});
   colScore.assign(rows, ScoredPoint{0, 0, 0});
   colGapScore.assign(rows, ScoredPoint{0, 0, 0});
+  usedInRow.assign(columns + 1, 0);
+  usedInColumn.assign(rows + 1, 0);
+  chosen = !plainOnly && PackedFits(inputs) ? Kernel::packed : Kernel::plain;
+  if (chosen == Kernel::packed) {
+    rowKey.assign(columns, 0);
+    rowGapKey.assign(columns, 0);
+    colBits = BitsFor(inputs.cols);
+    pointBits = BitsFor(inputs.rows) + colBits;
+  } else {
+    std::vector<std::int64_t>().swap(rowKey);
+    std::vector<std::int64_t>().swap(rowGapKey);
+  }
 }
 
 void RegionSweep::Forward(const RunInputs& inputs, const UsedPairs& used, CandidateList& list,
                           const Region& region, long capacity) {
+  if (chosen == Kernel::packed)
+    ForwardPacked(inputs, used, list, region, capacity);
+  else
+    ForwardPlain(inputs, used, list, region, capacity);
+}
+
+void RegionSweep::ForwardPlain(const RunInputs& inputs, const UsedPairs& used, CandidateList& list,
+                               const Region& region, long capacity) {
   const long gapOpen = inputs.gapOpen, gapExt = inputs.gapExt, gapFirst = inputs.gapFirst;
   const auto topRow = static_cast<std::int32_t>(region.top);
   for (long j = region.left + 1; j <= region.right; ++j) {
@@ -70,6 +119,52 @@ void RegionSweep::Forward(const RunInputs& inputs, const UsedPairs& used, Candid
                gapExt, gapFirst);
       if (c.score > list.Threshold()) list.Offer(c.score, c.row, c.col, i, j, capacity);
     }
+  }
+}
+
+// The plain sweep with each value and its point in one key, value * 2^pointBits
+// + row * 2^colBits + column: the better-point rule becomes one integer
+// maximum, and subtracting a penalty leaves the point as it is. The fresh
+// start (0, i, j) beats a diagonal of value 0 since the diagonal's point lies
+// in an earlier row, so the diagonal rule is a maximum too.
+void RegionSweep::ForwardPacked(const RunInputs& inputs, const UsedPairs& used, CandidateList& list,
+                                const Region& region, long capacity) {
+  const std::int64_t unit = std::int64_t{1} << pointBits;  // one score point
+  const std::int64_t extKey = inputs.gapExt * unit, firstKey = inputs.gapFirst * unit;
+  const std::int64_t openKey = inputs.gapOpen * unit;
+  const std::int64_t colMask = (std::int64_t{1} << colBits) - 1;
+  auto point = [this](long row, long col) { return (static_cast<std::int64_t>(row) << colBits) | col; };
+  std::int64_t* __restrict score = rowKey.data();
+  std::int64_t* __restrict gap = rowGapKey.data();
+  for (long j = region.left + 1; j <= region.right; ++j) {
+    score[j] = point(region.top, j);
+    gap[j] = point(region.top, j) - openKey;
+  }
+  std::int64_t offerFrom = (list.Threshold() + 1) * unit;  // the least key above the threshold
+  const int* __restrict column = inputs.secondCodes;
+  for (long i = region.top + 1; i <= region.bottom; ++i) {
+    const std::int64_t rowBase = point(i, 0);
+    std::int64_t c = rowBase + region.left, f = c - openKey, p = point(i - 1, region.left);
+    const int* __restrict pairRow = inputs.PairRow(i);
+    const bool anyUsed = used.AnyInRow(i);
+    if (anyUsed) used.ForEachInRow(i, [this](long col) { usedInRow[col] = 1; });
+    const unsigned char* __restrict taken = usedInRow.data();
+    for (long j = region.left + 1; j <= region.right; ++j) {
+      f = std::max(f - extKey, c - firstKey);
+      const std::int64_t d = std::max(gap[j] - extKey, score[j] - firstKey);
+      const std::int64_t pairKey = taken[j] ? usedPair : pairRow[column[j - 1]] * unit;
+      c = std::max(std::max(p + pairKey, rowBase + j), std::max(d, f));
+      p = score[j];
+      score[j] = c;
+      gap[j] = d;
+      if (c >= offerFrom) {
+        list.Offer(static_cast<long>(c >> pointBits),
+                   static_cast<long>((c >> colBits) & ((1L << (pointBits - colBits)) - 1)),
+                   static_cast<long>(c & colMask), i, j, capacity);
+        offerFrom = (list.Threshold() + 1) * unit;
+      }
+    }
+    if (anyUsed) used.ForEachInRow(i, [this](long col) { usedInRow[col] = 0; });
   }
 }
 
@@ -105,14 +200,16 @@ bool RegionSweep::ReverseRow(long row, bool& reaches) {
   const auto i32 = static_cast<std::int32_t>(row);
   const auto outside = static_cast<std::int32_t>(area.right + 1);
   const int* pairRow = in->PairRow(row);
-  const bool anyUsed = usedPairs->AnyInRow(row);
-  return ReverseLine(
+  usedPairs->ForEachInRow(row, [this](long col) { usedInRow[col] = 1; });
+  const bool passes = ReverseLine(
       area.right, area.left, ScoredPoint{0, i32, outside}, ScoredPoint{0, i32 + 1, outside}, rowScore,
       rowGapScore, colScore[row], colGapScore[row],
       [&](long j) {
-        return LineCell{row, j, !anyUsed || usedPairs->IsFree(row, j), pairRow[in->secondCodes[j - 1]]};
+        return LineCell{row, j, usedInRow[j] == 0, pairRow[in->secondCodes[j - 1]]};
       },
       reaches);
+  usedPairs->ForEachInRow(row, [this](long col) { usedInRow[col] = 0; });
+  return passes;
 }
 
 // Column `col` of the region, bottom to top; the column vectors hold the
@@ -120,13 +217,16 @@ bool RegionSweep::ReverseRow(long row, bool& reaches) {
 bool RegionSweep::ReverseColumn(long col, bool& reaches) {
   const auto j32 = static_cast<std::int32_t>(col);
   const auto outside = static_cast<std::int32_t>(area.bottom + 1);
-  return ReverseLine(
+  usedPairs->ForEachInColumn(col, [this](long row) { usedInColumn[row] = 1; });
+  const bool passes = ReverseLine(
       area.bottom, area.top, ScoredPoint{0, outside, j32}, ScoredPoint{0, outside, j32 + 1}, colScore,
       colGapScore, rowScore[col], rowGapScore[col],
       [&](long i) {
-        return LineCell{i, col, usedPairs->IsFree(i, col), in->PairScore(i, col)};
+        return LineCell{i, col, usedInColumn[i] == 0, in->PairScore(i, col)};
       },
       reaches);
+  usedPairs->ForEachInColumn(col, [this](long row) { usedInColumn[row] = 0; });
+  return passes;
 }
 
 RegionSweep::Located RegionSweep::Locate(const RunInputs& inputs, const UsedPairs& used,

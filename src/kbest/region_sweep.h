@@ -34,15 +34,30 @@ ScoredPoint Better(const ScoredPoint& kept, const ScoredPoint& offered);
 
 class RegionSweep {
  public:
-  // Line vectors for the inputs' rows and columns.
-  void Reset(const RunInputs& inputs);
+  // The forward kernels. Plain follows the recurrence value by value and
+  // holds for any inputs; packed keeps each value and its point in one
+  // 64-bit key and is the same sweep whenever PackedFits says so.
+  enum class Kernel { plain, packed };
+
+  // Line vectors for the inputs' rows and columns; picks the packed kernel
+  // when it fits the inputs, unless `plainOnly`.
+  void Reset(const RunInputs& inputs, bool plainOnly);
+  Kernel Chosen() const { return chosen; }
+
+  // Whether every value a sweep of these inputs can reach, shifted left by
+  // the bits of a point, stays inside 62 bits.
+  static bool PackedFits(const RunInputs& inputs);
 
   // Recomputes rows region.top+1..region.bottom and columns
   // region.left+1..region.right, row region.top and column region.left
   // being zero borders, and offers each cell above the list's threshold to
-  // it with `capacity`.
+  // it with `capacity`. Forward uses the chosen kernel.
   void Forward(const RunInputs& inputs, const UsedPairs& used, CandidateList& list, const Region& region,
                long capacity);
+  void ForwardPlain(const RunInputs& inputs, const UsedPairs& used, CandidateList& list, const Region& region,
+                    long capacity);
+  void ForwardPacked(const RunInputs& inputs, const UsedPairs& used, CandidateList& list,
+                     const Region& region, long capacity);
 
   struct Located {
     Region region;   // to pass to Forward: its top row and left column are borders
@@ -68,6 +83,12 @@ class RegionSweep {
 
   std::vector<ScoredPoint> rowScore, rowGapScore;  // per column, carried along rows
   std::vector<ScoredPoint> colScore, colGapScore;  // per row, carried down a column
+  std::vector<std::int64_t> rowKey, rowGapKey;     // the packed kernel's rows
+  // The used pairs of the line being swept, by column of a row and by row of
+  // a column; all clear between lines.
+  std::vector<unsigned char> usedInRow, usedInColumn;
+  Kernel chosen = Kernel::plain;
+  int colBits = 0, pointBits = 0;  // of the packed key: score, row, column from the top
 
   // Locate's state, valid during one call.
   const RunInputs* in = nullptr;
