@@ -759,6 +759,19 @@ TEST_P(KBestKernels, PackedKernelGivesThePlainResults) {
     sweep.ForwardPacked(inputs, used, packedList, region, capacity);
     sweep.ForwardPlain(inputs, used, plainList, region, capacity);
     ExpectSameLists(packedList, plainList);
+    // The reverse passes from a box of the bottom rows and right columns.
+    RegionSweep plainSweep;
+    plainSweep.Reset(inputs, true);
+    const Region box{1 + Draw(random, static_cast<int>(inputs.rows)), inputs.rows,
+                     1 + Draw(random, static_cast<int>(inputs.cols)), inputs.cols};
+    const long threshold = Draw(random, 20);
+    const RegionSweep::Located packedLocated = sweep.Locate(inputs, used, plainList, box, threshold);
+    const RegionSweep::Located plainLocated = plainSweep.Locate(inputs, used, plainList, box, threshold);
+    EXPECT_EQ(packedLocated.recompute, plainLocated.recompute);
+    EXPECT_EQ(packedLocated.region.top, plainLocated.region.top);
+    EXPECT_EQ(packedLocated.region.left, plainLocated.region.left);
+    EXPECT_EQ(packedLocated.region.bottom, plainLocated.region.bottom);
+    EXPECT_EQ(packedLocated.region.right, plainLocated.region.right);
 
     const auto count = static_cast<std::size_t>(1 + Draw(random, 40));
     KBestAlignments plainEngine;

@@ -54,7 +54,8 @@ constexpr std::int64_t usedPair = -(std::int64_t{1} << 62);
 }  // namespace
 
 bool RegionSweep::PackedFits(const RunInputs& inputs) {
-  const int bits = BitsFor(inputs.rows) + BitsFor(inputs.cols);
+  // The reverse passes start their lines one past the last row and column.
+  const int bits = BitsFor(inputs.rows + 1) + BitsFor(inputs.cols + 1);
   if (bits >= packedValueBits) return false;
   long largestPair = 0;
   for (const auto& row : inputs.matrix->rows)
@@ -83,11 +84,12 @@ void RegionSweep::Reset(const RunInputs& inputs, bool plainOnly) {
   if (chosen == Kernel::packed) {
     rowKey.assign(columns, 0);
     rowGapKey.assign(columns, 0);
-    colBits = BitsFor(inputs.cols);
-    pointBits = BitsFor(inputs.rows) + colBits;
+    colKey.assign(rows, 0);
+    colGapKey.assign(rows, 0);
+    colBits = BitsFor(inputs.cols + 1);
+    pointBits = BitsFor(inputs.rows + 1) + colBits;
   } else {
-    std::vector<std::int64_t>().swap(rowKey);
-    std::vector<std::int64_t>().swap(rowGapKey);
+    for (auto* keys : {&rowKey, &rowGapKey, &colKey, &colGapKey}) std::vector<std::int64_t>().swap(*keys);
   }
 }
 
@@ -195,12 +197,66 @@ bool RegionSweep::ReverseLine(long from, long to, ScoredPoint edge, ScoredPoint 
   return Passes(c) || Passes(d) || Passes(f);
 }
 
+// ReverseLine over packed keys (see ForwardPacked). A diagonal of value 0
+// comes from a later point here, which the fresh start must still beat: the
+// diagonal rule is a choice, not a maximum.
+template <typename CellAt>
+bool RegionSweep::ReverseLinePacked(long from, long to, std::int64_t edge, std::int64_t corner,
+                                    std::int64_t* __restrict lineScore, std::int64_t* __restrict lineGap,
+                                    std::int64_t& crossScore, std::int64_t& crossGap, CellAt cellAt,
+                                    bool& reaches) {
+  const std::int64_t unit = std::int64_t{1} << pointBits;
+  const std::int64_t extKey = in->gapExt * unit, firstKey = in->gapFirst * unit;
+  const std::int64_t offerFrom = (offerAbove + 1) * unit;
+  // A point passes the limit when its row and its column both exceed it.
+  const std::uint64_t pointMask = (std::uint64_t{1} << pointBits) - 1;
+  const std::uint64_t colMask = (std::uint64_t{1} << colBits) - 1;
+  const std::uint64_t rowFrom = static_cast<std::uint64_t>(limitRow + 1) << colBits;
+  const auto colAbove = static_cast<std::uint64_t>(limitCol);
+  auto passes = [&](std::int64_t key) {
+    const std::uint64_t point = static_cast<std::uint64_t>(key) & pointMask;
+    return (point >= rowFrom) & ((point & colMask) > colAbove);
+  };
+  std::int64_t c = edge, f = edge - in->gapOpen * unit, p = corner, d = 0;
+  bool any = false, above = false;
+  for (long x = from; x >= to; --x) {
+    const PackedCell cell = cellAt(x);
+    f = std::max(f - extKey, c - firstKey);
+    d = std::max(lineGap[x] - extKey, lineScore[x] - firstKey);
+    const std::int64_t diagonal = p + cell.pairKey;
+    c = std::max(std::max(diagonal >= unit ? diagonal : cell.startKey, d), f);
+    p = lineScore[x];
+    lineScore[x] = c;
+    lineGap[x] = d;
+    above |= c >= offerFrom;
+    any |= passes(c) | passes(d) | passes(f);
+  }
+  if (above) recompute = true;
+  crossScore = c;
+  crossGap = f;
+  if (any) reaches = true;
+  return passes(c) || passes(d) || passes(f);
+}
+
 // Row `row` of the region, right to left; the row vectors hold the row below.
 bool RegionSweep::ReverseRow(long row, bool& reaches) {
   const auto i32 = static_cast<std::int32_t>(row);
   const auto outside = static_cast<std::int32_t>(area.right + 1);
   const int* pairRow = in->PairRow(row);
   usedPairs->ForEachInRow(row, [this](long col) { usedInRow[col] = 1; });
+  if (chosen == Kernel::packed) {
+    const std::int64_t unit = std::int64_t{1} << pointBits;
+    const std::int64_t rowBase = (static_cast<std::int64_t>(row) << colBits);
+    const bool passes = ReverseLinePacked(
+        area.right, area.left, rowBase + outside, rowBase + (std::int64_t{1} << colBits) + outside,
+        rowKey.data(), rowGapKey.data(), colKey[row], colGapKey[row],
+        [&](long j) {
+          return PackedCell{rowBase + j, usedInRow[j] ? usedPair : pairRow[in->secondCodes[j - 1]] * unit};
+        },
+        reaches);
+    usedPairs->ForEachInRow(row, [this](long col) { usedInRow[col] = 0; });
+    return passes;
+  }
   const bool passes = ReverseLine(
       area.right, area.left, ScoredPoint{0, i32, outside}, ScoredPoint{0, i32 + 1, outside}, rowScore,
       rowGapScore, colScore[row], colGapScore[row],
@@ -218,6 +274,20 @@ bool RegionSweep::ReverseColumn(long col, bool& reaches) {
   const auto j32 = static_cast<std::int32_t>(col);
   const auto outside = static_cast<std::int32_t>(area.bottom + 1);
   usedPairs->ForEachInColumn(col, [this](long row) { usedInColumn[row] = 1; });
+  if (chosen == Kernel::packed) {
+    const std::int64_t unit = std::int64_t{1} << pointBits;
+    const std::int64_t below = static_cast<std::int64_t>(area.bottom + 1) << colBits;
+    const bool passes = ReverseLinePacked(
+        area.bottom, area.top, below + col, below + col + 1, colKey.data(), colGapKey.data(), rowKey[col],
+        rowGapKey[col],
+        [&](long i) {
+          return PackedCell{(static_cast<std::int64_t>(i) << colBits) + col,
+                            usedInColumn[i] ? usedPair : in->PairScore(i, col) * unit};
+        },
+        reaches);
+    usedPairs->ForEachInColumn(col, [this](long row) { usedInColumn[row] = 0; });
+    return passes;
+  }
   const bool passes = ReverseLine(
       area.bottom, area.top, ScoredPoint{0, outside, j32}, ScoredPoint{0, outside, j32 + 1}, colScore,
       colGapScore, rowScore[col], rowGapScore[col],
@@ -236,15 +306,23 @@ RegionSweep::Located RegionSweep::Locate(const RunInputs& inputs, const UsedPair
   area = box;
   offerAbove = threshold;
   recompute = false;
-  // The box's own rows reach nothing: no limit yet.
-  limitRow = std::numeric_limits<long>::max();
-  limitCol = std::numeric_limits<long>::max();
+  // What the box's own rows reach is not asked: no point passes this limit.
+  limitRow = inputs.rows + 1;  // no point lies past the last row and column
+  limitCol = inputs.cols + 1;
 
-  for (long j = area.right; j >= area.left; --j) {
-    const auto j32 = static_cast<std::int32_t>(j);
-    const auto below = static_cast<std::int32_t>(area.bottom + 1);
-    rowScore[j] = ScoredPoint{0, below, j32};
-    rowGapScore[j] = ScoredPoint{-inputs.gapOpen, below, j32};
+  if (chosen == Kernel::packed) {
+    const std::int64_t below = static_cast<std::int64_t>(area.bottom + 1) << colBits;
+    for (long j = area.right; j >= area.left; --j) {
+      rowKey[j] = below + j;
+      rowGapKey[j] = below + j - inputs.gapOpen * (std::int64_t{1} << pointBits);
+    }
+  } else {
+    for (long j = area.right; j >= area.left; --j) {
+      const auto j32 = static_cast<std::int32_t>(j);
+      const auto below = static_cast<std::int32_t>(area.bottom + 1);
+      rowScore[j] = ScoredPoint{0, below, j32};
+      rowGapScore[j] = ScoredPoint{-inputs.gapOpen, below, j32};
+    }
   }
   bool ignored = false;
   for (long i = area.bottom; i >= area.top; --i) ReverseRow(i, ignored);

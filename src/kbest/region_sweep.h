@@ -45,7 +45,8 @@ class RegionSweep {
   Kernel Chosen() const { return chosen; }
 
   // Whether every value a sweep of these inputs can reach, shifted left by
-  // the bits of a point, stays inside 62 bits.
+  // the bits of a point, stays inside 61 bits. The packed kernel serves the
+  // forward pass and the reverse passes of Locate alike.
   static bool PackedFits(const RunInputs& inputs);
 
   // Recomputes rows region.top+1..region.bottom and columns
@@ -77,6 +78,14 @@ class RegionSweep {
   bool ReverseLine(long from, long to, ScoredPoint edge, ScoredPoint corner,
                    std::vector<ScoredPoint>& lineScore, std::vector<ScoredPoint>& lineGap,
                    ScoredPoint& crossScore, ScoredPoint& crossGap, CellAt cellAt, bool& reaches);
+  struct PackedCell {
+    std::int64_t startKey;  // the fresh start (0, row, col)
+    std::int64_t pairKey;   // the pair score as a key, or far below any key when used
+  };
+  template <typename CellAt>
+  bool ReverseLinePacked(long from, long to, std::int64_t edge, std::int64_t corner,
+                         std::int64_t* __restrict lineScore, std::int64_t* __restrict lineGap,
+                         std::int64_t& crossScore, std::int64_t& crossGap, CellAt cellAt, bool& reaches);
   bool ReverseRow(long row, bool& reaches);
   bool ReverseColumn(long col, bool& reaches);
   bool Passes(const ScoredPoint& point) const { return point.row > limitRow && point.col > limitCol; }
@@ -84,6 +93,7 @@ class RegionSweep {
   std::vector<ScoredPoint> rowScore, rowGapScore;  // per column, carried along rows
   std::vector<ScoredPoint> colScore, colGapScore;  // per row, carried down a column
   std::vector<std::int64_t> rowKey, rowGapKey;     // the packed kernel's rows
+  std::vector<std::int64_t> colKey, colGapKey;     // and columns
   // The used pairs of the line being swept, by column of a row and by row of
   // a column; all clear between lines.
   std::vector<unsigned char> usedInRow, usedInColumn;
