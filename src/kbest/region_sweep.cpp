@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 ScoredPoint Better(const ScoredPoint& kept, const ScoredPoint& offered) {
   if (kept.score != offered.score) return kept.score < offered.score ? offered : kept;
@@ -134,7 +133,7 @@ void RegionSweep::ForwardPacked(const RunInputs& inputs, const UsedPairs& used, 
   const std::int64_t unit = std::int64_t{1} << pointBits;  // one score point
   const std::int64_t extKey = inputs.gapExt * unit, firstKey = inputs.gapFirst * unit;
   const std::int64_t openKey = inputs.gapOpen * unit;
-  const std::int64_t colMask = (std::int64_t{1} << colBits) - 1;
+  const std::int64_t pointMask = unit - 1, colMask = (std::int64_t{1} << colBits) - 1;
   auto point = [this](long row, long col) { return (static_cast<std::int64_t>(row) << colBits) | col; };
   std::int64_t* __restrict score = rowKey.data();
   std::int64_t* __restrict gap = rowGapKey.data();
@@ -159,9 +158,8 @@ void RegionSweep::ForwardPacked(const RunInputs& inputs, const UsedPairs& used, 
       p = score[j];
       score[j] = c;
       gap[j] = d;
-      if (c >= offerFrom) {
-        list.Offer(static_cast<long>(c >> pointBits),
-                   static_cast<long>((c >> colBits) & ((1L << (pointBits - colBits)) - 1)),
+      if (c >= offerFrom) {  // an offered key is positive: its fields shift out plainly
+        list.Offer(static_cast<long>(c >> pointBits), static_cast<long>((c & pointMask) >> colBits),
                    static_cast<long>(c & colMask), i, j, capacity);
         offerFrom = (list.Threshold() + 1) * unit;
       }
