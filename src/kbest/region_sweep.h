@@ -87,6 +87,11 @@ class RegionSweep {
                          std::int64_t* __restrict lineScore, std::int64_t* __restrict lineGap,
                          std::int64_t& crossScore, std::int64_t& crossGap, CellAt cellAt, bool& reaches);
   bool ReverseRow(long row, bool& reaches);
+  // The packed kernel's parts (region_sweep_packed.cpp).
+  void ResetPacked(const RunInputs& inputs);
+  bool ReverseRowPacked(long row, bool& reaches);
+  bool ReverseColumnPacked(long col, bool& reaches);
+  void StartReversePacked();  // the row below the box, as Locate begins
   bool ReverseColumn(long col, bool& reaches);
   bool Passes(const ScoredPoint& point) const { return point.row > limitRow && point.col > limitCol; }
 
