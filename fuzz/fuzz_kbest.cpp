@@ -7,6 +7,8 @@
 // pair with those before it and be the best one left; the run ends early only
 // when no positive alignment is left. Non-negative penalties only: with gap
 // rewards an alignment may hold no pair, which the oracle does not model.
+// The run is repeated with the plain forward kernel, which must report the
+// same scores and records as the packed one the engine chooses.
 
 #include <climits>
 #include <cstddef>
@@ -93,5 +95,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (ranOut && kbest_oracle::BestLocalScore(first.codes, second.codes, scoring, used) != 0) std::abort();
+
+  std::vector<int> plainSlots(count, INT_MIN);
+  std::vector<AlignSequence<AlignEntry>> plainRecords(count);
+  KBestAlignments plain;
+  plain.SetKernel(KBestAlignments::Kernel::plain);
+  for (std::size_t k = 0; k < count; ++k) plain.AddAlignment(plainSlots[k], plainRecords[k]);
+  try {
+    plain.KBest(first, second, matrix, open, ext);
+  } catch (const ExceptionBase&) {
+    if (!ranOut) std::abort();
+  }
+  if (plainSlots != slots) std::abort();
+  for (std::size_t k = 0; k < written; ++k) {
+    if (!(plainRecords[k].entries == records[k].entries)) std::abort();
+  }
   return 0;
 }

@@ -19,6 +19,13 @@
 // records are released at the end of every KBest, also when it throws; the
 // line vectors keep their storage for a later run. Not thread-safe: one
 // object per thread.
+//
+// The engine is the steps of the algorithm over five parts, each with its
+// own header: the run's inputs (run_inputs.h), the candidate list
+// (candidate_list.h), the used pairs (used_pairs.h), the edit script and the
+// record it writes (edit_script.h), the constrained alignment of a rectangle
+// (constrained_alignment.h) and the forward and reverse sweeps over a region
+// (region_sweep.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +33,13 @@
 
 #include "exceptions/exception_base.h"
 #include "kbest/align_sequence.h"
+#include "kbest/candidate_list.h"
+#include "kbest/constrained_alignment.h"
+#include "kbest/edit_script.h"
+#include "kbest/region_sweep.h"
+#include "kbest/run_inputs.h"
+#include "kbest/used_pairs.h"
 #include "seqtools/alphabet_vector.h"
-#include "seqtools/pair.h"
 #include "seqtools/score_out_of_range.h"
 #include "seqtools/sequence.h"
 
@@ -64,113 +76,49 @@ class KBestAlignments {
   // "The number of alignments computed is too large" when fewer than K
   // alignments exist (e.g. a sequence is empty): the slots of the alignments
   // reported before keep their scores, the others their old values. Throws
-  // ExceptionBase for K above maxCount (before any work), "Ran out of
-  // memory." when an allocation fails, and ScoreOutOfRange for a score an
-  // int cannot hold, with the same effect on the slots.
+  // ExceptionBase for K above maxCount (before any work), std::bad_alloc
+  // when memory runs out, and ScoreOutOfRange for a score an int cannot
+  // hold, with the same effect on the slots.
   void KBest(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open, int ext);
 
- private:
-  friend class KBestProbe;  // the tests' window on the internal steps
+  // The forward kernel: automatic takes the packed one whenever it fits the
+  // run's inputs (RegionSweep::PackedFits); plain forces the reference
+  // kernel. Both give the same scores and alignments.
+  enum class Kernel { automatic, plain };
+  void SetKernel(Kernel kernel) { kernelWanted = kernel; }
 
+  // Whether the engine holds registrations or per-run records: never after
+  // KBest has returned or thrown.
+  bool HoldsRecords() const;
+
+ private:
   struct ScoreAlign {
     int* score;
     AlignSequence<AlignEntry>* align;
   };
 
-  // One candidate alignment, identified by its start point (the cell before
-  // its first pair). Rows and columns 1-based, 0 is the border.
-  struct Candidate {
-    long score;
-    std::int32_t startRow, startCol;
-    std::int32_t endRow, endCol;            // where `score` was reached
-    std::int32_t top, bottom, left, right;  // box of the cells that offered it
-  };
-
-  // A value with the point (start or end point) it came from.
-  struct ScoredPoint {
-    long score;
-    std::int32_t row, col;
-  };
-
-  // A pair (row, col) of an alignment already reported; rows hold lists.
-  struct UsedPair {
-    std::int32_t col;
-    std::int32_t next;  // index in usedNodes, -1 ends the list
-  };
-
-  // Internal steps, in calling order. Rows 1..M over the first sequence,
-  // columns 1..N over the second.
-  void SIM(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open, int ext,
-           long count);
+  // The steps, in calling order. Rows 1..M over the first sequence, columns
+  // 1..N over the second.
+  void SIM(long count);
   void big_pass(long capacity);
-  long addnode(long score, long startRow, long startCol, long endRow, long endCol, long capacity,
-               long threshold);
-  Candidate& findmax();
-  // Rebuilds an optimal alignment of A[1..m] against B[1..n] avoiding used
-  // pairs and appends it to the script; a[0] is A[1], b[0] is B[1]. tb/te:
-  // cost of opening a deletion run at the first / last row. Returns its score.
-  long diff(const int* a, const int* b, long m, long n, long tb, long te);
-  int display(int k, long m, long n, long startRow, long startCol);
-  void locate();
-  long no_cross();
-  void small_pass(long capacity);
+  // Rebuilds the alignment of `best`, avoiding used pairs, and returns its score.
+  long diff(const Candidate& best);
+  void display(long k, const Candidate& best);
+  RegionSweep::Located locate(const Candidate& best);
+  void small_pass(const Region& region, long capacity);
 
-  // Helpers of the steps.
   void Prepare(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open, int ext,
                long count);
-  // Better-point rule: `kept` becomes the larger of the two by score, then
-  // row, then column, whichever order they come in.
-  static void TakeBetter(ScoredPoint& kept, const ScoredPoint& offered);
-  void ForwardPass(long top, long left, long bottom, long right, long capacity);
-  struct LineCell {
-    long row, col;
-    bool free;
-    long pairScore;
-  };
-  template <typename CellAt>
-  bool ReverseLine(long from, long to, ScoredPoint edge, ScoredPoint corner,
-                   std::vector<ScoredPoint>& lineScore, std::vector<ScoredPoint>& lineGap,
-                   ScoredPoint& crossScore, ScoredPoint& crossGap, CellAt cellAt, bool& reaches);
-  bool ReverseRow(long row, bool& reaches);
-  bool ReverseColumn(long col, bool& reaches);
-  bool Passes(const ScoredPoint& point) const { return point.row > limitRow && point.col > limitCol; }
-  void StepCell(ScoredPoint& c, ScoredPoint& f, ScoredPoint& p, ScoredPoint& d, ScoredPoint& lineScore,
-                ScoredPoint& lineGap, bool free, long pairScore, long i, long j) const;
-  void DiffCell(long& c, long& e, long& u, long& score, long& gap, bool free, long pairScore) const;
-  bool IsFree(long row, long col) const;
-  void MarkUsed(long row, long col);
-  long Gap(long length) const { return length <= 0 ? 0 : gapOpen + length * gapExt; }
-  void AppendPair();
-  void AppendDeletion(long length);
-  void AppendInsertion(long length);
-  long PairScore(long row, long col) const;
   void Release();
 
   std::vector<ScoreAlign> scoreAligns;
-  std::vector<std::int32_t> usedHeads;  // M + 1 list heads, -1 = empty; row 0 unused
-  std::vector<UsedPair> usedNodes;
-  std::vector<Candidate> candidates;  // entries 0..candidateCount-1 are live
-  long lowest = -1;                   // entry of the lowest live candidate once full
-  long lastFound = -1;                // entry addnode touched last
-  long candidateCount = 0;
-  std::vector<ScoredPoint> rowScore, rowGapScore;                        // per column, carried along rows
-  std::vector<ScoredPoint> colScore, colGapScore;                        // per row, carried down a column
-  std::vector<long> forwardScore, forwardGap, reverseScore, reverseGap;  // diff's rows
-  std::vector<Pair> alignedPairs;                                        // display's work
-  long regionTop = 0, regionBottom = 0, regionLeft = 0, regionRight = 0;
-  long limitRow = 0, limitCol = 0;
-  long minScore = 0;
-  bool recompute = false;
-  long zeroPenalty = 0;
-  std::vector<long> script;
-  long scriptEnd = 0, lastOp = 0, curRow = 0, curCol = 0;
-  long gapOpen = 0, gapExt = 0, gapFirst = 0;
-
-  // The run's inputs, valid during SIM only.
-  const int* firstCodes = nullptr;   // A[i] = firstCodes[i - 1]
-  const int* secondCodes = nullptr;  // B[j] = secondCodes[j - 1]
-  const ScoreMatrix* scores = nullptr;
-  long rows = 0, cols = 0;
+  Kernel kernelWanted = Kernel::automatic;
+  RunInputs inputs;  // valid during SIM only
+  CandidateList candidates;
+  UsedPairs used;
+  EditScript script;
+  ConstrainedAlignment traceback;
+  RegionSweep sweep;
 };
 
 #endif

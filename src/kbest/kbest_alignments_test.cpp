@@ -6,102 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "kbest/candidate_list.h"
+#include "kbest/constrained_alignment.h"
+#include "kbest/edit_script.h"
 #include "kbest/kbest_oracle.h"
+#include "kbest/region_sweep.h"
+#include "kbest/run_inputs.h"
+#include "kbest/used_pairs.h"
 #include "proteinmatrix/protein_matrix.h"
 #include "seqtools/drand48.h"
 
 using namespace kbest_oracle;
-
-// The tests' window on the engine's internal steps.
-class KBestProbe {
- public:
-  using Candidate = KBestAlignments::Candidate;
-  using ScoredPoint = KBestAlignments::ScoredPoint;
-
-  KBestAlignments engine;
-  ScoreMatrix matrix{proteinAlphabet, proteinAlphabet};  // outlives the engine's use of it
-  int displaySlot = 0;
-
-  // SIM's set-up; the sequences must outlive the probe's use of them.
-  void Prepare(const Sequence& first, const Sequence& second, const char* matrixName, int open, int ext,
-               long count) {
-    EXPECT_TRUE(GetProteinMatrix(matrixName, matrix));
-    engine.Prepare(first, second, matrix, open, ext, count);
-  }
-
-  // Edit script.
-  void StartScript(long row, long col) {
-    engine.curRow = row;
-    engine.curCol = col;
-    engine.scriptEnd = 0;
-    engine.lastOp = 0;
-  }
-  void AppendPair() { engine.AppendPair(); }
-  void AppendDeletion(long length) { engine.AppendDeletion(length); }
-  void AppendInsertion(long length) { engine.AppendInsertion(length); }
-  std::vector<long> Script() const {
-    return {engine.script.begin(), engine.script.begin() + engine.scriptEnd};
-  }
-  long CurRow() const { return engine.curRow; }
-  long CurCol() const { return engine.curCol; }
-
-  // Traceback of rows row..row+m-1 and columns col..col+n-1 (1-based), both
-  // end openings real.
-  long Diff(long row, long col, long m, long n) {
-    StartScript(row - 1, col - 1);
-    return engine.diff(engine.firstCodes + (row - 1), engine.secondCodes + (col - 1), m, n, engine.gapOpen,
-                       engine.gapOpen);
-  }
-  void MarkUsed(long row, long col) { engine.MarkUsed(row, col); }
-  bool IsFree(long row, long col) const { return engine.IsFree(row, col); }
-
-  int Display(AlignSequence<AlignEntry>& record, const std::vector<long>& script, long m, long n,
-              long startRow, long startCol) {
-    engine.scoreAligns.assign(1, {&displaySlot, &record});
-    std::copy(script.begin(), script.end(), engine.script.begin());
-    engine.scriptEnd = static_cast<long>(script.size());
-    return engine.display(0, m, n, startRow, startCol);
-  }
-
-  // Candidate list.
-  long AddNode(long score, long startRow, long startCol, long endRow, long endCol, long capacity) {
-    engine.minScore = engine.addnode(score, startRow, startCol, endRow, endCol, capacity, engine.minScore);
-    return engine.minScore;
-  }
-  Candidate FindMax() { return engine.findmax(); }
-  long Count() const { return engine.candidateCount; }
-  const Candidate& Entry(long entry) const { return engine.candidates[entry]; }
-  long Lowest() const { return engine.lowest; }
-  long LastFound() const { return engine.lastFound; }
-
-  // Region search.
-  void SetRegion(long top, long bottom, long left, long right) {
-    engine.regionTop = top;
-    engine.regionBottom = bottom;
-    engine.regionLeft = left;
-    engine.regionRight = right;
-  }
-  void SetMinScore(long score) { engine.minScore = score; }
-  bool Locate() {
-    engine.recompute = false;
-    engine.locate();
-    return engine.recompute;
-  }
-  long RegionTop() const { return engine.regionTop; }
-  long RegionLeft() const { return engine.regionLeft; }
-  long LimitRow() const { return engine.limitRow; }
-  long LimitCol() const { return engine.limitCol; }
-
-  static ScoredPoint Better(ScoredPoint kept, const ScoredPoint& offered) {
-    KBestAlignments::TakeBetter(kept, offered);
-    return kept;
-  }
-
-  bool RecordsReleased() const {
-    return engine.scoreAligns.empty() && engine.candidates.capacity() == 0 &&
-           engine.usedNodes.capacity() == 0 && engine.usedHeads.capacity() == 0;
-  }
-};
 
 namespace {
 
@@ -361,13 +276,13 @@ TEST(KBest, RecordListsColumnsFromTheEnd) {
 TEST(KBest, RecordsAreReleasedAndTheObjectServesAgain) {
   const ScoreMatrix matrix = Matrix("pam250");
   const ProteinSequence first = Protein("CAGGWCAWG"), second = Protein("CGWWAGC");
-  KBestProbe probe;
-  const KBestRun once = RunKBest(probe.engine, first, second, matrix, 3, 1, 4);
-  EXPECT_TRUE(probe.RecordsReleased());
-  const KBestRun failed = RunKBest(probe.engine, first, second, matrix, 3, 1, 60);
+  KBestAlignments engine;
+  const KBestRun once = RunKBest(engine, first, second, matrix, 3, 1, 4);
+  EXPECT_FALSE(engine.HoldsRecords());
+  const KBestRun failed = RunKBest(engine, first, second, matrix, 3, 1, 60);
   EXPECT_EQ(failed.error, tooMany);
-  EXPECT_TRUE(probe.RecordsReleased());
-  const KBestRun again = RunKBest(probe.engine, first, second, matrix, 3, 1, 4);
+  EXPECT_FALSE(engine.HoldsRecords());
+  const KBestRun again = RunKBest(engine, first, second, matrix, 3, 1, 4);
   EXPECT_EQ(again.slots, once.slots);
   for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(again.records[k].entries, once.records[k].entries);
   // Here the failed longer run began with the same four scores (with equal
@@ -436,67 +351,142 @@ INSTANTIATE_TEST_SUITE_P(
                               "The number of alignments computed is too large"}));
 
 // ---------------------------------------------------------------------------
-// Internal steps
+// The parts
 
-TEST(KBestScript, DeletionsMergeAndInsertionsMoveInFront) {
-  KBestProbe probe;
-  const ProteinSequence sequence = Protein("AAAAAAAAAA");
-  probe.Prepare(sequence, sequence, "blosum62", 11, 1, 1);
-  probe.StartScript(2, 3);
-  probe.AppendDeletion(2);
-  probe.AppendInsertion(3);
-  EXPECT_EQ(probe.Script(), (std::vector<long>{3, -2}));
-  probe.AppendInsertion(1);
-  EXPECT_EQ(probe.Script(), (std::vector<long>{3, 1, -2}));
-  probe.AppendDeletion(1);
-  EXPECT_EQ(probe.Script(), (std::vector<long>{3, 1, -3}));
-  probe.AppendPair();
-  probe.AppendInsertion(2);
-  probe.AppendInsertion(1);  // insertions are never merged
-  EXPECT_EQ(probe.Script(), (std::vector<long>{3, 1, -3, 0, 2, 1}));
-  EXPECT_EQ(probe.CurRow(), 2 + 3);  // the pair itself is counted by diff
-  EXPECT_EQ(probe.CurCol(), 3 + 7);
+RunInputs Inputs(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, long open,
+                 long ext) {
+  RunInputs inputs;
+  inputs.firstCodes = first.codes.data();
+  inputs.secondCodes = second.codes.data();
+  inputs.matrix = &matrix;
+  inputs.rows = static_cast<long>(first.Length());
+  inputs.cols = static_cast<long>(second.Length());
+  inputs.gapOpen = open;
+  inputs.gapExt = ext;
+  inputs.gapFirst = open + ext;
+  return inputs;
 }
 
-TEST(KBestScript, DisplayWritesPairsAndGapsFromTheEnd) {
-  KBestProbe probe;
-  const ProteinSequence sequence = Protein("AAAAAAAAAA");
-  probe.Prepare(sequence, sequence, "blosum62", 11, 1, 1);
+TEST(KBestScript, DeletionsMergeAndInsertionsMoveInFront) {
+  EditScript script;
+  script.Start(2, 3);
+  script.AppendDeletion(2);
+  script.AppendInsertion(3);
+  EXPECT_EQ(script.Ops(), (std::vector<long>{3, -2}));
+  script.AppendInsertion(1);
+  EXPECT_EQ(script.Ops(), (std::vector<long>{3, 1, -2}));
+  script.AppendDeletion(1);
+  EXPECT_EQ(script.Ops(), (std::vector<long>{3, 1, -3}));
+  script.AppendPair();
+  script.AppendInsertion(2);
+  script.AppendInsertion(1);  // insertions are never merged
+  EXPECT_EQ(script.Ops(), (std::vector<long>{3, 1, -3, 0, 2, 1}));
+  EXPECT_EQ(script.Row(), 2 + 3 + 1);
+  EXPECT_EQ(script.Col(), 3 + 4 + 1 + 3);
+  script.Start(0, 0);
+  EXPECT_TRUE(script.Ops().empty());
+  EXPECT_EQ(script.Row(), 0);
+}
+
+TEST(KBestScript, RecordListsPairsAndGapsFromTheEnd) {
+  EditScript script;
   AlignSequence<AlignEntry> record;
   record.Append(AlignEntry{9, 9, 1.0});  // emptied first
-  EXPECT_EQ(probe.Display(record, {0, -1, 0}, 3, 2, 5, 7), 0);
+  script.Start(4, 6);
+  script.AppendPair();
+  script.AppendDeletion(1);
+  script.AppendPair();
+  script.WriteRecord(3, 2, 5, 7, record);
   const std::vector<AlignEntry> expected{{6, 7, 0.0}, {5, -1, 0.0}, {4, 6, 0.0}};
   EXPECT_EQ(record.entries, expected);
   // Both kinds of gap between two pairs: the second sequence's letters first.
-  EXPECT_EQ(probe.Display(record, {0, 2, -1, 0}, 3, 4, 1, 1), 0);
+  script.Start(0, 0);
+  script.AppendPair();
+  script.AppendInsertion(2);
+  script.AppendDeletion(1);
+  script.AppendPair();
+  EXPECT_EQ(script.Ops(), (std::vector<long>{0, 2, -1, 0}));
+  script.WriteRecord(3, 4, 1, 1, record);
   const std::vector<AlignEntry> both{{2, 3, 0.0}, {-1, 2, 0.0}, {-1, 1, 0.0}, {1, -1, 0.0}, {0, 0, 0.0}};
   EXPECT_EQ(record.entries, both);
   // Gaps only: an empty record.
-  EXPECT_EQ(probe.Display(record, {2, -1}, 1, 2, 1, 1), 0);
+  script.Start(0, 0);
+  script.AppendInsertion(2);
+  script.AppendDeletion(1);
+  script.WriteRecord(1, 2, 1, 1, record);
   EXPECT_TRUE(record.Empty());
 }
 
-TEST(KBestScript, OneRowWithEveryColumnUsedIsInsertedThenDeleted) {
-  KBestProbe probe;
-  const ProteinSequence first = Protein("WWW"), second = Protein("WWWW");
-  probe.Prepare(first, second, "blosum62", 11, 1, 1);
-  for (long col = 2; col <= 4; ++col) probe.MarkUsed(2, col);
-  // Row 2 against columns 2..4: all of B inserted, then the letter deleted.
-  EXPECT_EQ(probe.Diff(2, 2, 1, 3), -(11 + 1 + 11 + 3));
-  EXPECT_EQ(probe.Script(), (std::vector<long>{3, -1}));
-  EXPECT_EQ(probe.CurRow(), 2);
-  EXPECT_EQ(probe.CurCol(), 4);
+TEST(KBestUsedPairs, MarkedPairsAreTakenRowByRow) {
+  UsedPairs used;
+  used.Reset(4, 4, 2);
+  EXPECT_TRUE(used.IsFree(2, 3));
+  EXPECT_FALSE(used.AnyInRow(2));
+  used.Mark(2, 3);
+  used.Mark(2, 1);
+  used.Mark(4, 3);
+  EXPECT_FALSE(used.IsFree(2, 3));
+  EXPECT_FALSE(used.IsFree(2, 1));
+  EXPECT_TRUE(used.IsFree(2, 2));
+  EXPECT_TRUE(used.IsFree(3, 3));
+  EXPECT_TRUE(used.AnyInRow(2));
+  EXPECT_FALSE(used.AnyInRow(3));
+  std::vector<long> seen;
+  used.ForEachInRow(2, [&](long col) { seen.push_back(col); });
+  EXPECT_EQ(seen, (std::vector<long>{1, 3}));  // latest first
+  seen.clear();
+  used.ForEachInColumn(3, [&](long row) { seen.push_back(row); });
+  EXPECT_EQ(seen, (std::vector<long>{4, 2}));
+  seen.clear();
+  used.ForEachInColumn(2, [&](long row) { seen.push_back(row); });
+  EXPECT_TRUE(seen.empty());
+  used.Release();
+  EXPECT_TRUE(used.Released());
+  used.Reset(4, 4, 0);  // serves again, all free
+  EXPECT_TRUE(used.IsFree(2, 3));
 }
 
-TEST(KBestScript, EveryPairUsedStillGivesACompleteAlignment) {
-  KBestProbe probe;
-  const ProteinSequence first = Protein("WCWCW"), second = Protein("WCWC");
-  probe.Prepare(first, second, "blosum62", 2, 1, 1);
+// The traceback's own fixture: inputs over two sequences, the used pairs and
+// the script it writes.
+struct Traceback {
+  ScoreMatrix matrix;
+  ProteinSequence first, second;
+  RunInputs inputs;
+  UsedPairs used;
+  EditScript script;
+  ConstrainedAlignment alignment;
+
+  Traceback(const char* matrixName, const char* a, const char* b, long open, long ext)
+      : matrix(Matrix(matrixName)), first(Protein(a)), second(Protein(b)) {
+    inputs = Inputs(first, second, matrix, open, ext);
+    used.Reset(inputs.rows, inputs.cols, 0);
+    script.Reserve(inputs.rows, inputs.cols);
+    alignment.Reserve(inputs.cols);
+  }
+  // Rows row..row+m-1 against columns col..col+n-1, 1-based.
+  long Align(long row, long col, long m, long n) {
+    script.Start(row - 1, col - 1);
+    return alignment.Align(inputs, used, script, m, n);
+  }
+};
+
+TEST(KBestTraceback, OneRowWithEveryColumnUsedIsInsertedThenDeleted) {
+  Traceback t("blosum62", "WWW", "WWWW", 11, 1);
+  for (long col = 2; col <= 4; ++col) t.used.Mark(2, col);
+  // Row 2 against columns 2..4: all of B inserted, then the letter deleted.
+  EXPECT_EQ(t.Align(2, 2, 1, 3), -(11 + 1 + 11 + 3));
+  EXPECT_EQ(t.script.Ops(), (std::vector<long>{3, -1}));
+  EXPECT_EQ(t.script.Row(), 2);
+  EXPECT_EQ(t.script.Col(), 4);
+}
+
+TEST(KBestTraceback, EveryPairUsedStillGivesACompleteAlignment) {
+  Traceback t("blosum62", "WCWCW", "WCWC", 2, 1);
   for (long row = 1; row <= 5; ++row)
-    for (long col = 1; col <= 4; ++col) probe.MarkUsed(row, col);
-  probe.Diff(1, 1, 5, 4);
+    for (long col = 1; col <= 4; ++col) t.used.Mark(row, col);
+  t.Align(1, 1, 5, 4);
   long rows = 0, cols = 0;
-  for (long op : probe.Script()) {
+  for (long op : t.script.Ops()) {
     EXPECT_NE(op, 0);
     (op < 0 ? rows : cols) += op < 0 ? -op : op;
   }
@@ -504,20 +494,18 @@ TEST(KBestScript, EveryPairUsedStillGivesACompleteAlignment) {
   EXPECT_EQ(cols, 4);
 }
 
-TEST(KBestScript, DiffPairsAreMarkedUsedAndAvoided) {
-  KBestProbe probe;
-  const ProteinSequence first = Protein("WCWA"), second = Protein("WCWA");
-  probe.Prepare(first, second, "blosum62", 11, 1, 1);
-  probe.MarkUsed(2, 2);  // C-C taken: the best is W-W, C against a gap twice, W-W, A-A
-  const long score = probe.Diff(1, 1, 4, 4);
-  EXPECT_EQ(probe.Script(), (std::vector<long>{0, 1, -1, 0, 0}));
+TEST(KBestTraceback, PairsAreMarkedUsedAndAvoided) {
+  Traceback t("blosum62", "WCWA", "WCWA", 11, 1);
+  t.used.Mark(2, 2);  // C-C taken: the best is W-W, C against a gap twice, W-W, A-A
+  const long score = t.Align(1, 1, 4, 4);
+  EXPECT_EQ(t.script.Ops(), (std::vector<long>{0, 1, -1, 0, 0}));
   EXPECT_EQ(score, 11 - 12 - 12 + 11 + 4);
-  for (long k = 1; k <= 4; ++k) EXPECT_FALSE(probe.IsFree(k, k));
-  EXPECT_TRUE(probe.IsFree(2, 3));
+  for (long k = 1; k <= 4; ++k) EXPECT_FALSE(t.used.IsFree(k, k));
+  EXPECT_TRUE(t.used.IsFree(2, 3));
 }
 
 TEST(KBestCandidates, BetterPointPrefersScoreThenRowThenColumn) {
-  using P = KBestProbe::ScoredPoint;
+  using P = ScoredPoint;
   struct Case {
     P kept, offered, expected;
   };
@@ -526,108 +514,315 @@ TEST(KBestCandidates, BetterPointPrefersScoreThenRowThenColumn) {
       {{5, 2, 0}, {5, 1, 9}, {5, 2, 0}}, {{5, 2, 3}, {5, 2, 4}, {5, 2, 4}}, {{5, 2, 4}, {5, 2, 3}, {5, 2, 4}},
   };
   for (const Case& c : cases) {
-    const P got = KBestProbe::Better(c.kept, c.offered);
+    const P got = Better(c.kept, c.offered);
     EXPECT_EQ(got.score, c.expected.score);
     EXPECT_EQ(got.row, c.expected.row);
     EXPECT_EQ(got.col, c.expected.col);
   }
 }
 
-TEST(KBestCandidates, ListKeepsTheBestStartPointsAndExtractsTheEarliestOfEqualScores) {
-  KBestProbe probe;
-  const ProteinSequence sequence = Protein("AAAAAAAAAA");
-  probe.Prepare(sequence, sequence, "blosum62", 11, 1, 3);
-  EXPECT_EQ(probe.AddNode(5, 0, 0, 1, 1, 3), 0);
-  EXPECT_EQ(probe.AddNode(7, 2, 0, 3, 1, 3), 0);
-  EXPECT_EQ(probe.AddNode(6, 0, 0, 4, 2, 3), 0);  // same start: raised, box widened
-  EXPECT_EQ(probe.Count(), 2);
-  EXPECT_EQ(probe.Entry(0).score, 6);
-  EXPECT_EQ(probe.Entry(0).endRow, 4);
-  EXPECT_EQ(probe.Entry(0).top, 1);
-  EXPECT_EQ(probe.Entry(0).bottom, 4);
-  EXPECT_EQ(probe.AddNode(4, 0, 0, 2, 5, 3), 0);  // lower: only the box grows
-  EXPECT_EQ(probe.Entry(0).score, 6);
-  EXPECT_EQ(probe.Entry(0).right, 5);
-  EXPECT_EQ(probe.Entry(0).left, 1);
+TEST(KBestCandidates, ListKeepsTheBestStartPointsAndTakesTheEarliestOfEqualScores) {
+  CandidateList list;
+  list.Reset(3, 1000);
+  list.Offer(5, 0, 0, 1, 1, 3);
+  list.Offer(7, 2, 0, 3, 1, 3);
+  list.Offer(6, 0, 0, 4, 2, 3);  // same start: raised, box widened
+  EXPECT_EQ(list.Threshold(), 0);
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list[0].score, 6);
+  EXPECT_EQ(list[0].endRow, 4);
+  EXPECT_EQ(list[0].top, 1);
+  EXPECT_EQ(list[0].bottom, 4);
+  list.Offer(4, 0, 0, 2, 5, 3);  // lower: only the box grows
+  EXPECT_EQ(list[0].score, 6);
+  EXPECT_EQ(list[0].endCol, 2);
+  EXPECT_EQ(list[0].right, 5);
+  EXPECT_EQ(list[0].left, 1);
   // Full: the threshold becomes the lowest score, which a new start point evicts.
-  EXPECT_EQ(probe.AddNode(7, 5, 5, 6, 6, 3), 6);
-  EXPECT_EQ(probe.Lowest(), 0);
-  EXPECT_EQ(probe.AddNode(8, 7, 7, 8, 8, 3), 7);
-  EXPECT_EQ(probe.Entry(0).startRow, 7);
-  EXPECT_EQ(probe.Lowest(), 1);
+  list.Offer(7, 5, 5, 6, 6, 3);
+  EXPECT_EQ(list.Threshold(), 6);
+  list.Offer(8, 7, 7, 8, 8, 3);
+  EXPECT_EQ(list.Threshold(), 7);
+  EXPECT_EQ(list[0].startRow, 7);
   // Equal scores: the entry nearest 0 first; the chosen record moves past
   // the live part and the last live one takes its place.
-  EXPECT_EQ(probe.FindMax().startRow, 7);
-  EXPECT_EQ(probe.Count(), 2);
-  EXPECT_EQ(probe.Entry(0).startRow, 5);
-  EXPECT_EQ(probe.Lowest(), 1);
-  EXPECT_EQ(probe.LastFound(), 0);
-  EXPECT_EQ(probe.FindMax().startRow, 5);
-  EXPECT_EQ(probe.Entry(0).startRow, 2);
-  EXPECT_EQ(probe.Lowest(), 0);  // followed its record
-  EXPECT_EQ(probe.FindMax().startRow, 2);
-  EXPECT_EQ(probe.Count(), 0);
-  // The emptied list's lastFound names the record just extracted: a start
+  EXPECT_EQ(list.TakeBest().startRow, 7);
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list[0].startRow, 5);
+  EXPECT_EQ(list[1].startRow, 2);
+  EXPECT_EQ(list.TakeBest().startRow, 5);
+  EXPECT_EQ(list[0].startRow, 2);
+  EXPECT_EQ(list.TakeBest().startRow, 2);
+  EXPECT_EQ(list.Count(), 0);
+  // The emptied list's last touched entry is the record just taken: a start
   // point equal to it is a new candidate, not an update of that record.
-  probe.AddNode(9, 2, 0, 3, 3, 3);
-  EXPECT_EQ(probe.Count(), 1);
-  EXPECT_EQ(probe.Entry(0).score, 9);
+  list.Offer(9, 2, 0, 3, 3, 3);
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(list[0].score, 9);
+  EXPECT_EQ(list[0].startRow, 2);
 }
 
+TEST(KBestCandidates, EvictionTakesTheEarliestLowestAndFollowsItsRecord) {
+  CandidateList list;
+  list.Reset(3, 1000);
+  list.Offer(5, 1, 1, 2, 2, 3);  // A
+  list.Offer(5, 2, 2, 3, 3, 3);  // B, as low as A but later
+  list.Offer(6, 3, 3, 4, 4, 3);  // C
+  EXPECT_EQ(list.Threshold(), 5);
+  list.Offer(7, 4, 4, 5, 5, 3);  // D evicts A, the earlier of the two lowest
+  EXPECT_EQ(list[0].startRow, 4);
+  EXPECT_EQ(list[1].startRow, 2);
+  EXPECT_EQ(list.Threshold(), 5);
+  list.Offer(9, 5, 5, 6, 6, 3);  // E evicts B
+  EXPECT_EQ(list[1].startRow, 5);
+  EXPECT_EQ(list.Threshold(), 6);
+  // Taking E moves C, the lowest, from entry 2 to entry 1: the next new start
+  // point must evict it there, not write past the live entries.
+  EXPECT_EQ(list.TakeBest().startRow, 5);
+  EXPECT_EQ(list[1].startRow, 3);
+  list.Offer(8, 6, 6, 7, 7, 2);  // F, with one slot fewer left
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list[0].startRow, 4);
+  EXPECT_EQ(list[1].startRow, 6);
+  EXPECT_EQ(list.Threshold(), 7);
+}
+
+struct CrossCase {
+  const char* name;
+  long startRow, startCol, bottom, right;  // the candidate (its box's top-left is its end)
+  long limitRow, limitCol;
+  bool crosses;
+  long newLimitRow, newLimitCol;
+};
+
+class KBestCrossing : public testing::TestWithParam<CrossCase> {};
+
+// The region is rows 5..8, columns 5..8.
+TEST_P(KBestCrossing, CandidateReachingTheRegionFromBeforeTheLimitCrossesIt) {
+  const CrossCase& c = GetParam();
+  CandidateList list;
+  list.Reset(2, 1000);
+  list.Offer(20, c.startRow, c.startCol, c.bottom, c.right, 2);
+  long limitRow = c.limitRow, limitCol = c.limitCol;
+  EXPECT_EQ(list.Crosses(Region{5, 8, 5, 8}, limitRow, limitCol), c.crosses);
+  EXPECT_EQ(limitRow, c.newLimitRow);
+  EXPECT_EQ(limitCol, c.newLimitCol);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KBestCrossing,
+    testing::Values(CrossCase{"inside", 2, 3, 6, 6, 5, 5, true, 2, 3},
+                    CrossCase{"reaches_the_row_above", 2, 3, 4, 9, 5, 5, true, 2, 3},
+                    CrossCase{"ends_above", 2, 3, 3, 9, 5, 5, false, 5, 5},
+                    CrossCase{"ends_to_the_left", 2, 3, 9, 3, 5, 5, false, 5, 5},
+                    CrossCase{"starts_below", 9, 3, 12, 9, 5, 5, false, 5, 5},
+                    CrossCase{"starts_to_the_right", 3, 9, 9, 12, 5, 5, false, 5, 5},
+                    CrossCase{"starts_at_the_limit", 5, 5, 6, 6, 5, 5, false, 5, 5},
+                    CrossCase{"one_side_before_the_limit", 5, 4, 6, 6, 5, 5, true, 5, 4}),
+    [](const testing::TestParamInfo<CrossCase>& param) { return std::string(param.param.name); });
+
+// The reverse passes' fixture: inputs, the used pairs, a list and the sweep.
+struct Sweep {
+  ScoreMatrix matrix;
+  ProteinSequence first, second;
+  RunInputs inputs;
+  UsedPairs used;
+  CandidateList list;
+  RegionSweep sweep;
+
+  Sweep(const char* matrixName, const char* a, const char* b, long open, long ext)
+      : matrix(Matrix(matrixName)), first(Protein(a)), second(Protein(b)) {
+    inputs = Inputs(first, second, matrix, open, ext);
+    used.Reset(inputs.rows, inputs.cols, 0);
+    list.Reset(2, 1000);
+    sweep.Reset(inputs, false);
+  }
+  RegionSweep::Located Locate(Region box, long threshold) {
+    return sweep.Locate(inputs, used, list, box, threshold);
+  }
+};
+
 TEST(KBestRegion, RegionAtTheFirstRowAndColumnDoesNotLookForCrossings) {
-  KBestProbe probe;
-  const ProteinSequence first = Protein("WWW"), second = Protein("WWW");
-  probe.Prepare(first, second, "blosum62", 11, 1, 2);
-  probe.AddNode(50, 0, 0, 3, 3, 2);  // would cross the region
-  probe.SetMinScore(1000);
-  probe.SetRegion(1, 2, 1, 2);
-  EXPECT_FALSE(probe.Locate());
-  EXPECT_EQ(probe.RegionTop(), 0);
-  EXPECT_EQ(probe.RegionLeft(), 0);
+  Sweep s("blosum62", "WWW", "WWW", 11, 1);
+  s.list.Offer(50, 0, 0, 3, 3, 2);  // would cross the region
+  const RegionSweep::Located located = s.Locate(Region{1, 2, 1, 2}, 1000);
+  EXPECT_FALSE(located.recompute);
+  EXPECT_EQ(located.region.top, 0);
+  EXPECT_EQ(located.region.left, 0);
+  EXPECT_EQ(located.region.bottom, 2);
+  EXPECT_EQ(located.region.right, 2);
 }
 
 TEST(KBestRegion, CrossingCandidateWidensTheRegion) {
   for (bool crossing : {false, true}) {
-    KBestProbe probe;
     // The alignments ending at (8, 8) die out three rows and columns up (C-W
     // scores -8), and with a steep extension no gap run reaches far.
-    const ProteinSequence first = Protein("CCCCCCCW"), second = Protein("WWWWWWWW");
-    probe.Prepare(first, second, "pam250", 1, 20, 2);
-    if (crossing) probe.AddNode(50, 0, 0, 8, 8, 2);
-    probe.SetMinScore(1000);
-    probe.SetRegion(8, 8, 8, 8);
-    EXPECT_EQ(probe.Locate(), crossing);
-    if (crossing) {  // the corner moved to the candidate's start point
-      EXPECT_EQ(probe.LimitRow(), 0);
-      EXPECT_EQ(probe.LimitCol(), 0);
-      EXPECT_EQ(probe.RegionTop(), 0);
-      EXPECT_EQ(probe.RegionLeft(), 0);
+    Sweep s("pam250", "CCCCCCCW", "WWWWWWWW", 1, 20);
+    if (crossing) s.list.Offer(50, 0, 0, 8, 8, 2);
+    const RegionSweep::Located located = s.Locate(Region{8, 8, 8, 8}, 1000);
+    EXPECT_EQ(located.recompute, crossing);
+    if (crossing) {  // grown to the candidate's start point
+      EXPECT_EQ(located.region.top, 0);
+      EXPECT_EQ(located.region.left, 0);
     } else {
-      EXPECT_GT(probe.RegionTop(), 0);
-      EXPECT_GT(probe.RegionLeft(), 0);
+      EXPECT_GT(located.region.top, 0);
+      EXPECT_GT(located.region.left, 0);
     }
   }
 }
 
 TEST(KBestRegion, QuietRegionNeedsNoRecomputation) {
-  KBestProbe probe;
-  const ProteinSequence first = Protein("CWWC"), second = Protein("CWWC");
-  probe.Prepare(first, second, "blosum62", 11, 1, 2);
-  probe.SetMinScore(100);
-  probe.SetRegion(3, 4, 3, 4);
-  EXPECT_FALSE(probe.Locate());
+  Sweep s("blosum62", "CWWC", "CWWC", 11, 1);
+  EXPECT_FALSE(s.Locate(Region{3, 4, 3, 4}, 100).recompute);
 }
 
 TEST(KBestRegion, ColumnPassSkipsUsedPairs) {
   for (bool used : {false, true}) {
-    KBestProbe probe;
-    const ProteinSequence first = Protein("W"), second = Protein("WC");
-    probe.Prepare(first, second, "blosum62", 11, 1, 2);
-    if (used) probe.MarkUsed(1, 1);
-    probe.SetMinScore(10);        // W-W scores 11
-    probe.SetRegion(1, 1, 2, 2);  // the box holds W-C only; column 1 comes from the growth
-    EXPECT_EQ(probe.Locate(), !used);
+    Sweep s("blosum62", "W", "WC", 11, 1);
+    if (used) s.used.Mark(1, 1);
+    // W-W scores 11; the box holds W-C only, column 1 comes from the growth.
+    EXPECT_EQ(s.Locate(Region{1, 1, 2, 2}, 10).recompute, !used);
   }
+}
+
+// ---------------------------------------------------------------------------
+// The packed forward kernel against the plain one
+
+struct KernelCase {
+  const char* name;
+  int open, ext;
+  int maxLength;  // both sequences 1..maxLength letters
+  int trials;
+  std::uint32_t seed;
+};
+
+std::ostream& operator<<(std::ostream& out, const KernelCase& c) { return out << c.name; }
+
+class KBestKernels : public testing::TestWithParam<KernelCase> {};
+
+ProteinSequence RandomProtein(DRand48& random, int maxLength, const char* letters) {
+  const int letterCount = static_cast<int>(std::char_traits<char>::length(letters));
+  std::string text;
+  for (int n = 1 + Draw(random, maxLength); n > 0; --n) text += letters[Draw(random, letterCount)];
+  return Protein(text.c_str());
+}
+
+void ExpectSameLists(const CandidateList& packed, const CandidateList& plain) {
+  ASSERT_EQ(packed.Count(), plain.Count());
+  for (long entry = 0; entry < plain.Count(); ++entry) {
+    SCOPED_TRACE("entry " + std::to_string(entry));
+    const Candidate &a = packed[entry], &b = plain[entry];
+    EXPECT_EQ(a.score, b.score);
+    EXPECT_EQ(a.startRow, b.startRow);
+    EXPECT_EQ(a.startCol, b.startCol);
+    EXPECT_EQ(a.endRow, b.endRow);
+    EXPECT_EQ(a.endCol, b.endCol);
+    EXPECT_EQ(a.top, b.top);
+    EXPECT_EQ(a.bottom, b.bottom);
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(a.right, b.right);
+  }
+  EXPECT_EQ(packed.Threshold(), plain.Threshold());
+}
+
+// One sweep of each kernel over the same region with the same used pairs
+// gives the same candidate list, entry by entry; and whole runs give the
+// same scores and records.
+TEST_P(KBestKernels, PackedKernelGivesThePlainResults) {
+  const KernelCase& c = GetParam();
+  DRand48 random(c.seed);
+  const ScoreMatrix blosum = Matrix("blosum62");
+  for (int trial = 0; trial < c.trials; ++trial) {
+    const char* letters = trial % 2 ? "ACW" : "ACDEFGHIKLMNPQRSTVWY";  // few letters: many ties
+    const ProteinSequence first = RandomProtein(random, c.maxLength, letters);
+    const ProteinSequence second = RandomProtein(random, c.maxLength, letters);
+    SCOPED_TRACE("seed " + std::to_string(c.seed) + " trial " + std::to_string(trial));
+    const RunInputs inputs = Inputs(first, second, blosum, c.open, c.ext);
+    ASSERT_TRUE(RegionSweep::PackedFits(inputs));
+
+    UsedPairs used;
+    used.Reset(inputs.rows, inputs.cols, 0);
+    for (int n = Draw(random, 3 * c.maxLength); n > 0; --n)
+      used.Mark(1 + Draw(random, static_cast<int>(inputs.rows)),
+                1 + Draw(random, static_cast<int>(inputs.cols)));
+    const long capacity = 1 + Draw(random, 30);
+    const long top = Draw(random, static_cast<int>(inputs.rows));
+    const long left = Draw(random, static_cast<int>(inputs.cols));
+    const Region region{top, inputs.rows, left, inputs.cols};
+    const long long points = static_cast<long long>(inputs.rows + 1) * (inputs.cols + 1);
+    CandidateList packedList, plainList;
+    packedList.Reset(capacity, points);
+    plainList.Reset(capacity, points);
+    RegionSweep sweep;
+    sweep.Reset(inputs, false);
+    ASSERT_EQ(sweep.Chosen(), RegionSweep::Kernel::packed);
+    sweep.ForwardPacked(inputs, used, packedList, region, capacity);
+    sweep.ForwardPlain(inputs, used, plainList, region, capacity);
+    ExpectSameLists(packedList, plainList);
+    // The reverse passes from a box of the bottom rows and right columns.
+    RegionSweep plainSweep;
+    plainSweep.Reset(inputs, true);
+    const Region box{1 + Draw(random, static_cast<int>(inputs.rows)), inputs.rows,
+                     1 + Draw(random, static_cast<int>(inputs.cols)), inputs.cols};
+    const long threshold = Draw(random, 20);
+    const RegionSweep::Located packedLocated = sweep.Locate(inputs, used, plainList, box, threshold);
+    const RegionSweep::Located plainLocated = plainSweep.Locate(inputs, used, plainList, box, threshold);
+    EXPECT_EQ(packedLocated.recompute, plainLocated.recompute);
+    EXPECT_EQ(packedLocated.region.top, plainLocated.region.top);
+    EXPECT_EQ(packedLocated.region.left, plainLocated.region.left);
+    EXPECT_EQ(packedLocated.region.bottom, plainLocated.region.bottom);
+    EXPECT_EQ(packedLocated.region.right, plainLocated.region.right);
+
+    const auto count = static_cast<std::size_t>(1 + Draw(random, 40));
+    KBestAlignments plainEngine;
+    plainEngine.SetKernel(KBestAlignments::Kernel::plain);
+    const KBestRun plain = RunKBest(plainEngine, first, second, blosum, c.open, c.ext, count);
+    const KBestRun packed = RunKBest(first, second, blosum, c.open, c.ext, count);
+    EXPECT_EQ(packed.error, plain.error);
+    EXPECT_EQ(packed.slots, plain.slots);
+    for (std::size_t k = 0; k < count; ++k) EXPECT_EQ(packed.records[k].entries, plain.records[k].entries);
+    if (HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Random, KBestKernels,
+    testing::Values(KernelCase{"open11_ext1", 11, 1, 60, 40, 11}, KernelCase{"free_gaps", 0, 0, 40, 40, 12},
+                    KernelCase{"open0_ext1", 0, 1, 40, 40, 13}, KernelCase{"gap_rewards", -2, -1, 30, 40, 14},
+                    KernelCase{"open_reward", -5, 2, 30, 40, 15}, KernelCase{"ext_reward", 6, -1, 30, 40, 16},
+                    KernelCase{"large_penalties", 1 << 20, 1 << 16, 40, 40, 17},
+                    KernelCase{"int_limits", INT_MAX, INT_MAX, 20, 20, 18},
+                    KernelCase{"int_limit_rewards", INT_MIN, INT_MIN, 10, 20, 19},
+                    KernelCase{"int_limit_open_reward", INT_MIN, 1, 10, 20, 20}),
+    [](const testing::TestParamInfo<KernelCase>& param) { return std::string(param.param.name); });
+
+// What the key cannot hold runs the plain kernel: the bits of a point and of
+// the largest value together decide, so tiny sequences pack even the int
+// limits (the table above runs them) and long ones do not.
+TEST(KBestKernels, KeyTooSmallRunsThePlainKernel) {
+  const ScoreMatrix blosum = Matrix("blosum62");
+  const ProteinSequence first = Protein("WAWCW"), second = Protein("WCWW");
+  struct Case {
+    long rows, cols;
+    int open, ext;
+    bool fits;
+  };
+  const Case cases[] = {{5, 4, INT_MAX, INT_MAX, true},          {5, 4, INT_MIN, INT_MIN, true},
+                        {1L << 15, 1L << 15, INT_MAX, 1, false}, {1L << 15, 1L << 15, 0, INT_MIN, false},
+                        {1L << 15, 1L << 15, 11, 1, true},       {1L << 17, 1L << 17, 11, 1, true},
+                        {1L << 24, 1L << 24, 11, 1, false},      {1L << 20, 1, 11, 1, true}};
+  for (const Case& c : cases) {
+    RunInputs inputs = Inputs(first, second, blosum, c.open, c.ext);
+    inputs.rows = c.rows;
+    inputs.cols = c.cols;
+    EXPECT_EQ(RegionSweep::PackedFits(inputs), c.fits)
+        << c.rows << " " << c.cols << " " << c.open << " " << c.ext;
+  }
+  RegionSweep sweep;
+  sweep.Reset(Inputs(first, second, blosum, 11, 1), true);
+  EXPECT_EQ(sweep.Chosen(), RegionSweep::Kernel::plain);
+  sweep.Reset(Inputs(first, second, blosum, 11, 1), false);
+  EXPECT_EQ(sweep.Chosen(), RegionSweep::Kernel::packed);
 }
 
 }  // namespace
