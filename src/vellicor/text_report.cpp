@@ -57,6 +57,9 @@ void TextReport::Alignments(const std::vector<Alignment>& alignments, const Pair
     const AlignmentSummary summary = SummarizeAlignment(alignment, label.querySequence, label.targetSequence,
                                                         model.matrix, model.open, model.ext);
     const long length = summary.length;
+    // With a negative penalty the k-best engine may count one run of gaps as
+    // several, each earning its opening: then the columns score less.
+    if (summary.score != alignment.score) out << " (the columns score " << summary.score << ")";
     out << ", query " << summary.queryStart << '-' << summary.queryEnd << ", target " << summary.targetStart
         << '-' << summary.targetEnd << ", identities " << summary.identities << '/' << length << " ("
         << Percent(summary.identities, length) << "), similarities " << summary.similarities << '/' << length
