@@ -1,0 +1,110 @@
+#include "vellicor/pictures.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
+
+#include "alignment/alignment.h"
+#include "plot/plot.h"
+#include "posterior/posterior.h"
+#include "vellicor/number_format.h"
+
+namespace {
+
+// "vellicor: cannot write output file 'NAME': REASON"
+class PictureFileError : public ExceptionBase {
+ public:
+  PictureFileError(const std::string& name, int error)
+      : ExceptionBase("vellicor: cannot write output file '" + name + "': " +
+                      (error != 0 ? std::strerror(error) : "write error")) {}
+};
+
+// Opens `name` for writing, runs `write` on it, and checks that every byte
+// reached the file.
+template <typename Write>
+void WriteFile(const std::string& name, Write write) {
+  std::ofstream file(name, std::ios::out | std::ios::trunc);
+  if (!file.is_open()) throw PictureFileError(name, errno);
+  write(file);
+  file.flush();
+  if (!file) throw PictureFileError(name, errno);
+  file.close();
+  if (file.fail()) throw PictureFileError(name, errno);
+}
+
+std::vector<std::pair<int, int>> PairsOf(const Alignment& alignment) {
+  std::vector<std::pair<int, int>> pairs;
+  for (const AlignedColumn& column : alignment.columns)
+    if (column.first >= 0 && column.second >= 0) pairs.emplace_back(column.first, column.second);
+  return pairs;
+}
+
+nlohmann::ordered_json NumbersOf(const std::vector<double>& values) {
+  nlohmann::ordered_json numbers = nlohmann::ordered_json::array();
+  for (const double value : values) numbers.push_back(nlohmann::ordered_json::parse(FormatNumber(value)));
+  return numbers;
+}
+
+}  // namespace
+
+bool WantsPictures(const Options& options) {
+  return !options.posterior.empty() || !options.posteriorSummary.empty() || !options.plot.empty();
+}
+
+void WritePictures(const Options& options, const RunModel& model, const PairLabel& label,
+                   const TemperatureResult& result) {
+  const Sequence& first = label.querySequence;
+  const Sequence& second = label.targetSequence;
+  const BoltzmannWeight& weights = model.Weights(0);
+  const bool scanPicture = !options.plot.empty() && result.vellicors.size() > 1;
+  const bool table = (!options.plot.empty() && !scanPicture) || !options.posteriorSummary.empty() ||
+                     PosteriorBytes(first.Length(), second.Length()) <= posteriorMemoryLimitBytes;
+
+  if (!options.posterior.empty() || !options.posteriorSummary.empty() || (!options.plot.empty() && !scanPicture)) {
+    PosteriorTable posteriors;
+    if (table) {
+      posteriors = ComputePosteriors(first, second, weights, model.open, model.ext);
+      if (!options.posterior.empty())
+        WriteFile(options.posterior, [&](std::ostream& out) {
+          WritePosteriorTsv(out, posteriors, first, second, options.posteriorMin);
+        });
+    } else {  // pairs too large for the table: the rows streamed straight to the file
+      WriteFile(options.posterior, [&](std::ostream& out) {
+        WritePosteriorTsvHeader(out);
+        posteriors = StreamPosteriors(
+            first, second, weights, model.open, model.ext, [&](std::size_t i, const double* row) {
+              WritePosteriorTsvRow(out, i, row, first, second, options.posteriorMin);
+            });
+      });
+    }
+    if (!options.posteriorSummary.empty()) {
+      const nlohmann::ordered_json summary = {
+          {"query", label.query},
+          {"target", label.target},
+          {"temperature", nlohmann::ordered_json::parse(FormatNumber(posteriors.temperature))},
+          {"vellicor", nlohmann::ordered_json::parse(FormatNumber(result.vellicors.front().vellicor))},
+          {"expected_aligned_pairs", nlohmann::ordered_json::parse(FormatNumber(posteriors.expectedPairs))},
+          {"query_aligned", NumbersOf(posteriors.firstAligned)},
+          {"target_aligned", NumbersOf(posteriors.secondAligned)}};
+      WriteFile(options.posteriorSummary, [&](std::ostream& out) {
+        out << summary.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+      });
+    }
+    if (!options.plot.empty() && !scanPicture) {
+      const Alignment optimal = OptimalLocalAlignment(first, second, model.matrix, model.open, model.ext);
+      PlotPosteriors(options.plot, posteriors, label.query, label.target, PairsOf(optimal));
+    }
+  }
+  if (scanPicture) {
+    std::vector<double> temperatures, vellicors;
+    for (const VellicorAt& row : result.vellicors) {
+      temperatures.push_back(row.temperature);
+      vellicors.push_back(row.vellicor);
+    }
+    PlotTemperatureScan(options.plot, temperatures, vellicors, result.optScore, label.query + " / " + label.target);
+  }
+  if (!options.plot.empty()) ReleasePlotCaches();
+}
