@@ -40,9 +40,9 @@ struct PartitionStats {
 //
 // An empty sequence leaves only the empty alignment: the result is 0. Throws
 // Alphabet::MatchError when a sequence's alphabet is not the one of its axis
-// of `weights`. A value leaving the range of xdouble ends the process with
-// "xdouble: overflow" or "xdouble: underflow" (status 8): for instance
-// (open + ext)/T of about 1.34e10 or more.
+// of `weights`. A value leaving the range of xdouble throws XdoubleRangeError
+// "xdouble: overflow" or "xdouble: underflow": for instance (open + ext)/T of
+// about 1.34e10 or more.
 // Time O(m*n), memory O(n): the two rows of `workspace`.
 double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
                                   const BoltzmannWeight& weights, int open, int ext,

@@ -256,6 +256,9 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
     Lanes** above = rows[1 - current];
     Lanes** row = rows[current];
     if (unitAbove > weightLimit || unitAbove < -weightLimit) return result;
+    // A raised flag already dooms the sweep: give up early.
+    if (i % 64 == 63 && std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID | FE_DIVBYZERO) != 0)
+      return result;
     const double one = std::ldexp(1.0, static_cast<int>(-unitAbove));
     const Lanes* pair = profile + static_cast<std::size_t>(first.codes[i]) * seg;
     Lanes sum = zeroLanes;
@@ -345,6 +348,7 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
                     const PartitionGapWeights& gaps, std::vector<double>& buffer, double& value) {
   const double temperature = weights.temperature;
   if (!(temperature > 0) || !(temperature < 1e300)) return false;
+  if (std::fegetround() != FE_TONEAREST) return false;  // the bound counts roundings to nearest
   double open = 0, ext = 0;
   if (!ToDouble(gaps.open, open) || !ToDouble(gaps.ext, ext)) return false;
   const Alphabet& rowAlphabet = first.GetAlphabet();
