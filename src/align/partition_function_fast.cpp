@@ -8,7 +8,10 @@
 // horizontal sum h(j) = open*(match + vertical)(j-1) + ext*h(j-1) is linear,
 // so each lane first sums within its own segment (from 0), then the true
 // value entering each segment (a carry, over the lanes in turn) is added to
-// the segment's cells as carry*ext^t, only while it still matters.
+// the segment's cells as carry*ext^t, only while it still matters. A row keeps
+// per cell d = (match + vertical) + horizontal, all the next row's match needs
+// from its diagonal, p = open*match + ext*vertical, the next row's vertical,
+// and the horizontal value for the corrections.
 //
 // Why the result prints right. Z is a sum over alignments a of W_a, the
 // product of the pair and gap weights along a; both kernels take the same
@@ -24,10 +27,11 @@
 //   exactly ext, so it stays below 2^-59). Hence the computed Z_f is
 //   sum_a W_a*prod(1+d_k) over the roundings on a's way, and
 //   |Z_f/Z - 1| <= exp(D_f) - 1 with D_f the largest sum of |d_k| over a term:
-//   per step of the path (at most m+n steps) a match costs 4 roundings, a
-//   vertical 2, a horizontal 2 plus 2 for the correction and, per segment
-//   boundary crossed, the carry (4) and ext^(seg-1) (2*log2(seg)+2); the row
-//   sums add seg+3 and Z m+2. So D_f <= u*((m+n)*(14 + 2*log2(seg)) + seg + m + 32).
+//   per step of the path (at most m+n steps) a match costs 5 roundings (the
+//   three sums of d, its correction, the 1 and the pair weight), a vertical
+//   2, a horizontal 3, plus one per column of a correction chain and, per
+//   segment boundary crossed, the carry (5) and ext^(seg-1) (2*log2(seg)+2);
+//   the row sums add seg+3 and Z m+2. So D_f <= u*((m+n)*(14 + 2*log2(seg)) + seg + m + 32).
 // - The exact kernel: every xdouble operation is a rounding (u) or drops a
 //   term: operator+ drops one below 2^-72 of the other, AddProduct (whose
 //   product is not normalised) one below 2^-36. Per step a match costs at most
@@ -163,35 +167,34 @@ struct WideSum {
 // the row above. `scale` is the exact power of two moving the row into its
 // own unit (skipped when 1).
 template <bool scaled>
-__attribute__((always_inline)) inline void RowPass(const Lanes* __restrict pair, const Lanes* __restrict upM,
-                                                   const Lanes* __restrict upV, const Lanes* __restrict upH,
-                                                   Lanes* __restrict curM, Lanes* __restrict curV,
-                                                   Lanes* __restrict curH, std::size_t seg, double one,
-                                                   double scale, double open, double ext, Lanes& sum) {
-  Lanes diagM = ShiftLanes(upM[seg - 1]), diagV = ShiftLanes(upV[seg - 1]), diagH = ShiftLanes(upH[seg - 1]);
+__attribute__((always_inline)) inline void RowPass(const Lanes* __restrict pair, const Lanes* __restrict upD,
+                                                   const Lanes* __restrict upP, Lanes* __restrict curD,
+                                                   Lanes* __restrict curP, Lanes* __restrict curH,
+                                                   std::size_t seg, double one, double scale, double open,
+                                                   double ext, Lanes& sum, Lanes& lastSum) {
+  Lanes diagD = ShiftLanes(upD[seg - 1]);
   Lanes h = zeroLanes;
   Lanes leftSum = h;
   Lanes s = sum;
   for (std::size_t t = 0; t < seg; ++t) {
-    const Lanes aboveM = upM[t], aboveV = upV[t], aboveH = upH[t];
-    Lanes m = pair[t] * (((one + diagM) + diagH) + diagV);
-    Lanes v = open * aboveM + ext * aboveV;
+    const Lanes aboveD = upD[t];
+    Lanes m = pair[t] * (one + diagD);
+    Lanes v = upP[t];
     if (scaled) {
       m = m * scale;
       v = v * scale;
     }
     // At t = 0 leftSum and h are zero: the segment's own sum starts at 0.
     h = open * leftSum + ext * h;
-    curM[t] = m;
-    curV[t] = v;
+    leftSum = m + v;
+    curD[t] = leftSum + h;
+    curP[t] = open * m + ext * v;
     curH[t] = h;
     s = s + m;
-    leftSum = m + v;
-    diagM = aboveM;
-    diagV = aboveV;
-    diagH = aboveH;
+    diagD = aboveD;
   }
   sum = s;
+  lastSum = leftSum;
 }
 
 // ext^power as mantissa * 2^exponent, by repeated squaring (2*log2(power)+2
@@ -261,20 +264,18 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
       return result;
     const double one = std::ldexp(1.0, static_cast<int>(-unitAbove));
     const Lanes* pair = profile + static_cast<std::size_t>(first.codes[i]) * seg;
-    Lanes sum = zeroLanes;
+    Lanes sum = zeroLanes, lastSum = zeroLanes;
     if (shift == 0)
-      RowPass<false>(pair, above[0], above[1], above[2], row[0], row[1], row[2], seg, one, 1.0, open, ext,
-                     sum);
+      RowPass<false>(pair, above[0], above[1], row[0], row[1], row[2], seg, one, 1.0, open, ext, sum,
+                     lastSum);
     else
-      RowPass<true>(pair, above[0], above[1], above[2], row[0], row[1], row[2], seg, one,
-                    std::ldexp(1.0, -shift), open, ext, sum);
+      RowPass<true>(pair, above[0], above[1], row[0], row[1], row[2], seg, one, std::ldexp(1.0, -shift), open,
+                    ext, sum, lastSum);
     const long long unit = unitAbove + shift;
 
     // Carries: the true horizontal value at each segment's first column.
     Lanes carry = zeroLanes;
     {
-      const Lanes& lastM = row[0][seg - 1];
-      const Lanes& lastV = row[1][seg - 1];
       const Lanes& lastH = row[2][seg - 1];
       double previous = 0;  // the carry of lane k-1
       for (int k = 1; k < lanes; ++k) {
@@ -287,20 +288,24 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
             trueLast = trueLast + std::ldexp(product, static_cast<int>(powerExponent));
           }
         }
-        previous = open * (lastM[k - 1] + lastV[k - 1]) + ext * trueLast;
+        previous = open * lastSum[k - 1] + ext * trueLast;
         carry.Set(k, previous);
       }
     }
-    // Corrections: h(t) += carry * ext^t while any lane's still counts.
+    // Corrections: h(t) and the diagonal sum d(t) += carry * ext^t while
+    // any lane's still counts against h(t).
     {
+      Lanes* d = row[0];
       Lanes* h = row[2];
       h[0] = h[0] + carry;
+      d[0] = d[0] + carry;
       Lanes correction = carry;
       for (std::size_t t = 1; t < seg; ++t) {
         correction = correction * ext;
         const Lanes cell = h[t];
         const bool counts = AnyGreater(correction, negligible * cell);
         h[t] = cell + correction;
+        d[t] = d[t] + correction;
         if (!counts) break;
       }
     }
