@@ -6,7 +6,13 @@
 //   sum of products of weights, so the operations are the positive forms of
 //   xdouble_positive.h, which skip the sign tests and the normalising loops;
 // - the cell to the left and the one above-left stay in locals from one
-//   column to the next instead of being read back from the rows.
+//   column to the next instead of being read back from the rows;
+// - where every operand of a cell has exponent 0 (the common case at moderate
+//   temperatures) and every intermediate mantissa stays in the normal range
+//   [2^-36, 2^36], each positive operation is exactly the double operation on
+//   the mantissas (equal exponents: the plain sum; no scaling; a zero operand
+//   adds 0 exactly), so the cell is computed so, tested once, and only a cell
+//   that fails the test is computed again with the xdouble operations.
 
 #include "align/partition_function.h"
 
@@ -56,6 +62,8 @@ double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
       left = next;
     }
   }
+  const bool plainGaps = openWeight.exponent == 0 && extWeight.exponent == 0;
+  const double openMantissa = openWeight.mantissa, extend = extWeight.mantissa;
   for (std::size_t i = 1; i < m; ++i) {
     std::swap(previousRow, currentRow);  // swaps buffers, copies nothing
     const xdouble* __restrict pairWeight = weights[first.codes[i]].values.data();
@@ -71,10 +79,35 @@ double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
     Cell diag = up[0];
     for (std::size_t j = 1; j < n; ++j) {
       const Cell above = up[j];
+      const xdouble& pair = pairWeight[column[j]];
       Cell next;
+      if (plainGaps && (diag.match.exponent | diag.horizontal.exponent | diag.vertical.exponent |
+                        pair.exponent | left.match.exponent | left.horizontal.exponent |
+                        left.vertical.exponent | above.match.exponent | above.vertical.exponent) == 0) {
+        // The mantissas, in the order of the operations below. The left and
+        // upper match values are never zero here (a pair weight times at least 1).
+        const double sum = ((1.0 + diag.match.mantissa) + diag.horizontal.mantissa) + diag.vertical.mantissa;
+        const double match = sum * pair.mantissa;
+        const double horizontalFirst = left.match.mantissa * openMantissa;
+        const double horizontal =
+            (horizontalFirst + extend * left.horizontal.mantissa) + openMantissa * left.vertical.mantissa;
+        const double verticalFirst = above.match.mantissa * openMantissa;
+        const double vertical = verticalFirst + extend * above.vertical.mantissa;
+        constexpr double low = xdouble::inverseHalfBound, high = xdouble::halfBound;
+        if ((sum <= high) & (match >= low) & (match <= high) & (horizontalFirst >= low) &
+            (horizontal <= high) & (verticalFirst >= low) & (vertical <= high)) {
+          next.match.mantissa = match;
+          next.horizontal.mantissa = horizontal;
+          next.vertical.mantissa = vertical;
+          cell[j] = next;
+          z = PositiveSum(z, next.match);
+          left = next;
+          diag = above;
+          continue;
+        }
+      }
       next.match = PositiveProduct(
-          PositiveSum(PositiveSum(PositiveSum(one, diag.match), diag.horizontal), diag.vertical),
-          pairWeight[column[j]]);
+          PositiveSum(PositiveSum(PositiveSum(one, diag.match), diag.horizontal), diag.vertical), pair);
       next.horizontal = PositiveProduct(left.match, openWeight);
       AddPositiveProduct(next.horizontal, extWeight, left.horizontal);
       AddPositiveProduct(next.horizontal, openWeight, left.vertical);
