@@ -3,6 +3,9 @@
 // program runs it, and random pairs of a few lengths. The baseline beside it
 // is the same recurrence over plain doubles (its sum overflows to infinity on
 // the long pair, at full speed): the ratio is the price of the extended range.
+// Three kernels side by side: the plain reference, the exact kernel
+// (SwPartitionFunctionForward) and the certified one (SwPartitionFunction,
+// whose counter exact_share is the part of its calls the exact kernel answered).
 
 #include <benchmark/benchmark.h>
 

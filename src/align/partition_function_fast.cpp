@@ -122,6 +122,30 @@ __attribute__((always_inline)) inline Lanes ShiftLanes(const Lanes& in) {
   return {__builtin_shuffle(in.low, zero, low), __builtin_shuffle(in.low, in.high, high)};
 }
 
+// The binary exponent of a positive double, floor(log2 x) for a normal one;
+// -1023 for zero and subnormals (an upper bound of floor(log2 x) there).
+inline int ExponentOf(double x) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return static_cast<int>(bits >> 52) - 1023;
+}
+
+// 2^e, exactly, for -1022 <= e <= 1023.
+inline double PowerOfTwo(int e) {
+  const std::uint64_t bits = static_cast<std::uint64_t>(e + 1023) << 52;
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+// frexp without the library call for normal values.
+inline double Fraction(double x, int& e) {
+  const int top = ExponentOf(x);
+  if (top < -1000 || top > 1000) return std::frexp(x, &e);
+  e = top + 1;
+  return x * PowerOfTwo(-e);
+}
+
 // An xdouble weight as a double, exactly, or false when it lies outside
 // [2^-weightLimit, 2^weightLimit] (or is not positive).
 bool ToDouble(const xdouble& x, double& out) {
@@ -143,7 +167,7 @@ struct WideSum {
   // Adds value * 2^unit, value > 0 and finite.
   void Add(double value, long long unit) {
     int e = 0;
-    const double vm = std::frexp(value, &e);
+    const double vm = Fraction(value, e);
     const long long ve = unit + e;
     const long long d = ve - exponent;
     if (d > 200) {
@@ -158,7 +182,7 @@ struct WideSum {
     } else {
       mantissa = mantissa + std::ldexp(vm, static_cast<int>(d));
     }
-    mantissa = std::frexp(mantissa, &e);
+    mantissa = Fraction(mantissa, e);
     exponent += e;
   }
 };
@@ -262,15 +286,15 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
     // A raised flag already dooms the sweep: give up early.
     if (i % 64 == 63 && std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID | FE_DIVBYZERO) != 0)
       return result;
-    const double one = std::ldexp(1.0, static_cast<int>(-unitAbove));
+    const double one = PowerOfTwo(static_cast<int>(-unitAbove));
     const Lanes* pair = profile + static_cast<std::size_t>(first.codes[i]) * seg;
     Lanes sum = zeroLanes, lastSum = zeroLanes;
     if (shift == 0)
       RowPass<false>(pair, above[0], above[1], row[0], row[1], row[2], seg, one, 1.0, open, ext, sum,
                      lastSum);
     else
-      RowPass<true>(pair, above[0], above[1], row[0], row[1], row[2], seg, one, std::ldexp(1.0, -shift), open,
-                    ext, sum, lastSum);
+      RowPass<true>(pair, above[0], above[1], row[0], row[1], row[2], seg, one, PowerOfTwo(-shift), open, ext,
+                    sum, lastSum);
     const long long unit = unitAbove + shift;
 
     // Carries: the true horizontal value at each segment's first column.
@@ -282,10 +306,14 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
         double trueLast = lastH[k - 1];
         if (previous != 0) {
           const double product = previous * powerMantissa;
-          const long long topBit = std::ilogb(product) + 1 + powerExponent;
-          if (trueLast == 0 || topBit > std::ilogb(trueLast) - 60) {
+          // Above 2^topBit, and kept unless below 2^-60 of the cell.
+          const long long topBit = ExponentOf(product) + 1 + powerExponent;
+          const int cellBit = ExponentOf(trueLast);
+          if (cellBit < -1000 || topBit > cellBit - 60) {
             if (topBit < -1000) return result;  // would underflow
-            trueLast = trueLast + std::ldexp(product, static_cast<int>(powerExponent));
+            trueLast = trueLast + (powerExponent >= -1000 && powerExponent <= 1000
+                                       ? product * PowerOfTwo(static_cast<int>(powerExponent))
+                                       : std::ldexp(product, static_cast<int>(powerExponent)));
           }
         }
         previous = open * lastSum[k - 1] + ext * trueLast;
@@ -318,7 +346,8 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
     // The row's match sum sets the next unit: only its magnitude matters (a
     // vertical or horizontal value far above it, should one overflow, raises
     // the flag that sends the call to the exact kernel).
-    const int top = std::ilogb(rowSum);
+    const int top = ExponentOf(rowSum);
+    if (top > weightLimit || top < -weightLimit) return result;
     shift = top > quietMax || top < -quietMax ? top : 0;
     unitAbove = unit;
     current = 1 - current;
