@@ -10,8 +10,8 @@
 // value entering each segment (a carry, over the lanes in turn) is added to
 // the segment's cells as carry*ext^t, only while it still matters. A row keeps
 // per cell d = (match + vertical) + horizontal, all the next row's match needs
-// from its diagonal, p = open*match + ext*vertical, the next row's vertical,
-// and the horizontal value for the corrections.
+// from its diagonal, and p = open*match + ext*vertical, the next row's
+// vertical; the horizontal sum itself stays in a register.
 //
 // Why the result prints right. Z is a sum over alignments a of W_a, the
 // product of the pair and gap weights along a; both kernels take the same
@@ -22,9 +22,13 @@
 //   starts an alignment is a normal double) every + and * is exact up to a
 //   factor (1+d), |d| <= u; the power-of-two unit changes are exact; a dropped
 //   correction or carry or Z term changes its sum by a factor (1+d) with
-//   |d| <= 2^-59 (corrections are dropped once below 2^-60 of their cell; the
-//   cell then grows at least by ext per column while the correction shrinks by
-//   exactly ext, so it stays below 2^-59). Hence the computed Z_f is
+//   |d| <= 2^-59 (a correction is dropped once below 2^-60 of a lower bound of
+//   the segment's own horizontal sum at that cell, min(open, ext) times the
+//   uncorrected d of the cell before, up to three roundings; that sum then
+//   grows at least by ext per column, up to a rounding, while the correction
+//   shrinks by ext, so every later one stays below 2^-59 of it and of d, into
+//   which it would go; a carry is dropped on the same terms, judged on the
+//   exponents). Hence the computed Z_f is
 //   sum_a W_a*prod(1+d_k) over the roundings on a's way, and
 //   |Z_f/Z - 1| <= exp(D_f) - 1 with D_f the largest sum of |d_k| over a term:
 //   per step of the path (at most m+n steps) a match costs 5 roundings (the
@@ -41,7 +45,9 @@
 //   both are below 1e-4. Each final ln(mantissa) + exponent*ln(base), times
 //   T, adds at most 8u*(|ln Z| + 32)*T + 2u*|T ln Z| (the system log within 2
 //   ulps, the constants and each operation within one rounding).
-// So |V_f - V_x| <= R = 1.05*(T*(1.01*(D_f + D_x) + 16u*(|ln Z_f| + 32)) + 4u*|V_f|).
+// So |V_f - V_x| <= R = 1.05*(T*(1.01*(D_f + D_x) + 16u*(|ln Z_f| + 32)) + 4u*|V_f|),
+// the 1.05 covering the difference of the two |ln Z| and the roundings of
+// V_f -+ R. Only round-to-nearest is certified.
 // The doubles printing as one given string with %.6g form an interval
 // (rounding to six digits is monotone, ties included), so when V_f - R and
 // V_f + R print alike, V_x prints so too, and V_f is returned. Otherwise, and
@@ -193,9 +199,9 @@ struct WideSum {
 template <bool scaled>
 __attribute__((always_inline)) inline void RowPass(const Lanes* __restrict pair, const Lanes* __restrict upD,
                                                    const Lanes* __restrict upP, Lanes* __restrict curD,
-                                                   Lanes* __restrict curP, Lanes* __restrict curH,
-                                                   std::size_t seg, double one, double scale, double open,
-                                                   double ext, Lanes& sum, Lanes& lastSum) {
+                                                   Lanes* __restrict curP, std::size_t seg, double one,
+                                                   double scale, double open, double ext, Lanes& sum,
+                                                   Lanes& lastSum, Lanes& lastH) {
   Lanes diagD = ShiftLanes(upD[seg - 1]);
   Lanes h = zeroLanes;
   Lanes leftSum = h;
@@ -213,12 +219,12 @@ __attribute__((always_inline)) inline void RowPass(const Lanes* __restrict pair,
     leftSum = m + v;
     curD[t] = leftSum + h;
     curP[t] = open * m + ext * v;
-    curH[t] = h;
     s = s + m;
     diagD = aboveD;
   }
   sum = s;
   lastSum = leftSum;
+  lastH = h;
 }
 
 // ext^power as mantissa * 2^exponent, by repeated squaring (2*log2(power)+2
@@ -250,17 +256,16 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
   const std::size_t seg = (n + lanes - 1) / lanes;
   const int alphabetSize = second.GetAlphabet().Size();
   const int rowLetters = first.GetAlphabet().Size();
-  // Seven rows of lanes (two rows of three values) and a profile per row letter.
-  const std::size_t vectors = seg * (6 + static_cast<std::size_t>(rowLetters));
+  // Two rows of two values (d and p) and a profile per row letter.
+  const std::size_t vectors = seg * (4 + static_cast<std::size_t>(rowLetters));
   buffer.resize(vectors * lanes + lanes);
   double* base = buffer.data();
   while (reinterpret_cast<std::uintptr_t>(base) % sizeof(Lanes) != 0) ++base;
   // The lanes live in the workspace's doubles: each object begun in place.
   Lanes* store = reinterpret_cast<Lanes*>(base);
   for (std::size_t q = 0; q < vectors; ++q) new (store + q) Lanes(zeroLanes);
-  Lanes* rows[2][3] = {{store, store + seg, store + 2 * seg},
-                       {store + 3 * seg, store + 4 * seg, store + 5 * seg}};
-  Lanes* profile = store + 6 * seg;
+  Lanes* rows[2][2] = {{store, store + seg}, {store + 2 * seg, store + 3 * seg}};
+  Lanes* profile = store + 4 * seg;
   const int* column = second.codes.data();
   for (int a = 0; a < rowLetters; ++a) {
     Lanes* p = profile + static_cast<std::size_t>(a) * seg;
@@ -275,6 +280,8 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
   long long powerExponent;
   PowerOf(ext, seg - 1, powerMantissa, powerExponent);
 
+  // 2^-60 * min(open, ext), rounded low enough to stay a lower bound.
+  const double horizontalFloor = negligible * ((open < ext ? open : ext) * (1 - 8 * unitRoundoff));
   WideSum z;
   long long unitAbove = 0;  // the unit of the row above
   int shift = 0;            // unit of this row minus unitAbove
@@ -288,19 +295,17 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
       return result;
     const double one = PowerOfTwo(static_cast<int>(-unitAbove));
     const Lanes* pair = profile + static_cast<std::size_t>(first.codes[i]) * seg;
-    Lanes sum = zeroLanes, lastSum = zeroLanes;
+    Lanes sum = zeroLanes, lastSum = zeroLanes, lastH = zeroLanes;
     if (shift == 0)
-      RowPass<false>(pair, above[0], above[1], row[0], row[1], row[2], seg, one, 1.0, open, ext, sum,
-                     lastSum);
+      RowPass<false>(pair, above[0], above[1], row[0], row[1], seg, one, 1.0, open, ext, sum, lastSum, lastH);
     else
-      RowPass<true>(pair, above[0], above[1], row[0], row[1], row[2], seg, one, PowerOfTwo(-shift), open, ext,
-                    sum, lastSum);
+      RowPass<true>(pair, above[0], above[1], row[0], row[1], seg, one, PowerOfTwo(-shift), open, ext, sum,
+                    lastSum, lastH);
     const long long unit = unitAbove + shift;
 
     // Carries: the true horizontal value at each segment's first column.
     Lanes carry = zeroLanes;
     {
-      const Lanes& lastH = row[2][seg - 1];
       double previous = 0;  // the carry of lane k-1
       for (int k = 1; k < lanes; ++k) {
         double trueLast = lastH[k - 1];
@@ -320,20 +325,20 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
         carry.Set(k, previous);
       }
     }
-    // Corrections: h(t) and the diagonal sum d(t) += carry * ext^t while
-    // any lane's still counts against h(t).
+    // Corrections: d(t) += carry * ext^t while any lane's still counts
+    // against the segment's own horizontal sum h(t), which is at least
+    // min(open, ext) * d(t-1) (uncorrected) up to three roundings.
     {
       Lanes* d = row[0];
-      Lanes* h = row[2];
-      h[0] = h[0] + carry;
-      d[0] = d[0] + carry;
+      Lanes before = d[0];
+      d[0] = before + carry;
       Lanes correction = carry;
       for (std::size_t t = 1; t < seg; ++t) {
         correction = correction * ext;
-        const Lanes cell = h[t];
-        const bool counts = AnyGreater(correction, negligible * cell);
-        h[t] = cell + correction;
-        d[t] = d[t] + correction;
+        const Lanes cell = d[t];
+        const bool counts = AnyGreater(correction, horizontalFloor * before);
+        d[t] = cell + correction;
+        before = cell;
         if (!counts) break;
       }
     }
