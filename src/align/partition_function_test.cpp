@@ -310,9 +310,10 @@ TEST(PartitionFunction, FastKernelGivesTheReferenceBitForBit) {
   }
 }
 
-// A sequence against itself and a mutated copy: the sums grow past 2^36
-// along the diagonal, so cells on both sides of the normal range of the
-// mantissas, and the plain double form of a cell against its xdouble form.
+// A sequence against a mutated copy: the sums grow past 2^36 along the
+// diagonal (and at the higher temperatures everywhere, many powers of 2^72),
+// so cells on both sides of the normal range of the mantissas and of each
+// exponent step, and the plain double form of a cell against its xdouble form.
 TEST(PartitionFunction, CellsCrossingTheMantissaRangeGiveTheReferenceBitForBit) {
   DRand48 random(19);
   SCOPED_TRACE("seed 19");
@@ -324,7 +325,7 @@ TEST(PartitionFunction, CellsCrossingTheMantissaRangeGiveTheReferenceBitForBit) 
     ProteinSequence second = first;
     for (int& code : second.codes)
       if (random.Next() < 0.2) code = static_cast<int>(random.Next() * 20);
-    for (const double temperature : {0.7, 1.0, 1.6, 3.0})
+    for (const double temperature : {0.7, 1.0, 1.6, 3.0, 10.0, 100.0})
       for (const int ext : {1, 0}) {
         const BoltzmannWeight weights(blosum62, temperature);
         EXPECT_EQ(Bits(SwPartitionFunctionForward(first, second, weights, 11 * ext, ext, workspace)),
