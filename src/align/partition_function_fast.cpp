@@ -364,14 +364,17 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
   return result;
 }
 
-SweepResult SweepPortable(const Sequence& first, const Sequence& second, const double* pairWeights,
-                          double open, double ext, std::vector<double>& buffer) {
+// Two builds of the sweep, chosen at run time; out of line, so that every
+// operation of the sweep is done when the caller reads the flags.
+__attribute__((noinline)) SweepResult SweepPortable(const Sequence& first, const Sequence& second,
+                                                    const double* pairWeights, double open, double ext,
+                                                    std::vector<double>& buffer) {
   return Sweep(first, second, pairWeights, open, ext, buffer);
 }
 
-__attribute__((target("avx2"))) SweepResult SweepAvx2(const Sequence& first, const Sequence& second,
-                                                      const double* pairWeights, double open, double ext,
-                                                      std::vector<double>& buffer) {
+__attribute__((noinline, target("avx2"))) SweepResult SweepAvx2(const Sequence& first, const Sequence& second,
+                                                                const double* pairWeights, double open,
+                                                                double ext, std::vector<double>& buffer) {
   return Sweep(first, second, pairWeights, open, ext, buffer);
 }
 
