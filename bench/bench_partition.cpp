@@ -3,6 +3,9 @@
 // program runs it, and random pairs of a few lengths. The baseline beside it
 // is the same recurrence over plain doubles (its sum overflows to infinity on
 // the long pair, at full speed): the ratio is the price of the extended range.
+// Three kernels side by side: the plain reference, the exact kernel
+// (SwPartitionFunctionForward) and the certified one (SwPartitionFunction,
+// whose counter exact_share is the part of its calls the exact kernel answered).
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +90,56 @@ void BM_DoubleBaselineLongPair(benchmark::State& state) {
   CountCells(state, pair.first, pair.second);
 }
 BENCHMARK(BM_DoubleBaselineLongPair)->Unit(benchmark::kMillisecond);
+
+// The certified fast path (the sweep over doubles, or the exact kernel when
+// it cannot settle the printed digits) on the same pair.
+void BM_PartitionFastLongPair(benchmark::State& state) {
+  const LongPair& pair = LongProteinPair();
+  const BoltzmannWeight weights(Blosum62(), 1.0);
+  PartitionWorkspace workspace;
+  PartitionStats stats;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(SwPartitionFunction(pair.first, pair.second, weights, 11, 1, workspace, &stats));
+  CountCells(state, pair.first, pair.second);
+  state.counters["exact_share"] =
+      static_cast<double>(stats.exact) / static_cast<double>(stats.exact + stats.certified);
+}
+BENCHMARK(BM_PartitionFastLongPair)->Unit(benchmark::kMillisecond);
+
+// Reference, exact and fast side by side on random pairs of a few lengths.
+void BM_PartitionReferenceRandom(benchmark::State& state) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  const ProteinSequence first = RandomProtein(length, 1), second = RandomProtein(length, 2);
+  const BoltzmannWeight weights(Blosum62(), 1.0);
+  for (auto _ : state) benchmark::DoNotOptimize(SwPartitionFunctionReference(first, second, weights, 11, 1));
+  CountCells(state, first, second);
+}
+BENCHMARK(BM_PartitionReferenceRandom)->Arg(100)->Arg(300)->Arg(1000);
+
+void BM_PartitionExactRandom(benchmark::State& state) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  const ProteinSequence first = RandomProtein(length, 1), second = RandomProtein(length, 2);
+  const BoltzmannWeight weights(Blosum62(), 1.0);
+  PartitionWorkspace workspace;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(SwPartitionFunctionForward(first, second, weights, 11, 1, workspace));
+  CountCells(state, first, second);
+}
+BENCHMARK(BM_PartitionExactRandom)->Arg(100)->Arg(300)->Arg(1000);
+
+void BM_PartitionFastRandom(benchmark::State& state) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  const ProteinSequence first = RandomProtein(length, 1), second = RandomProtein(length, 2);
+  const BoltzmannWeight weights(Blosum62(), 1.0);
+  PartitionWorkspace workspace;
+  PartitionStats stats;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(SwPartitionFunction(first, second, weights, 11, 1, workspace, &stats));
+  CountCells(state, first, second);
+  state.counters["exact_share"] =
+      static_cast<double>(stats.exact) / static_cast<double>(stats.exact + stats.certified);
+}
+BENCHMARK(BM_PartitionFastRandom)->Arg(100)->Arg(300)->Arg(1000);
 
 // Random pairs; the wrapper without a workspace allocates its two rows per call.
 void BM_PartitionRandom(benchmark::State& state) {

@@ -6,10 +6,19 @@
 //   sum of products of weights, so the operations are the positive forms of
 //   xdouble_positive.h, which skip the sign tests and the normalising loops;
 // - the cell to the left and the one above-left stay in locals from one
-//   column to the next instead of being read back from the rows.
+//   column to the next instead of being read back from the rows;
+// - where the terms of each sum of a cell share one exponent (neighbouring
+//   cells mostly do, at any temperature) and every intermediate mantissa stays
+//   in the normal range [2^-36, 2^36], each positive operation is exactly the
+//   double operation on the mantissas (equal exponents: the plain sum; no
+//   scaling; a zero operand adds 0 exactly; the 1 that starts an alignment is
+//   added as 1 or 2^-72 or dropped, by the diagonal's exponent), so the cell
+//   is computed so, tested once, and only a cell that fails the test is
+//   computed again with the xdouble operations.
 
 #include "align/partition_function.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "align/partition_gap_weights.h"
@@ -56,6 +65,8 @@ double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
       left = next;
     }
   }
+  const double openMantissa = openWeight.mantissa, extend = extWeight.mantissa;
+  const std::int32_t openExponent = openWeight.exponent, extExponent = extWeight.exponent;
   for (std::size_t i = 1; i < m; ++i) {
     std::swap(previousRow, currentRow);  // swaps buffers, copies nothing
     const xdouble* __restrict pairWeight = weights[first.codes[i]].values.data();
@@ -71,10 +82,57 @@ double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
     Cell diag = up[0];
     for (std::size_t j = 1; j < n; ++j) {
       const Cell above = up[j];
+      const xdouble& pair = pairWeight[column[j]];
       Cell next;
+      // The plain form of the cell: the terms of each sum share one exponent
+      // (a zero term, exponent 0, adds 0.0 where it passes), the diagonal's
+      // at least 0 so that the 1 is added as 1 (exponent 0), as 2^-72 (1) or
+      // dropped (2 or more), and no mantissa leaves [2^-36, 2^36].
+      const std::int32_t diagExponent = diag.match.exponent;
+      const std::int32_t horizontalExponent = left.match.exponent + openExponent;
+      const std::int32_t verticalExponent = above.match.exponent + openExponent;
+      const std::int32_t matchExponent = diagExponent + pair.exponent;
+      const bool allZero =
+          (diag.match.exponent | diag.horizontal.exponent | diag.vertical.exponent | pair.exponent |
+           left.match.exponent | left.horizontal.exponent | left.vertical.exponent | above.match.exponent |
+           above.vertical.exponent | openExponent | extExponent) == 0;
+      if (allZero ||
+          ((diag.horizontal.exponent == diagExponent) & (diag.vertical.exponent == diagExponent) &
+           (diagExponent >= 0) & (left.horizontal.exponent + extExponent == horizontalExponent) &
+           (left.vertical.exponent + openExponent == horizontalExponent) &
+           (above.vertical.exponent + extExponent == verticalExponent) &
+           (matchExponent < xdouble::exponentLimit) & (horizontalExponent < xdouble::exponentLimit) &
+           (horizontalExponent > -xdouble::exponentLimit) & (verticalExponent < xdouble::exponentLimit) &
+           (verticalExponent > -xdouble::exponentLimit))) {
+        // The mantissas, in the order of the operations below. The left and
+        // upper match values are never zero here (a pair weight times at least 1).
+        const double oneTerm = diagExponent == 0 ? 1.0 : diagExponent == 1 ? xdouble::inverseBase : 0.0;
+        const double sum =
+            ((oneTerm + diag.match.mantissa) + diag.horizontal.mantissa) + diag.vertical.mantissa;
+        const double match = sum * pair.mantissa;
+        const double horizontalFirst = left.match.mantissa * openMantissa;
+        const double horizontal =
+            (horizontalFirst + extend * left.horizontal.mantissa) + openMantissa * left.vertical.mantissa;
+        const double verticalFirst = above.match.mantissa * openMantissa;
+        const double vertical = verticalFirst + extend * above.vertical.mantissa;
+        constexpr double low = xdouble::inverseHalfBound, high = xdouble::halfBound;
+        if ((sum <= high) & (match >= low) & (match <= high) & (horizontalFirst >= low) &
+            (horizontal <= high) & (verticalFirst >= low) & (vertical <= high)) {
+          next.match.mantissa = match;
+          next.match.exponent = matchExponent;
+          next.horizontal.mantissa = horizontal;
+          next.horizontal.exponent = horizontalExponent;
+          next.vertical.mantissa = vertical;
+          next.vertical.exponent = verticalExponent;
+          cell[j] = next;
+          z = PositiveSum(z, next.match);
+          left = next;
+          diag = above;
+          continue;
+        }
+      }
       next.match = PositiveProduct(
-          PositiveSum(PositiveSum(PositiveSum(one, diag.match), diag.horizontal), diag.vertical),
-          pairWeight[column[j]]);
+          PositiveSum(PositiveSum(PositiveSum(one, diag.match), diag.horizontal), diag.vertical), pair);
       next.horizontal = PositiveProduct(left.match, openWeight);
       AddPositiveProduct(next.horizontal, extWeight, left.horizontal);
       AddPositiveProduct(next.horizontal, openWeight, left.vertical);

@@ -15,6 +15,14 @@
 struct PartitionWorkspace {
   std::vector<DynCell<xdouble>> previous;
   std::vector<DynCell<xdouble>> current;
+  std::vector<double> striped;  // the rows and profiles of SwPartitionFunction's sweep
+};
+
+// How many calls of SwPartitionFunction returned the fast value and how many
+// ran the exact kernel: a hook for tests and measurements.
+struct PartitionStats {
+  long long certified = 0;
+  long long exact = 0;
 };
 
 // The vellicor T*ln Z, Z the partition function of all local alignments of
@@ -32,9 +40,9 @@ struct PartitionWorkspace {
 //
 // An empty sequence leaves only the empty alignment: the result is 0. Throws
 // Alphabet::MatchError when a sequence's alphabet is not the one of its axis
-// of `weights`. A value leaving the range of xdouble ends the process with
-// "xdouble: overflow" or "xdouble: underflow" (status 8): for instance
-// (open + ext)/T of about 1.34e10 or more.
+// of `weights`. A value leaving the range of xdouble throws XdoubleRangeError
+// "xdouble: overflow" or "xdouble: underflow": for instance (open + ext)/T of
+// about 1.34e10 or more.
 // Time O(m*n), memory O(n): the two rows of `workspace`.
 double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
                                   const BoltzmannWeight& weights, int open, int ext,
@@ -49,5 +57,27 @@ double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
 // kernel above is tested against, bit for bit.
 double SwPartitionFunctionReference(const Sequence& first, const Sequence& second,
                                     const BoltzmannWeight& weights, int open, int ext);
+
+// The vellicor T*ln Z as the report prints it: a double that prints with six
+// significant digits (std::cout's default, %g) exactly as the exact kernel's
+// value SwPartitionFunctionForward would, byte for byte. The two doubles may
+// differ only beyond the sixth significant digit and only so far that they
+// still print alike; a caller printing more digits, or computing with the
+// value, must call SwPartitionFunctionForward instead. Same arguments, same
+// errors (Alphabet::MatchError, XdoubleRangeError with the exact kernel's
+// text, thrown where it throws them) and the same result 0 for an empty
+// sequence. Most calls take a fast sweep over doubles and a proven bound on
+// its distance to the exact value (partition_function_fast.cpp); when that
+// cannot settle the six digits, or the input lies outside what the proof
+// covers (temperature not positive, weights beyond 2^+-1000, Z growing past
+// 2^1000 within a row's reach, a floating-point exception), the exact kernel
+// runs. `stats`, when given, counts which of the two answered.
+// Time O(m*n), memory O(n) in `workspace`.
+double SwPartitionFunction(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                           int open, int ext, PartitionWorkspace& workspace, PartitionStats* stats = nullptr);
+
+// The same with a workspace of its own, allocated per call.
+double SwPartitionFunction(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                           int open, int ext);
 
 #endif

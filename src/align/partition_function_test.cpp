@@ -310,6 +310,31 @@ TEST(PartitionFunction, FastKernelGivesTheReferenceBitForBit) {
   }
 }
 
+// A sequence against a mutated copy: the sums grow past 2^36 along the
+// diagonal (and at the higher temperatures everywhere, many powers of 2^72),
+// so cells on both sides of the normal range of the mantissas and of each
+// exponent step, and the plain double form of a cell against its xdouble form.
+TEST(PartitionFunction, CellsCrossingTheMantissaRangeGiveTheReferenceBitForBit) {
+  DRand48 random(19);
+  SCOPED_TRACE("seed 19");
+  ScoreMatrix blosum62(proteinAlphabet, proteinAlphabet);
+  ASSERT_TRUE(GetProteinMatrix("blosum62", blosum62));
+  PartitionWorkspace workspace;
+  for (int trial = 0; trial < 12; ++trial) {
+    const ProteinSequence first = RandomProtein(random, 20 + trial * 7, 20);
+    ProteinSequence second = first;
+    for (int& code : second.codes)
+      if (random.Next() < 0.2) code = static_cast<int>(random.Next() * 20);
+    for (const double temperature : {0.7, 1.0, 1.6, 3.0, 10.0, 100.0})
+      for (const int ext : {1, 0}) {
+        const BoltzmannWeight weights(blosum62, temperature);
+        EXPECT_EQ(Bits(SwPartitionFunctionForward(first, second, weights, 11 * ext, ext, workspace)),
+                  Bits(SwPartitionFunctionReference(first, second, weights, 11 * ext, ext)))
+            << "trial " << trial << " T=" << temperature << " ext " << ext;
+      }
+  }
+}
+
 TEST(PartitionFunction, EmptySequencesLeaveOnlyTheEmptyAlignment) {
   const ScoreMatrix matrix = UniformMatrix(5);
   const BoltzmannWeight weights(matrix, 1.0);

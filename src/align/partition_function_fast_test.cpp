@@ -1,0 +1,224 @@
+// SwPartitionFunction against the exact kernel: the same six printed digits
+// on every input, the exact kernel's errors, and the fallback taken where the
+// digits are in doubt.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "align/partition_function.h"
+#include "extended_range/xdouble_testing.h"
+#include "proteinmatrix/protein_matrix.h"
+#include "seqtools/drand48.h"
+
+namespace {
+
+std::string Printed(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+ScoreMatrix Matrix(const char* name) {
+  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
+  if (!GetProteinMatrix(name, matrix)) ADD_FAILURE() << "no matrix " << name;
+  return matrix;
+}
+
+ProteinSequence RandomProtein(DRand48& random, int length) {
+  ProteinSequence sequence;
+  sequence.codes.resize(static_cast<std::size_t>(length));
+  for (int& code : sequence.codes) code = static_cast<int>(random.Next() * 20);
+  return sequence;
+}
+
+ProteinSequence Protein(const char* letters) {
+  ProteinSequence sequence;
+  sequence = letters;
+  return sequence;
+}
+
+// Horse myoglobin and rabbit beta-globin, and a stretch of each reversed.
+const char* const myoglobin =
+    "GLSDGEWQQVLNVWGKVEADIAGHGQEVLIRLFTGHPETLEKFDKFKHLKTEAEMKASEDLKKHGTVVLTALGGILKKKGHHEAELKPLAQSHATKHKIP"
+    "IKYLEFISDAIIHVLHSKHPGNFGADAQGAMTKALELFRNDIAAKYKELGFQG";
+const char* const betaGlobin =
+    "VHLSSEEKSAVTALWGKVNVEEVGGEALGRLLVVYPWTQRFFESFGDLSSANAVMNNPKVKAHGKKVLAAFSEGLSHLDNLKGTFAKLSELHCDKLHVDP"
+    "ENFRLLGNVLVIVLSHHFGKEFTPQVQAAYQKVVAGVANALAHKYH";
+
+struct Penalties {
+  int open, ext;
+};
+
+// Prints as the exact kernel, and counts into `stats`.
+void ExpectPrintsAsExact(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                         Penalties gaps, PartitionWorkspace& workspace, PartitionStats& stats) {
+  const double exact = SwPartitionFunctionForward(first, second, weights, gaps.open, gaps.ext, workspace);
+  const double certified =
+      SwPartitionFunction(first, second, weights, gaps.open, gaps.ext, workspace, &stats);
+  EXPECT_EQ(Printed(certified), Printed(exact))
+      << "T=" << weights.temperature << " gaps " << gaps.open << "/" << gaps.ext << " lengths "
+      << first.Length() << " x " << second.Length() << std::hexfloat << " exact " << exact << " fast "
+      << certified;
+}
+
+const double temperatures[] = {0.1, 0.3, 1.0, 2.5, 10.0, 100.0};
+const Penalties penalties[] = {{11, 1}, {5, 2}, {8, 0}, {0, 3}};
+
+TEST(CertifiedPartition, PrintsAsTheExactKernelOnRandomAndRealPairs) {
+  DRand48 random(29);
+  SCOPED_TRACE("seed 29");
+  PartitionWorkspace workspace;
+  PartitionStats stats;
+  for (const char* name : {"blosum62", "pam250", "blosum45"}) {
+    const ScoreMatrix matrix = Matrix(name);
+    SCOPED_TRACE(name);
+    for (const double temperature : temperatures) {
+      const BoltzmannWeight weights(matrix, temperature);
+      for (const Penalties gaps : penalties) {
+        ExpectPrintsAsExact(Protein(myoglobin), Protein(betaGlobin), weights, gaps, workspace, stats);
+        for (int trial = 0; trial < 3; ++trial) {
+          const ProteinSequence first = RandomProtein(random, 1 + static_cast<int>(random.Next() * 90));
+          const ProteinSequence second = RandomProtein(random, 1 + static_cast<int>(random.Next() * 90));
+          ExpectPrintsAsExact(first, second, weights, gaps, workspace, stats);
+        }
+      }
+    }
+  }
+  // Most calls are answered by the sweep; the rest were checked just as well.
+  std::printf("certified %lld, exact kernel %lld\n", stats.certified, stats.exact);
+  EXPECT_GT(stats.certified, 3 * stats.exact);
+}
+
+// A temperature bisected onto the point where the printed value steps from
+// one six-digit string to the next: there the bound cannot tell the two apart
+// and the exact kernel must answer; just beside it, the sweep again.
+TEST(CertifiedPartition, FallsBackAtARoundingBoundaryOfThePrintedDigits) {
+  const ScoreMatrix matrix = Matrix("blosum62");
+  const ProteinSequence first = Protein(myoglobin), second = Protein(betaGlobin);
+  PartitionWorkspace workspace;
+  const auto exactAt = [&](double t) {
+    return SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, t), 11, 1, workspace);
+  };
+  for (double low : {1.0, 2.0, 7.0}) {
+    double high = low * 1.001;
+    ASSERT_NE(Printed(exactAt(low)), Printed(exactAt(high)));
+    for (int step = 0; step < 60 && high - low > 1e-15 * low; ++step) {
+      const double middle = 0.5 * (low + high);
+      (Printed(exactAt(middle)) == Printed(exactAt(low)) ? low : high) = middle;
+    }
+    PartitionStats stats;
+    for (const double t : {low, high}) {
+      const BoltzmannWeight weights(matrix, t);
+      EXPECT_EQ(Printed(SwPartitionFunction(first, second, weights, 11, 1, workspace, &stats)),
+                Printed(exactAt(t)))
+          << "T=" << t;
+    }
+    EXPECT_EQ(stats.exact, 2) << "T near " << low;
+    PartitionStats away;
+    const double aside = low * (1 - 1e-4);
+    EXPECT_EQ(
+        Printed(SwPartitionFunction(first, second, BoltzmannWeight(matrix, aside), 11, 1, workspace, &away)),
+        Printed(exactAt(aside)));
+    EXPECT_EQ(away.certified, 1);
+  }
+}
+
+// Outside the proof the exact kernel answers: a negative temperature, a
+// temperature at which the weights leave the range of doubles, penalties at
+// the limits of int, a gap extension that pays.
+TEST(CertifiedPartition, UnusualInputsTakeTheExactKernel) {
+  DRand48 random(31);
+  const ScoreMatrix matrix = Matrix("pam250");
+  const ProteinSequence first = RandomProtein(random, 40), second = RandomProtein(random, 33);
+  struct Case {
+    double temperature;
+    Penalties gaps;
+    bool exact;  // must take the exact kernel
+  };
+  for (const Case& c : {Case{-1.0, {11, 1}, true}, Case{-7.5, {3, 1}, true}, Case{0.004, {11, 1}, true},
+                        Case{1.0, {2147483647, 1}, true}, Case{1e9, {2147483647, 2147483647}, false},
+                        Case{1.0, {5, -1}, false}, Case{1e300, {11, 1}, true}}) {
+    PartitionWorkspace workspace;
+    PartitionStats stats;
+    const BoltzmannWeight weights(matrix, c.temperature);
+    ExpectPrintsAsExact(first, second, weights, c.gaps, workspace, stats);
+    EXPECT_EQ(stats.certified + stats.exact, 1);
+    if (c.exact) {
+      EXPECT_EQ(stats.exact, 1) << "T=" << c.temperature;
+    }
+  }
+}
+
+TEST(CertifiedPartition, EmptySequencesGiveZero) {
+  const BoltzmannWeight weights(Matrix("blosum62"), 1.0);
+  const ProteinSequence empty, some = Protein("ARND");
+  PartitionWorkspace workspace;
+  EXPECT_EQ(SwPartitionFunction(empty, some, weights, 11, 1, workspace), 0.0);
+  EXPECT_EQ(SwPartitionFunction(some, empty, weights, 11, 1, workspace), 0.0);
+}
+
+TEST(CertifiedPartition, RefusesSequencesOverAnotherAlphabet) {
+  const BoltzmannWeight weights(Matrix("blosum62"), 1.0);
+  Sequence dna(dnaAlphabet);
+  dna.codes = {0, 1};
+  EXPECT_THROW(SwPartitionFunction(dna, Protein("AR"), weights, 11, 1), Alphabet::MatchError);
+}
+
+// The range errors of the exact kernel, with its text, at the same inputs.
+TEST(CertifiedPartition, RangeErrorsAsTheExactKernel) {
+  ScoreMatrix zeros(proteinAlphabet, proteinAlphabet), tens(proteinAlphabet, proteinAlphabet);
+  for (auto& row : zeros.rows) std::fill(row.values.begin(), row.values.end(), 0);
+  for (auto& row : tens.rows) std::fill(row.values.begin(), row.values.end(), 10);
+  const ProteinSequence pair = Protein("AR"), fifteen = Protein("AAAAAAAAAAAAAAA");
+  struct Case {
+    const ScoreMatrix* matrix;
+    double temperature;
+    const ProteinSequence* sequence;
+    const char* error;
+  };
+  for (const Case& c :
+       {Case{&zeros, 1e-11, &pair, "xdouble: underflow"}, Case{&tens, 1e-8, &fifteen, "xdouble: overflow"},
+        Case{&tens, 1e-3, &fifteen, "no error"}}) {
+    const BoltzmannWeight weights(*c.matrix, c.temperature);
+    EXPECT_EQ(RangeErrorOf([&] { SwPartitionFunctionForward(*c.sequence, *c.sequence, weights, 11, 1); }),
+              c.error);
+    EXPECT_EQ(RangeErrorOf([&] { SwPartitionFunction(*c.sequence, *c.sequence, weights, 11, 1); }), c.error);
+  }
+}
+
+// Lengths around multiples of the eight lanes, one letter up.
+TEST(CertifiedPartition, EveryLengthAroundTheLaneCount) {
+  DRand48 random(37);
+  const BoltzmannWeight weights(Matrix("blosum62"), 1.0);
+  PartitionWorkspace workspace;
+  PartitionStats stats;
+  for (int n = 1; n <= 35; ++n) {
+    const ProteinSequence first = RandomProtein(random, 1 + n % 7 * 5), second = RandomProtein(random, n);
+    ExpectPrintsAsExact(first, second, weights, {11, 1}, workspace, stats);
+    ExpectPrintsAsExact(second, first, weights, {3, 1}, workspace, stats);
+  }
+  EXPECT_GT(stats.certified, 0);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Long random pairs, where the row units and the carries over long segments
+// matter: too slow for the sanitizer build.
+TEST(CertifiedPartition, LongPairs) {
+  DRand48 random(41);
+  const ScoreMatrix matrix = Matrix("blosum62");
+  PartitionWorkspace workspace;
+  PartitionStats stats;
+  const ProteinSequence first = RandomProtein(random, 1500), second = RandomProtein(random, 1800);
+  for (const double temperature : {0.3, 1.0, 3.0, 10.0})
+    ExpectPrintsAsExact(first, second, BoltzmannWeight(matrix, temperature), {11, 1}, workspace, stats);
+  ExpectPrintsAsExact(first, second, BoltzmannWeight(matrix, 1.0), {2, 1}, workspace, stats);
+  EXPECT_GT(stats.certified, 0);
+}
+#endif
+
+}  // namespace
