@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -451,4 +452,9 @@ void PlotTemperatureScan(const std::string& path, const std::vector<double>& tem
     ShowText(cr, left + 58, top + 46,
              "optimal score " + NumberText(optScore) + " (the limit as T falls to 0)", Anchor::left, true);
   });
+}
+
+void ReleasePlotCaches() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }

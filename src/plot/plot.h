@@ -63,4 +63,9 @@ void PlotPosteriors(const std::string& path, const PosteriorTable& table, const 
 void PlotTemperatureScan(const std::string& path, const std::vector<double>& temperatures,
                          const std::vector<double>& vellicors, double optScore, const std::string& ids);
 
+// Frees the caches that cairo and fontconfig keep for the life of the process
+// once text was drawn, so that a leak check at exit sees none. Call with no
+// picture being drawn on any thread; drawing again afterwards is allowed.
+void ReleasePlotCaches();
+
 #endif

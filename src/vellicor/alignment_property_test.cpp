@@ -39,9 +39,15 @@ ProteinSequence Related(std::mt19937& random, const ProteinSequence& source) {
   for (int edit = 0; edit < 6 && !letters2.empty(); ++edit) {
     const std::size_t at = random() % letters2.size();
     switch (random() % 3) {
-      case 0: letters2[at] = letters[random() % 20]; break;
-      case 1: letters2.insert(at, 1 + random() % 3, letters[random() % 20]); break;
-      default: letters2.erase(at, 1 + random() % 3); break;
+      case 0:
+        letters2[at] = letters[random() % 20];
+        break;
+      case 1:
+        letters2.insert(at, 1 + random() % 3, letters[random() % 20]);
+        break;
+      default:
+        letters2.erase(at, 1 + random() % 3);
+        break;
     }
   }
   ProteinSequence sequence;
@@ -85,12 +91,13 @@ TEST_P(ShownAlignments, ScoresCoordinatesAndPairsHold) {
   PairWorkspace workspace;
   for (int round = 0; round < 40; ++round) {
     const ProteinSequence first = Random(random, 5 + random() % 60);
-    const ProteinSequence second = round % 2 == 0 ? Related(random, first) : Random(random, 5 + random() % 60);
+    const ProteinSequence second =
+        round % 2 == 0 ? Related(random, first) : Random(random, 5 + random() % 60);
 
     const TemperatureResult optimal = ComputeTemperature(temperatureModel, first, second, workspace);
     ASSERT_TRUE(optimal.alignment);
-    const AlignmentSummary summary =
-        SummarizeAlignment(*optimal.alignment, first, second, temperatureModel.matrix, options.open, options.ext);
+    const AlignmentSummary summary = SummarizeAlignment(*optimal.alignment, first, second,
+                                                        temperatureModel.matrix, options.open, options.ext);
     EXPECT_EQ(summary.score, optimal.optScore);
     EXPECT_EQ(optimal.alignment->score, optimal.optScore);
     if (!optimal.alignment->columns.empty()) {

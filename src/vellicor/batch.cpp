@@ -18,6 +18,7 @@
 #include "vellicor/ordered_pool.h"
 #include "vellicor/output_error.h"
 #include "vellicor/pair_space.h"
+#include "vellicor/pictures.h"
 
 namespace {
 
@@ -220,7 +221,11 @@ int RunPairs(const Options& options, const RunModel& model, const std::vector<st
     const PairPosition pair = space.At(position);
     const SequenceRecord& query = queries[pair.query];
     const SequenceRecord& target = targets[pair.target];
-    writer->Pair(PairLabel{query.id, target.id, query.sequence, target.sequence}, outcome);
+    const PairLabel label{query.id, target.id, query.sequence, target.sequence};
+    // Only a single-pair run asks for these files.
+    if (WantsPictures(options) && outcome.result)
+      WritePictures(options, model, label, std::get<TemperatureResult>(*outcome.result));
+    writer->Pair(label, outcome);
     if (!sink) CheckOutput(sink);
     if (!outcome.result) {
       anyFailed = true;

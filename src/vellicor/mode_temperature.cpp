@@ -13,8 +13,8 @@ TemperatureResult ComputeTemperature(const RunModel& model, const ProteinSequenc
   if (!model.maxWord) {
     result.optScore = SmithWaterman(first, second, model.matrix, model.open, model.ext);
     for (std::size_t k = 0; k < model.temperatures.size(); ++k)
-      result.vellicors[k].vellicor = SwPartitionFunctionForward(first, second, model.Weights(k), model.open,
-                                                                model.ext, workspace.partition);
+      result.vellicors[k].vellicor =
+          SwPartitionFunction(first, second, model.Weights(k), model.open, model.ext, workspace.partition);
     if (model.align)
       result.alignment =
           OptimalLocalAlignment(first, second, model.matrix, model.open, model.ext, workspace.alignment);

@@ -21,10 +21,22 @@ namespace {
 // value like any other and goes on to its own error ("protein matrix  not
 // valid", the unreadable input file). After "--" TCLAP ignores every argument
 // and so does this.
-const std::set<std::string> textOptions{"-s",       "--scorematrix", "-i", "--input",  "--query",
-                                        "--target", "--format",      "-o", "--output", "--shard"};
-const std::set<std::string> numberOptions{"-t",    "--temperature", "-k", "--kbest", "--shuffle", "--open",
-                                          "--ext", "--minw",        "-w", "--word",  "--threads"};
+const std::set<std::string> textOptions{"--posterior",
+                                        "--posterior-summary",
+                                        "--plot",
+                                        "-s",
+                                        "--scorematrix",
+                                        "-i",
+                                        "--input",
+                                        "--query",
+                                        "--target",
+                                        "--format",
+                                        "-o",
+                                        "--output",
+                                        "--shard"};
+const std::set<std::string> numberOptions{"-t",        "--temperature", "-k",        "--kbest",
+                                          "--shuffle", "--open",        "--ext",     "--minw",
+                                          "-w",        "--word",        "--threads", "--posterior-min"};
 
 void RefuseEmptyArguments(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
@@ -265,6 +277,19 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     TCLAP::ValueArg<int> threads("", "threads", "threads for many pairs (default: every core)", false, 0,
                                  "integer", cmd);
     TCLAP::SwitchArg quiet("q", "quiet", "no progress line on standard error", cmd, false);
+    TCLAP::ValueArg<std::string> posterior(
+        "", "posterior", "write the posterior probability of every aligned pair to this TSV file", false, "",
+        "filename", cmd);
+    TCLAP::ValueArg<double> posteriorMin("", "posterior-min",
+                                         "the least posterior written by --posterior (default: 0.01)", false,
+                                         0.01, "floating point number", cmd);
+    TCLAP::ValueArg<std::string> posteriorSummary(
+        "", "posterior-summary",
+        "write the expected number of aligned pairs and each residue's probability of being aligned (JSON)",
+        false, "", "filename", cmd);
+    TCLAP::ValueArg<std::string> plot(
+        "", "plot", "draw the posteriors (or a temperature scan) into this .svg, .png or .pdf file", false,
+        "", "filename", cmd);
     TCLAP::SwitchArg listMatrices("", "list-matrices", "print the names of the built-in matrices and stop",
                                   cmd, false);
     TCLAP::UnlabeledMultiArg<std::string> files(
@@ -291,6 +316,48 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     options.inputGiven = input.isSet();
     options.verbose = verbose.getValue();
     options.align = align.getValue();
+    if (shuffles.isSet()) {
+      if (!temperature.isSet()) throw CommandLineError("vellicor: --shuffles needs temperature mode (-t)\n");
+      if (shuffles.getValue() < 1 || shuffles.getValue() > 1000000)
+        throw CommandLineError("vellicor: --shuffles takes 1 to 1000000 (got " +
+                               std::to_string(shuffles.getValue()) + ")\n");
+      options.shuffles = static_cast<unsigned>(shuffles.getValue());
+    }
+    if (shuffleWindow.isSet()) {
+      if (!shuffles.isSet()) throw CommandLineError("vellicor: --shuffle-window goes with --shuffles\n");
+      if (shuffleWindow.getValue() < 1)
+        throw CommandLineError("vellicor: --shuffle-window must be at least 1 (got " +
+                               std::to_string(shuffleWindow.getValue()) + ")\n");
+      options.shuffleWindow = static_cast<unsigned>(shuffleWindow.getValue());
+    }
+    if (databaseSize.isSet()) {
+      if (!shuffles.isSet()) throw CommandLineError("vellicor: --database-size goes with --shuffles\n");
+      if (!(databaseSize.getValue() >= 1) || !std::isfinite(databaseSize.getValue()))
+        throw CommandLineError("vellicor: --database-size must be at least 1\n");
+      options.databaseSize = databaseSize.getValue();
+    }
+    options.posterior = posterior.getValue();
+    options.posteriorSummary = posteriorSummary.getValue();
+    options.plot = plot.getValue();
+    options.posteriorMin = posteriorMin.getValue();
+    for (const TCLAP::ValueArg<std::string>* file : {&posterior, &posteriorSummary, &plot})
+      if (file->isSet() && file->getValue().empty())
+        throw CommandLineError("vellicor: --" + file->getName() + " needs a file name\n");
+    if (!(options.posteriorMin >= 0.0 && options.posteriorMin <= 1.0))
+      throw CommandLineError("vellicor: --posterior-min must lie in [0, 1]\n");
+    if (posterior.isSet() || posteriorSummary.isSet() || plot.isSet()) {
+      const auto refuse = [](const char* why) {
+        throw CommandLineError(std::string("vellicor: ") + why + "\n");
+      };
+      if (!temperature.isSet())
+        refuse("--posterior, --posterior-summary and --plot need temperature mode (-t)");
+      if (word.isSet())
+        refuse("--posterior, --posterior-summary and --plot take the gapped model: not with --word");
+      if (allVsAll.getValue() || query.isSet())
+        refuse(
+            "--posterior, --posterior-summary and --plot describe one pair: not with --all-vs-all or "
+            "--query");
+    }
     if (options.align && options.mode == Mode::temperature && options.wordGiven)
       throw CommandLineError("vellicor: --align shows gapped alignments; it does not go with --word\n");
     options.allVsAll = allVsAll.getValue();

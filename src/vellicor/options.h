@@ -43,6 +43,19 @@ struct Options {
   bool quiet = false;                       // no progress line
   unsigned shardIndex = 1, shardCount = 1;  // --shard I/N, 1-based
 
+  // Significance by shuffles (temperature mode): `shuffles` shuffles of the
+  // second sequence, shuffle i made with the generator seeded with i, within
+  // windows of `shuffleWindow` residues (0: the whole sequence); E-values
+  // against `databaseSize` targets (0: the number of target records).
+  unsigned shuffles = 0;
+  unsigned shuffleWindow = 0;
+  double databaseSize = 0;
+
+  // Files beside a single-pair temperature report: the pair posteriors
+  // (TSV), their summary (JSON), a picture (.svg, .png or .pdf).
+  std::string posterior, posteriorSummary, plot;
+  double posteriorMin = 0.01;  // the least posterior written to `posterior`
+
   // Positional files: one holding the pair, or two whose first records
   // are the pair (in place of -i).
   std::vector<std::string> files;

@@ -18,8 +18,8 @@ namespace {
 class PictureFileError : public ExceptionBase {
  public:
   PictureFileError(const std::string& name, int error)
-      : ExceptionBase("vellicor: cannot write output file '" + name + "': " +
-                      (error != 0 ? std::strerror(error) : "write error")) {}
+      : ExceptionBase("vellicor: cannot write output file '" + name +
+                      "': " + (error != 0 ? std::strerror(error) : "write error")) {}
 };
 
 // Opens `name` for writing, runs `write` on it, and checks that every byte
@@ -63,7 +63,8 @@ void WritePictures(const Options& options, const RunModel& model, const PairLabe
   const bool table = (!options.plot.empty() && !scanPicture) || !options.posteriorSummary.empty() ||
                      PosteriorBytes(first.Length(), second.Length()) <= posteriorMemoryLimitBytes;
 
-  if (!options.posterior.empty() || !options.posteriorSummary.empty() || (!options.plot.empty() && !scanPicture)) {
+  if (!options.posterior.empty() || !options.posteriorSummary.empty() ||
+      (!options.plot.empty() && !scanPicture)) {
     PosteriorTable posteriors;
     if (table) {
       posteriors = ComputePosteriors(first, second, weights, model.open, model.ext);
@@ -104,7 +105,8 @@ void WritePictures(const Options& options, const RunModel& model, const PairLabe
       temperatures.push_back(row.temperature);
       vellicors.push_back(row.vellicor);
     }
-    PlotTemperatureScan(options.plot, temperatures, vellicors, result.optScore, label.query + " / " + label.target);
+    PlotTemperatureScan(options.plot, temperatures, vellicors, result.optScore,
+                        label.query + " / " + label.target);
   }
   if (!options.plot.empty()) ReleasePlotCaches();
 }

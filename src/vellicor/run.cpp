@@ -12,6 +12,7 @@
 #include "vellicor/modes.h"
 #include "vellicor/output_error.h"
 #include "vellicor/pair_reader.h"
+#include "vellicor/pictures.h"
 #include "vellicor/run_model.h"
 #include "vellicor/text_report.h"
 
@@ -106,8 +107,10 @@ int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
     CheckOutput(out);
   }
   PairWorkspace workspace;
-  report.Result(ComputePair(model, first, second, workspace), PairLabel{ids[0], ids[1], first, second},
-                model);
+  const PairResult result = ComputePair(model, first, second, workspace);
+  const PairLabel label{ids[0], ids[1], first, second};
+  if (WantsPictures(options)) WritePictures(options, model, label, std::get<TemperatureResult>(result));
+  report.Result(result, label, model);
   CheckOutput(out);
   return 0;
 }
