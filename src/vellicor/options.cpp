@@ -34,9 +34,11 @@ const std::set<std::string> textOptions{"--posterior",
                                         "-o",
                                         "--output",
                                         "--shard"};
-const std::set<std::string> numberOptions{"-t",        "--temperature", "-k",        "--kbest",
-                                          "--shuffle", "--open",        "--ext",     "--minw",
-                                          "-w",        "--word",        "--threads", "--posterior-min"};
+const std::set<std::string> numberOptions{"-t",         "--temperature",    "-k",
+                                          "--kbest",    "--shuffle",        "--open",
+                                          "--ext",      "--minw",           "-w",
+                                          "--word",     "--threads",        "--posterior-min",
+                                          "--shuffles", "--shuffle-window", "--database-size"};
 
 void RefuseEmptyArguments(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
@@ -277,6 +279,17 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     TCLAP::ValueArg<int> threads("", "threads", "threads for many pairs (default: every core)", false, 0,
                                  "integer", cmd);
     TCLAP::SwitchArg quiet("q", "quiet", "no progress line on standard error", cmd, false);
+    TCLAP::ValueArg<int> shuffles(
+        "", "shuffles",
+        "temperature mode: how surprising the scores are, from this many shuffles of the "
+        "second sequence",
+        false, 0, "integer", cmd);
+    TCLAP::ValueArg<int> shuffleWindow("", "shuffle-window",
+                                       "with --shuffles, shuffle within windows of this many residues", false,
+                                       0, "integer", cmd);
+    TCLAP::ValueArg<double> databaseSize(
+        "", "database-size", "with --shuffles, E-values for this many targets (default: the targets)", false,
+        0, "number", cmd);
     TCLAP::ValueArg<std::string> posterior(
         "", "posterior", "write the posterior probability of every aligned pair to this TSV file", false, "",
         "filename", cmd);
