@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "alignment/alignment.h"
-#include "plot/plot.h"
 #include "posterior/posterior.h"
 #include "vellicor/number_format.h"
+#include "vellicor/plotter.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ void WritePictures(const Options& options, const RunModel& model, const PairLabe
     }
     if (!options.plot.empty() && !scanPicture) {
       const Alignment optimal = OptimalLocalAlignment(first, second, model.matrix, model.open, model.ext);
-      PlotPosteriors(options.plot, posteriors, label.query, label.target, PairsOf(optimal));
+      Plotter().plotPosteriors(options.plot, posteriors, label.query, label.target, PairsOf(optimal));
     }
   }
   if (scanPicture) {
@@ -105,8 +105,8 @@ void WritePictures(const Options& options, const RunModel& model, const PairLabe
       temperatures.push_back(row.temperature);
       vellicors.push_back(row.vellicor);
     }
-    PlotTemperatureScan(options.plot, temperatures, vellicors, result.optScore,
-                        label.query + " / " + label.target);
+    Plotter().plotTemperatureScan(options.plot, temperatures, vellicors, result.optScore,
+                                  label.query + " / " + label.target);
   }
-  if (!options.plot.empty()) ReleasePlotCaches();
+  if (!options.plot.empty()) Plotter().releasePlotCaches();
 }
