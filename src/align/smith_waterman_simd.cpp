@@ -1,0 +1,277 @@
+// SmithWaterman in SIMD lanes: the local recurrences of smith_waterman.cpp,
+// striped over `second` (Farrar's layout) and evaluated in saturating 8-bit
+// or 16-bit lanes, compiled once per instruction set and dispatched at run
+// time.
+//
+// Layout: with W lanes and S = ceil(n / W) segments, column j = k*S + s sits
+// in lane k of vector s, so vector s of a row holds columns s, S + s, 2S + s,
+// ... and consecutive vectors hold consecutive columns lane by lane. Padding
+// columns (j >= n, all at the end) score the lowest lane value against every
+// letter. The row of first[i] has, per column, M (pair ends it), V (letter
+// of `first` against a gap) and H (letter of `second` against a gap):
+//   M(i, j) = pair + max(0, T(i-1, j-1)),  T = max(M, V, H)
+//   V(i, j) = max(M(i-1, j) - firstGap, V(i-1, j) - ext)
+//   H(i, j) = max(max(M, V)(i, j-1) - firstGap, H(i, j-1) - ext)
+// M and V need only the row above, so they are plain vector operations; H is
+// a scan along the row whose result feeds nothing else of the same row. The
+// first pass takes each lane's scan from its own previous segment and starts
+// segment 0 from nothing; a second pass carries the last segment of each lane
+// into the next lane and stops as soon as the carry improves no lane (after
+// that every value is what the sequential scan gives, because subtracting
+// `ext` with saturation distributes over max).
+//
+// Why saturating lanes are exact. With open >= 0 and ext >= 0 (so firstGap
+// >= 0) the result depends on the states only through max(0, T) and the best
+// M, so a state's value matters only where it is >= 0. Every computed value
+// equals the true one where the true one is >= 0 and is negative where the
+// true one is: saturating at the bottom keeps a negative value negative, and
+// a penalty or a pair score clipped to the lane range gives a negative value
+// exactly where the true one is below the lane range (a pair score below it
+// stays negative after max(0, T) <= top - 1 is added to it). At the top, a
+// match reaching the lane's top (saturated, or a pair score clipped down to
+// it) makes the row's best equal the top, and every V and H is some M minus
+// non-negative penalties: so a best below the top proves that nothing
+// saturated upwards and the best is exact. A best at the top sends the pair
+// to the wider lanes, and from 16 bits to the scalar kernel. Negative
+// penalties (gaps that earn, so that values below zero grow again) always go
+// to the scalar kernel.
+
+// Every target the compiler can build, the portable one included, so that
+// tests can force each of them; the one to run is chosen at run time.
+#ifndef HWY_COMPILE_ALL_ATTAINABLE
+#define HWY_COMPILE_ALL_ATTAINABLE
+#endif
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "align/smith_waterman.h"
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "align/smith_waterman_simd.cpp"
+#include <hwy/aligned_allocator.h>
+#include <hwy/foreach_target.h>  // re-includes this file once per target
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace vellicor_smith_waterman {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+template <typename Lane>
+Lane Clipped(std::int64_t value) {
+  return static_cast<Lane>(std::min<std::int64_t>(
+      std::max<std::int64_t>(value, std::numeric_limits<Lane>::min()), std::numeric_limits<Lane>::max()));
+}
+
+// The vector with every lane moved one lane up (towards higher columns) and
+// `fill` in lane 0. Through memory, since the lanes of wide registers do not
+// all shift in one instruction; done once per row or per carry pass.
+template <class D, class V, typename Lane>
+V ShiftedUp(D d, V vector, Lane fill, Lane* __restrict buffer) {
+  hn::StoreU(vector, d, buffer + 1);
+  buffer[0] = fill;
+  return hn::LoadU(d, buffer);
+}
+
+// The best local score in lanes of type Lane, or false when it reaches the
+// top of the lane (then the result is left to wider arithmetic).
+template <typename Lane>
+bool BestLocalScore(const int* firstCodes, std::size_t m, const int* secondCodes, std::size_t n,
+                    const ScoreMatrix& matrix, std::int64_t firstGap, std::int64_t ext, int& score) {
+  const hn::ScalableTag<Lane> d;
+  using Vector = hn::Vec<decltype(d)>;
+  constexpr Lane lowest = std::numeric_limits<Lane>::min(), highest = std::numeric_limits<Lane>::max();
+  const std::size_t lanes = hn::Lanes(d), segments = (n + lanes - 1) / lanes, rowSize = segments * lanes;
+  const std::size_t letters = matrix.rows.size();
+
+  // One allocation: the profile (per letter of `first`, its scores against the
+  // striped columns), T and H of the row, V of the next row, the shift buffer.
+  hwy::AlignedFreeUniquePtr<Lane[]> storage = hwy::AllocateAligned<Lane>((letters + 3) * rowSize + 2 * lanes);
+  Lane* __restrict profile = storage.get();
+  Lane* __restrict bestOf = profile + letters * rowSize;  // T = max(M, V, H) of the row
+  Lane* __restrict horizontalOf = bestOf + rowSize;
+  Lane* __restrict verticalOf = horizontalOf + rowSize;  // V of the next row
+  Lane* __restrict shiftBuffer = verticalOf + rowSize;
+
+  // Only the letters `first` uses get a profile row.
+  std::vector<bool> used(letters, false);
+  for (std::size_t i = 0; i < m; ++i) used[static_cast<std::size_t>(firstCodes[i])] = true;
+  for (std::size_t letter = 0; letter < letters; ++letter) {
+    if (!used[letter]) continue;
+    const int* pairScore = matrix.rows[letter].values.data();
+    Lane* row = profile + letter * rowSize;
+    for (std::size_t s = 0; s < segments; ++s)
+      for (std::size_t k = 0; k < lanes; ++k) {
+        const std::size_t j = k * segments + s;
+        row[s * lanes + k] = j < n ? Clipped<Lane>(pairScore[secondCodes[j]]) : lowest;
+      }
+  }
+  // Row -1: no alignment ends there (0 stands for "not above 0", see below).
+  std::fill(bestOf, bestOf + 3 * rowSize, Lane{0});
+
+  const Vector zero = hn::Zero(d), top = hn::Set(d, highest);
+  const Vector gapFirst = hn::Set(d, Clipped<Lane>(firstGap)), gapNext = hn::Set(d, Clipped<Lane>(ext));
+  Vector best = zero;
+  for (std::size_t i = 0; i < m; ++i) {
+    const Lane* __restrict pairScores = profile + static_cast<std::size_t>(firstCodes[i]) * rowSize;
+    // (i-1, j-1) of lane k's first column is the last column of lane k-1.
+    Vector diag = ShiftedUp(d, hn::Load(d, bestOf + rowSize - lanes), Lane{0}, shiftBuffer);
+    Vector leftPairOrVertical = zero, leftHorizontal = zero;
+    for (std::size_t at = 0; at < rowSize; at += lanes) {
+      const Vector above = hn::Load(d, bestOf + at);
+      const Vector match = hn::SaturatedAdd(hn::Load(d, pairScores + at), diag);  // diag >= 0
+      best = hn::Max(best, match);
+      const Vector vertical = hn::Load(d, verticalOf + at);
+      const Vector pairOrVertical = hn::Max(match, vertical);
+      hn::Store(hn::Max(hn::SaturatedSub(match, gapFirst), hn::SaturatedSub(vertical, gapNext)), d,
+                verticalOf + at);
+      const Vector horizontal = hn::Max(
+          hn::Max(hn::SaturatedSub(leftPairOrVertical, gapFirst), hn::SaturatedSub(leftHorizontal, gapNext)),
+          zero);
+      hn::Store(horizontal, d, horizontalOf + at);
+      hn::Store(hn::Max(pairOrVertical, horizontal), d, bestOf + at);
+      diag = above;
+      leftPairOrVertical = pairOrVertical;
+      leftHorizontal = horizontal;
+    }
+    // Carry each lane's last column into the next lane's first, until it
+    // improves nothing; after `lanes` passes the carry is all `lowest`.
+    Vector carry = ShiftedUp(
+        d, hn::Max(hn::SaturatedSub(leftPairOrVertical, gapFirst), hn::SaturatedSub(leftHorizontal, gapNext)),
+        lowest, shiftBuffer);
+    for (std::size_t pass = 0; pass < lanes; ++pass) {
+      bool settled = false;
+      for (std::size_t at = 0; at < rowSize; at += lanes) {
+        Vector horizontal = hn::Load(d, horizontalOf + at);
+        if (hn::AllFalse(d, hn::Gt(carry, horizontal))) {
+          settled = true;
+          break;
+        }
+        horizontal = hn::Max(horizontal, carry);
+        hn::Store(horizontal, d, horizontalOf + at);
+        hn::Store(hn::Max(hn::Load(d, bestOf + at), horizontal), d, bestOf + at);
+        carry = hn::SaturatedSub(horizontal, gapNext);
+      }
+      if (settled) break;
+      carry = ShiftedUp(d, carry, lowest, shiftBuffer);
+    }
+    if (!hn::AllFalse(d, hn::Eq(best, top))) return false;
+  }
+  hn::StoreU(best, d, shiftBuffer);
+  score = *std::max_element(shiftBuffer, shiftBuffer + lanes);
+  return true;
+}
+
+// 8-bit lanes, then 16-bit ones; false when the score needs more. Penalties
+// are not negative.
+bool LocalScoreInLanes(const int* firstCodes, std::size_t m, const int* secondCodes, std::size_t n,
+                       const ScoreMatrix& matrix, int open, int ext, int* score) {
+  const std::int64_t firstGap = std::int64_t{open} + ext;
+  return BestLocalScore<std::int8_t>(firstCodes, m, secondCodes, n, matrix, firstGap, ext, *score) ||
+         BestLocalScore<std::int16_t>(firstCodes, m, secondCodes, n, matrix, firstGap, ext, *score);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace vellicor_smith_waterman
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace vellicor_smith_waterman {
+
+HWY_EXPORT(LocalScoreInLanes);
+
+using LaneKernel = bool (*)(const int*, std::size_t, const int*, std::size_t, const ScoreMatrix&, int, int,
+                            int*);
+
+struct BuiltTarget {
+  std::int64_t id;
+  LaneKernel kernel;
+};
+
+// Every target this file was compiled for, best first (Highway's bits are
+// smaller for better targets).
+const BuiltTarget builtTargets[] = {
+#if HWY_TARGETS & HWY_AVX3_DL
+    {HWY_AVX3_DL, &N_AVX3_DL::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_AVX3
+    {HWY_AVX3, &N_AVX3::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_AVX2
+    {HWY_AVX2, &N_AVX2::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_SSE4
+    {HWY_SSE4, &N_SSE4::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_SSSE3
+    {HWY_SSSE3, &N_SSSE3::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_SVE2
+    {HWY_SVE2, &N_SVE2::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_SVE
+    {HWY_SVE, &N_SVE::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_NEON
+    {HWY_NEON, &N_NEON::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_PPC8
+    {HWY_PPC8, &N_PPC8::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_WASM
+    {HWY_WASM, &N_WASM::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_EMU128
+    {HWY_EMU128, &N_EMU128::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_SCALAR
+    {HWY_SCALAR, &N_SCALAR::LocalScoreInLanes},
+#endif
+};
+
+// The common part of the dispatched and the forced entries.
+int BestLocalScore(LaneKernel kernel, const Sequence& first, const Sequence& second,
+                   const ScoreMatrix& matrix, int open, int ext) {
+  matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
+  const std::size_t m = first.Length(), n = second.Length();
+  if (m == 0 || n == 0) return 0;
+  int score = 0;
+  if (open >= 0 && ext >= 0 &&
+      kernel(first.codes.data(), m, second.codes.data(), n, matrix, open, ext, &score))
+    return score;
+  return SmithWatermanScalar(first, second, matrix, open, ext);
+}
+
+}  // namespace vellicor_smith_waterman
+
+int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
+                  int ext) {
+  using namespace vellicor_smith_waterman;
+  // HWY_DYNAMIC_DISPATCH picks the best supported target on the first call
+  // and keeps it for the process.
+  return BestLocalScore(HWY_DYNAMIC_DISPATCH(LocalScoreInLanes), first, second, matrix, open, ext);
+}
+
+std::vector<SmithWatermanTarget> SmithWatermanTargets() {
+  std::vector<SmithWatermanTarget> targets;
+  const std::int64_t supported = hwy::SupportedTargets();
+  for (const vellicor_smith_waterman::BuiltTarget& built : vellicor_smith_waterman::builtTargets)
+    if ((supported & built.id) != 0) targets.push_back({built.id, hwy::TargetName(built.id)});
+  return targets;
+}
+
+int SmithWatermanOnTarget(const SmithWatermanTarget& target, const Sequence& first, const Sequence& second,
+                          const ScoreMatrix& matrix, int open, int ext) {
+  const std::int64_t supported = hwy::SupportedTargets();
+  for (const vellicor_smith_waterman::BuiltTarget& built : vellicor_smith_waterman::builtTargets)
+    if (built.id == target.id && (supported & built.id) != 0)
+      return vellicor_smith_waterman::BestLocalScore(built.kernel, first, second, matrix, open, ext);
+  throw UnknownSmithWatermanTarget(target.id);
+}
+
+#endif  // HWY_ONCE
