@@ -67,14 +67,29 @@ Lane Clipped(std::int64_t value) {
       std::max<std::int64_t>(value, std::numeric_limits<Lane>::min()), std::numeric_limits<Lane>::max()));
 }
 
-// The vector with every lane moved one lane up (towards higher columns) and
-// `fill` in lane 0. Through memory, since the lanes of wide registers do not
-// all shift in one instruction; done once per row or per carry pass.
+// The vector with every lane moved one lane up (towards higher columns) and 0
+// in lane 0. In registers where the target has it (within 128-bit blocks,
+// then across the two of AVX2); through memory elsewhere (a store-forwarding
+// stall, once or twice per row).
 template <class D, class V, typename Lane>
-V ShiftedUp(D d, V vector, Lane fill, Lane* __restrict buffer) {
+V ShiftedUp(D d, V vector, Lane* __restrict buffer) {
+#if HWY_TARGET == HWY_AVX2
+  (void)buffer;
+  const V lowerBlockUp = hn::ConcatLowerLower(d, vector, hn::Zero(d));  // (0, lower block)
+  return hn::CombineShiftRightBytes<16 - sizeof(Lane)>(d, vector, lowerBlockUp);
+#elif HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3 || HWY_TARGET == HWY_EMU128 || \
+    HWY_TARGET == HWY_NEON || HWY_TARGET == HWY_PPC8 || HWY_TARGET == HWY_WASM
+  (void)buffer;
+  return hn::ShiftLeftLanes<1>(d, vector);  // one 128-bit block: the whole vector
+#elif HWY_TARGET == HWY_SCALAR
+  (void)buffer;
+  (void)vector;
+  return hn::Zero(d);
+#else
   hn::StoreU(vector, d, buffer + 1);
-  buffer[0] = fill;
+  buffer[0] = 0;
   return hn::LoadU(d, buffer);
+#endif
 }
 
 // The best local score in lanes of type Lane, or false when it reaches the
@@ -97,18 +112,25 @@ bool BestLocalScore(const int* firstCodes, std::size_t m, const int* secondCodes
   Lane* __restrict verticalOf = horizontalOf + rowSize;  // V of the next row
   Lane* __restrict shiftBuffer = verticalOf + rowSize;
 
-  // Only the letters `first` uses get a profile row.
+  // Only the letters `first` uses get a profile row: per column in striped
+  // order, the letter's score clipped to the lane, from a small table whose
+  // last entry (the letter of the padding columns) is the lowest value.
+  const std::size_t padding = matrix.rows[0].values.size();
+  std::vector<std::size_t> stripedColumn(rowSize);  // column codes in striped order
+  for (std::size_t s = 0; s < segments; ++s)
+    for (std::size_t k = 0; k < lanes; ++k) {
+      const std::size_t j = k * segments + s;
+      stripedColumn[s * lanes + k] = j < n ? static_cast<std::size_t>(secondCodes[j]) : padding;
+    }
   std::vector<bool> used(letters, false);
   for (std::size_t i = 0; i < m; ++i) used[static_cast<std::size_t>(firstCodes[i])] = true;
+  std::vector<Lane> clippedScore(padding + 1, lowest);
   for (std::size_t letter = 0; letter < letters; ++letter) {
     if (!used[letter]) continue;
     const int* pairScore = matrix.rows[letter].values.data();
-    Lane* row = profile + letter * rowSize;
-    for (std::size_t s = 0; s < segments; ++s)
-      for (std::size_t k = 0; k < lanes; ++k) {
-        const std::size_t j = k * segments + s;
-        row[s * lanes + k] = j < n ? Clipped<Lane>(pairScore[secondCodes[j]]) : lowest;
-      }
+    for (std::size_t code = 0; code < padding; ++code) clippedScore[code] = Clipped<Lane>(pairScore[code]);
+    Lane* __restrict row = profile + letter * rowSize;
+    for (std::size_t at = 0; at < rowSize; ++at) row[at] = clippedScore[stripedColumn[at]];
   }
   // Row -1: no alignment ends there (0 stands for "not above 0", see below).
   std::fill(bestOf, bestOf + 3 * rowSize, Lane{0});
@@ -119,7 +141,7 @@ bool BestLocalScore(const int* firstCodes, std::size_t m, const int* secondCodes
   for (std::size_t i = 0; i < m; ++i) {
     const Lane* __restrict pairScores = profile + static_cast<std::size_t>(firstCodes[i]) * rowSize;
     // (i-1, j-1) of lane k's first column is the last column of lane k-1.
-    Vector diag = ShiftedUp(d, hn::Load(d, bestOf + rowSize - lanes), Lane{0}, shiftBuffer);
+    Vector diag = ShiftedUp(d, hn::Load(d, bestOf + rowSize - lanes), shiftBuffer);
     Vector leftPairOrVertical = zero, leftHorizontal = zero;
     for (std::size_t at = 0; at < rowSize; at += lanes) {
       const Vector above = hn::Load(d, bestOf + at);
@@ -139,10 +161,11 @@ bool BestLocalScore(const int* firstCodes, std::size_t m, const int* secondCodes
       leftHorizontal = horizontal;
     }
     // Carry each lane's last column into the next lane's first, until it
-    // improves nothing; after `lanes` passes the carry is all `lowest`.
+    // improves nothing; after `lanes` passes the carry is all 0, which
+    // improves nothing either (H is never below 0 here).
     Vector carry = ShiftedUp(
         d, hn::Max(hn::SaturatedSub(leftPairOrVertical, gapFirst), hn::SaturatedSub(leftHorizontal, gapNext)),
-        lowest, shiftBuffer);
+        shiftBuffer);
     for (std::size_t pass = 0; pass < lanes; ++pass) {
       bool settled = false;
       for (std::size_t at = 0; at < rowSize; at += lanes) {
@@ -157,7 +180,7 @@ bool BestLocalScore(const int* firstCodes, std::size_t m, const int* secondCodes
         carry = hn::SaturatedSub(horizontal, gapNext);
       }
       if (settled) break;
-      carry = ShiftedUp(d, carry, lowest, shiftBuffer);
+      carry = ShiftedUp(d, carry, shiftBuffer);
     }
     if (!hn::AllFalse(d, hn::Eq(best, top))) return false;
   }
@@ -247,11 +270,22 @@ int BestLocalScore(LaneKernel kernel, const Sequence& first, const Sequence& sec
   return SmithWatermanScalar(first, second, matrix, open, ext);
 }
 
+// The targets this machine runs, asked of the processor once per process
+// (the question is slow, a trap under some hypervisors).
+std::int64_t SupportedTargets() {
+  static const std::int64_t supported = hwy::SupportedTargets();
+  return supported;
+}
+
 }  // namespace vellicor_smith_waterman
 
 int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
                   int ext) {
   using namespace vellicor_smith_waterman;
+  // One lane (the portable target where nothing better runs) is slower than
+  // the scalar kernel's 64-bit pass.
+  static const bool lanesPay = (SupportedTargets() & HWY_TARGETS & ~std::int64_t{HWY_SCALAR}) != 0;
+  if (!lanesPay) return SmithWatermanScalar(first, second, matrix, open, ext);
   // HWY_DYNAMIC_DISPATCH picks the best supported target on the first call
   // and keeps it for the process.
   return BestLocalScore(HWY_DYNAMIC_DISPATCH(LocalScoreInLanes), first, second, matrix, open, ext);
@@ -259,7 +293,7 @@ int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatr
 
 std::vector<SmithWatermanTarget> SmithWatermanTargets() {
   std::vector<SmithWatermanTarget> targets;
-  const std::int64_t supported = hwy::SupportedTargets();
+  const std::int64_t supported = vellicor_smith_waterman::SupportedTargets();
   for (const vellicor_smith_waterman::BuiltTarget& built : vellicor_smith_waterman::builtTargets)
     if ((supported & built.id) != 0) targets.push_back({built.id, hwy::TargetName(built.id)});
   return targets;
@@ -267,7 +301,7 @@ std::vector<SmithWatermanTarget> SmithWatermanTargets() {
 
 int SmithWatermanOnTarget(const SmithWatermanTarget& target, const Sequence& first, const Sequence& second,
                           const ScoreMatrix& matrix, int open, int ext) {
-  const std::int64_t supported = hwy::SupportedTargets();
+  const std::int64_t supported = vellicor_smith_waterman::SupportedTargets();
   for (const vellicor_smith_waterman::BuiltTarget& built : vellicor_smith_waterman::builtTargets)
     if (built.id == target.id && (supported & built.id) != 0)
       return vellicor_smith_waterman::BestLocalScore(built.kernel, first, second, matrix, open, ext);
