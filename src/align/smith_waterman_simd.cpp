@@ -103,14 +103,16 @@ bool BestLocalScore(const int* firstCodes, std::size_t m, const int* secondCodes
   const std::size_t lanes = hn::Lanes(d), segments = (n + lanes - 1) / lanes, rowSize = segments * lanes;
   const std::size_t letters = matrix.rows.size();
 
-  // One allocation: the profile (per letter of `first`, its scores against the
-  // striped columns), T and H of the row, V of the next row, the shift buffer.
-  hwy::AlignedFreeUniquePtr<Lane[]> storage = hwy::AllocateAligned<Lane>((letters + 3) * rowSize + 2 * lanes);
+  // The profile (per letter of `first`, its scores against the striped
+  // columns), T and H of the row, V of the next row, the column codes in
+  // striped order, the shift buffer.
+  hwy::AlignedFreeUniquePtr<Lane[]> storage = hwy::AllocateAligned<Lane>((letters + 4) * rowSize + 2 * lanes);
   Lane* __restrict profile = storage.get();
   Lane* __restrict bestOf = profile + letters * rowSize;  // T = max(M, V, H) of the row
   Lane* __restrict horizontalOf = bestOf + rowSize;
   Lane* __restrict verticalOf = horizontalOf + rowSize;  // V of the next row
-  Lane* __restrict shiftBuffer = verticalOf + rowSize;
+  Lane* __restrict stripedCode = verticalOf + rowSize;
+  Lane* __restrict shiftBuffer = stripedCode + rowSize;
 
   // Only the letters `first` uses get a profile row: per column in striped
   // order, the letter's score clipped to the lane, from a small table whose
@@ -124,13 +126,41 @@ bool BestLocalScore(const int* firstCodes, std::size_t m, const int* secondCodes
     }
   std::vector<bool> used(letters, false);
   for (std::size_t i = 0; i < m; ++i) used[static_cast<std::size_t>(firstCodes[i])] = true;
-  std::vector<Lane> clippedScore(padding + 1, lowest);
-  for (std::size_t letter = 0; letter < letters; ++letter) {
-    if (!used[letter]) continue;
-    const int* pairScore = matrix.rows[letter].values.data();
-    for (std::size_t code = 0; code < padding; ++code) clippedScore[code] = Clipped<Lane>(pairScore[code]);
-    Lane* __restrict row = profile + letter * rowSize;
-    for (std::size_t at = 0; at < rowSize; ++at) row[at] = clippedScore[stripedColumn[at]];
+  bool profiled = false;
+  if constexpr (sizeof(Lane) == 1) {
+    if (padding < 32 && lanes >= 16) {
+      // Bytes and at most 32 letters: two 16-entry table lookups per vector.
+      for (std::size_t at = 0; at < rowSize; ++at) stripedCode[at] = static_cast<Lane>(stripedColumn[at]);
+      const Vector fifteen = hn::Set(d, 15), sixteen = hn::Set(d, 16);
+      for (std::size_t letter = 0; letter < letters; ++letter) {
+        if (!used[letter]) continue;
+        const int* pairScore = matrix.rows[letter].values.data();
+        alignas(16) Lane lowTable[16], highTable[16];
+        for (std::size_t code = 0; code < 16; ++code) {
+          lowTable[code] = code < padding ? Clipped<Lane>(pairScore[code]) : lowest;
+          highTable[code] = code + 16 < padding ? Clipped<Lane>(pairScore[code + 16]) : lowest;
+        }
+        const Vector low = hn::LoadDup128(d, lowTable), high = hn::LoadDup128(d, highTable);
+        Lane* __restrict row = profile + letter * rowSize;
+        for (std::size_t at = 0; at < rowSize; at += lanes) {
+          const Vector code = hn::Load(d, stripedCode + at), within = hn::And(code, fifteen);
+          hn::Store(hn::IfThenElse(hn::Lt(code, sixteen), hn::TableLookupBytes(low, within),
+                                   hn::TableLookupBytes(high, within)),
+                    d, row + at);
+        }
+      }
+      profiled = true;
+    }
+  }
+  if (!profiled) {
+    std::vector<Lane> clippedScore(padding + 1, lowest);
+    for (std::size_t letter = 0; letter < letters; ++letter) {
+      if (!used[letter]) continue;
+      const int* pairScore = matrix.rows[letter].values.data();
+      for (std::size_t code = 0; code < padding; ++code) clippedScore[code] = Clipped<Lane>(pairScore[code]);
+      Lane* __restrict row = profile + letter * rowSize;
+      for (std::size_t at = 0; at < rowSize; ++at) row[at] = clippedScore[stripedColumn[at]];
+    }
   }
   // Row -1: no alignment ends there (0 stands for "not above 0", see below).
   std::fill(bestOf, bestOf + 3 * rowSize, Lane{0});
