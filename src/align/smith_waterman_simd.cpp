@@ -46,6 +46,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "align/smith_waterman.h"
@@ -107,6 +108,7 @@ bool BestLocalScore(const int* firstCodes, std::size_t m, const int* secondCodes
   // columns), T and H of the row, V of the next row, the column codes in
   // striped order, the shift buffer.
   hwy::AlignedFreeUniquePtr<Lane[]> storage = hwy::AllocateAligned<Lane>((letters + 4) * rowSize + 2 * lanes);
+  if (!storage) throw std::bad_alloc();  // as std::vector would
   Lane* __restrict profile = storage.get();
   Lane* __restrict bestOf = profile + letters * rowSize;  // T = max(M, V, H) of the row
   Lane* __restrict horizontalOf = bestOf + rowSize;

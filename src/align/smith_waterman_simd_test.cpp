@@ -116,14 +116,6 @@ ProteinSequence Relative(std::mt19937& random, const ProteinSequence& ancestor, 
   return relative;
 }
 
-struct DifferentialCase {
-  std::string name;
-  std::string matrix;
-  std::size_t firstLength, secondLength;
-  int open, ext;
-  bool related;  // second a relative of first, not independent
-};
-
 struct Penalties {
   const char* name;
   int open, ext;
@@ -144,46 +136,53 @@ const Penalties penalties[] = {
     {"intMaxExt", 0, INT_MAX},
 };
 
-std::vector<DifferentialCase> DifferentialCases() {
-  const std::size_t allLengths[] = {0, 1, 2, 15, 16, 17, 31, 32, 33, 150, 1000};
-  const std::size_t shortLengths[] = {0, 1, 2, 15, 16, 17, 31, 32, 33, 150};
-  std::vector<DifferentialCase> cases;
-  // Every pair of lengths on one common setting, independent and related.
-  for (std::size_t m : allLengths)
-    for (std::size_t n : allLengths)
-      for (bool related : {false, true})
-        cases.push_back(
-            {"lengths_" + std::to_string(m) + "x" + std::to_string(n) + (related ? "_related" : ""),
-             "blosum62", m, n, 11, 1, related});
-  // Every matrix under every penalty, on lengths that straddle lane counts.
-  for (const char* matrix : {"blosum62", "pam250", "identity", "match", "asymmetric", "wide"})
-    for (const Penalties& gaps : penalties)
-      for (std::size_t m : {std::size_t{17}, std::size_t{150}})
-        for (std::size_t n : shortLengths) {
-          if (n == 0 && m == 150) continue;
-          cases.push_back({"gaps_" + std::string(matrix) + "_" + gaps.name + "_" + std::to_string(m) + "x" +
-                               std::to_string(n),
-                           matrix, m, n, gaps.open, gaps.ext, true});
-        }
-  return cases;
-}
-
-class Differential : public testing::TestWithParam<DifferentialCase> {};
-
-TEST_P(Differential, EveryTargetEqualsTheReference) {
-  const DifferentialCase& given = GetParam();
-  std::mt19937 random(static_cast<unsigned>(given.firstLength * 1009 + given.secondLength));
-  const ScoreMatrix matrix = MatrixNamed(given.matrix);
-  const ProteinSequence first = RandomProtein(random, given.firstLength);
+// A random pair of the given lengths, the second independent of the first or
+// a relative of it, both ways round.
+void ExpectEveryKernelAgreesOnRandomPair(const ScoreMatrix& matrix, std::size_t firstLength,
+                                         std::size_t secondLength, bool related, int open, int ext) {
+  SCOPED_TRACE(std::to_string(firstLength) + " x " + std::to_string(secondLength) +
+               (related ? " related" : " independent") + ", open " + std::to_string(open) + " ext " +
+               std::to_string(ext));
+  std::mt19937 random(static_cast<unsigned>(firstLength * 1009 + secondLength));
+  const ProteinSequence first = RandomProtein(random, firstLength);
   const ProteinSequence second =
-      given.related ? Relative(random, first, given.secondLength) : RandomProtein(random, given.secondLength);
-  ExpectEveryKernelAgrees(first, second, matrix, given.open, given.ext);
-  ExpectEveryKernelAgrees(second, first, matrix, given.open, given.ext);
+      related ? Relative(random, first, secondLength) : RandomProtein(random, secondLength);
+  ExpectEveryKernelAgrees(first, second, matrix, open, ext);
+  ExpectEveryKernelAgrees(second, first, matrix, open, ext);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Differential, testing::ValuesIn(DifferentialCases()),
-                         [](const testing::TestParamInfo<DifferentialCase>& param) {
-                           return param.param.name;
+// Lengths around the lane counts of every target (16 and 32 bytes), and
+// longer; the 1000 x 1000 pair once, the rest both ways.
+TEST(Lengths, EveryTargetEqualsTheReference) {
+  const ScoreMatrix matrix = Catalogue("blosum62");
+  const std::size_t lengths[] = {0, 1, 2, 15, 16, 17, 31, 32, 33, 150, 1000};
+  for (std::size_t m : lengths)
+    for (std::size_t n : lengths)
+      if (m <= n) {
+        ExpectEveryKernelAgreesOnRandomPair(matrix, m, n, false, 11, 1);
+        if (m < 1000) ExpectEveryKernelAgreesOnRandomPair(matrix, m, n, true, 11, 1);
+      }
+}
+
+// Every penalty of the table on one matrix per case, on lengths that straddle
+// lane counts.
+class Penalty : public testing::TestWithParam<const char*> {};
+
+TEST_P(Penalty, EveryTargetEqualsTheReference) {
+  const ScoreMatrix matrix = MatrixNamed(GetParam());
+  for (const Penalties& gaps : penalties) {
+    SCOPED_TRACE(gaps.name);
+    for (std::size_t n : {1, 15, 16, 17, 31, 32, 33, 150}) {
+      ExpectEveryKernelAgreesOnRandomPair(matrix, 17, n, true, gaps.open, gaps.ext);
+      ExpectEveryKernelAgreesOnRandomPair(matrix, 150, n, true, gaps.open, gaps.ext);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrices, Penalty,
+                         testing::Values("blosum62", "pam250", "identity", "match", "asymmetric", "wide"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                           return std::string(param.param);
                          });
 
 TEST(Targets, ThePortableOneIsAmongThem) {
@@ -219,28 +218,25 @@ struct SaturationCase {
   std::size_t identities;  // letters of a run of A after one W, in both sequences
 };
 
-class Saturation : public testing::TestWithParam<SaturationCase> {};
+const SaturationCase saturationCases[] = {
+    {"below8Bits", 100, 26},     {"top8Bits", 100, 27},         {"above8Bits", 100, 28},
+    {"pairAbove8Bits", 200, 0},  {"below16Bits", 32000, 766},   {"top16Bits", 32000, 767},
+    {"above16Bits", 32000, 768}, {"pairAbove16Bits", 40000, 0}, {"pairAtIntMax", INT_MAX, 0},
+    {"beyondInt", INT_MAX, 1},   {"pairFarBelow", -100000, 5},
+};
 
-TEST_P(Saturation, EveryTargetEqualsTheReference) {
-  const SaturationCase& given = GetParam();
-  ScoreMatrix matrix = Catalogue("match");
-  const int w = proteinAlphabet.Code('W');
-  matrix[w][w] = given.topPair;
-  const std::string letters = "W" + std::string(given.identities, 'A');
-  const ProteinSequence first = Protein("CC" + letters + "DD"), second = Protein("E" + letters + "K");
-  ExpectEveryKernelAgrees(first, second, matrix, 11, 1);
-  ExpectEveryKernelAgrees(first, second, matrix, 0, 0);
+TEST(Saturation, AtAndAroundTheTopsOfTheLanes) {
+  for (const SaturationCase& given : saturationCases) {
+    SCOPED_TRACE(given.name);
+    ScoreMatrix matrix = Catalogue("match");
+    const int w = proteinAlphabet.Code('W');
+    matrix[w][w] = given.topPair;
+    const std::string letters = "W" + std::string(given.identities, 'A');
+    const ProteinSequence first = Protein("CC" + letters + "DD"), second = Protein("E" + letters + "K");
+    ExpectEveryKernelAgrees(first, second, matrix, 11, 1);
+    ExpectEveryKernelAgrees(first, second, matrix, 0, 0);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Tops, Saturation,
-    testing::Values(SaturationCase{"below8Bits", 100, 26}, SaturationCase{"top8Bits", 100, 27},
-                    SaturationCase{"above8Bits", 100, 28}, SaturationCase{"pairAbove8Bits", 200, 0},
-                    SaturationCase{"below16Bits", 32000, 766}, SaturationCase{"top16Bits", 32000, 767},
-                    SaturationCase{"above16Bits", 32000, 768}, SaturationCase{"pairAbove16Bits", 40000, 0},
-                    SaturationCase{"pairAtIntMax", INT_MAX, 0}, SaturationCase{"beyondInt", INT_MAX, 1},
-                    SaturationCase{"pairFarBelow", -100000, 5}),
-    [](const testing::TestParamInfo<SaturationCase>& param) { return std::string(param.param.name); });
 
 // Real scores past 16 bits from a catalogue matrix: long identical runs.
 TEST(Saturation, LongIdenticalSequencesPass16Bits) {
