@@ -1,6 +1,7 @@
 // SmithWaterman beside parasail's striped AVX2 kernels (16-bit and 8-bit
 // lanes), a peer linked as a black box, on the inputs of bench_align: the long
-// pair and 16 pairs of 150-letter windows, BLOSUM62, open 11, ext 1. Built
+// pair, 16 pairs of 150-letter windows and the first long sequence against
+// itself, BLOSUM62, open 11, ext 1. Built
 // only where parasail is installed.
 //
 // parasail charges a gap of L letters open + (L-1)*extend, so our open + ext
@@ -36,9 +37,10 @@ struct Pairs {
   double cells = 0;
 };
 
-// Argument 0: the long pair; 1: 16 pairs of 150-letter windows.
+// Argument 0: the long pair; 1: 16 pairs of 150-letter windows; 2: the
+// first long sequence against itself (a score past 8 bits, within 16).
 const Pairs& Inputs(int which) {
-  static const Pairs both[2] = {[] {
+  static const Pairs both[3] = {[] {
                                   Pairs made;
                                   const LongPair& whole = LongProteinPair();
                                   made.first.push_back(whole.first);
@@ -60,6 +62,13 @@ const Pairs& Inputs(int which) {
                                     made.first.push_back(first);
                                     made.second.push_back(second);
                                   }
+                                  return made;
+                                }(),
+                                [] {
+                                  Pairs made;
+                                  const LongPair& whole = LongProteinPair();
+                                  made.first.push_back(whole.first);
+                                  made.second.push_back(whole.first);
                                   return made;
                                 }()};
   Pairs& pairs = const_cast<Pairs&>(both[which]);
@@ -160,11 +169,11 @@ void Ours(benchmark::State& state, const SmithWatermanTarget* target) {
 
 void BM_SmithWaterman(benchmark::State& state) { Ours(state, nullptr); }
 
-BENCHMARK(BM_SmithWaterman)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Parasail16)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Parasail16Reused)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Parasail8)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Parasail8Reused)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmithWaterman)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Parasail16)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Parasail16Reused)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Parasail8)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Parasail8Reused)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -175,6 +184,7 @@ int main(int argc, char** argv) {
                                  [&target](benchmark::State& state) { Ours(state, &target); })
         ->Arg(0)
         ->Arg(1)
+        ->Arg(2)
         ->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -68,29 +68,45 @@ Lane Clipped(std::int64_t value) {
       std::max<std::int64_t>(value, std::numeric_limits<Lane>::min()), std::numeric_limits<Lane>::max()));
 }
 
-// The vector with every lane moved one lane up (towards higher columns) and 0
-// in lane 0. In registers where the target has it (within 128-bit blocks,
-// then across the two of AVX2); through memory elsewhere (a store-forwarding
-// stall, once or twice per row).
-template <class D, class V, typename Lane>
+// The vector with every lane moved `shift` lanes up (towards higher columns)
+// and 0 in the lanes below; `shift` is less than the lane count. In registers
+// where the target has it (within 128-bit blocks, then across the two of
+// AVX2); through memory elsewhere (a store-forwarding stall, a few per row).
+template <std::size_t shift, class D, class V, typename Lane>
 V ShiftedUp(D d, V vector, Lane* __restrict buffer) {
 #if HWY_TARGET == HWY_AVX2
+  constexpr std::size_t bytes = shift * sizeof(Lane);
   (void)buffer;
   const V lowerBlockUp = hn::ConcatLowerLower(d, vector, hn::Zero(d));  // (0, lower block)
-  return hn::CombineShiftRightBytes<16 - sizeof(Lane)>(d, vector, lowerBlockUp);
+  if constexpr (bytes < 16) return hn::CombineShiftRightBytes<16 - bytes>(d, vector, lowerBlockUp);
+  if constexpr (bytes == 16) return lowerBlockUp;
+  return hn::Zero(d);  // not reached: 32 bytes hold at most `shift` lanes
 #elif HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3 || HWY_TARGET == HWY_EMU128 || \
     HWY_TARGET == HWY_NEON || HWY_TARGET == HWY_PPC8 || HWY_TARGET == HWY_WASM
+  constexpr std::size_t bytes = shift * sizeof(Lane);
   (void)buffer;
-  return hn::ShiftLeftLanes<1>(d, vector);  // one 128-bit block: the whole vector
+  if constexpr (bytes < 16) return hn::ShiftLeftLanes<shift>(d, vector);  // one block: the whole vector
+  return hn::Zero(d);                                                     // not reached
 #elif HWY_TARGET == HWY_SCALAR
   (void)buffer;
   (void)vector;
   return hn::Zero(d);
 #else
-  hn::StoreU(vector, d, buffer + 1);
-  buffer[0] = 0;
+  hn::StoreU(vector, d, buffer + shift);
+  std::fill(buffer, buffer + shift, Lane{0});
   return hn::LoadU(d, buffer);
 #endif
+}
+
+// One step of the scan over lanes: lane k gets the best of itself and lane
+// k - shift less `decay` (clipped to the lane) per lane between them.
+template <std::size_t shift, class D, class V, typename Lane>
+V ScanStep(D d, V carry, std::int64_t decay, std::size_t lanes, Lane* __restrict buffer) {
+  if (shift >= lanes) return carry;
+  const std::int64_t span = std::min<std::int64_t>(decay, std::int64_t{1} << 40) * std::int64_t{shift};
+  return hn::Max(carry, hn::SaturatedSub(ShiftedUp<shift>(d, carry, buffer),
+                                         hn::Set(d, static_cast<Lane>(std::min<std::int64_t>(
+                                                        span, std::numeric_limits<Lane>::max())))));
 }
 
 // The best local score in lanes of type Lane, or false when it reaches the
@@ -105,14 +121,13 @@ bool BestLocalScore(const int* firstCodes, std::size_t m, const int* secondCodes
   const std::size_t letters = matrix.rows.size();
 
   // The profile (per letter of `first`, its scores against the striped
-  // columns), T and H of the row, V of the next row, the column codes in
+  // columns), T of the row, V of the next row, the column codes in
   // striped order, the shift buffer.
-  hwy::AlignedFreeUniquePtr<Lane[]> storage = hwy::AllocateAligned<Lane>((letters + 4) * rowSize + 2 * lanes);
+  hwy::AlignedFreeUniquePtr<Lane[]> storage = hwy::AllocateAligned<Lane>((letters + 3) * rowSize + 2 * lanes);
   if (!storage) throw std::bad_alloc();  // as std::vector would
   Lane* __restrict profile = storage.get();
   Lane* __restrict bestOf = profile + letters * rowSize;  // T = max(M, V, H) of the row
-  Lane* __restrict horizontalOf = bestOf + rowSize;
-  Lane* __restrict verticalOf = horizontalOf + rowSize;  // V of the next row
+  Lane* __restrict verticalOf = bestOf + rowSize;         // V of the next row
   Lane* __restrict stripedCode = verticalOf + rowSize;
   Lane* __restrict shiftBuffer = stripedCode + rowSize;
 
@@ -165,55 +180,56 @@ bool BestLocalScore(const int* firstCodes, std::size_t m, const int* secondCodes
     }
   }
   // Row -1: no alignment ends there (0 stands for "not above 0", see below).
-  std::fill(bestOf, bestOf + 3 * rowSize, Lane{0});
+  std::fill(bestOf, bestOf + 2 * rowSize, Lane{0});
 
   const Vector zero = hn::Zero(d), top = hn::Set(d, highest);
   const Vector gapFirst = hn::Set(d, Clipped<Lane>(firstGap)), gapNext = hn::Set(d, Clipped<Lane>(ext));
+  const std::int64_t laneDecay = ext * static_cast<std::int64_t>(segments);
+  const Vector lastSegmentDecay = hn::Set(d, Clipped<Lane>(ext * static_cast<std::int64_t>(segments - 1)));
   Vector best = zero;
+  // What the row above's H scan hands to segment 0 of each lane from the
+  // lanes below it; bestOf does not hold it yet (row -1: nothing).
+  Vector carry = zero;
   for (std::size_t i = 0; i < m; ++i) {
     const Lane* __restrict pairScores = profile + static_cast<std::size_t>(firstCodes[i]) * rowSize;
     // (i-1, j-1) of lane k's first column is the last column of lane k-1.
-    Vector diag = ShiftedUp(d, hn::Load(d, bestOf + rowSize - lanes), shiftBuffer);
+    Vector diag = ShiftedUp<1>(
+        d, hn::Max(hn::Load(d, bestOf + rowSize - lanes), hn::SaturatedSub(carry, lastSegmentDecay)),
+        shiftBuffer);
     Vector leftPairOrVertical = zero, leftHorizontal = zero;
     for (std::size_t at = 0; at < rowSize; at += lanes) {
-      const Vector above = hn::Load(d, bestOf + at);
+      // T of the row above, with the carry it had not received.
+      const Vector above = hn::Max(hn::Load(d, bestOf + at), carry);
+      carry = hn::SaturatedSub(carry, gapNext);
       const Vector match = hn::SaturatedAdd(hn::Load(d, pairScores + at), diag);  // diag >= 0
       best = hn::Max(best, match);
       const Vector vertical = hn::Load(d, verticalOf + at);
       const Vector pairOrVertical = hn::Max(match, vertical);
       hn::Store(hn::Max(hn::SaturatedSub(match, gapFirst), hn::SaturatedSub(vertical, gapNext)), d,
                 verticalOf + at);
+      // H within the lane; what enters from the lane below comes in `carry`.
       const Vector horizontal = hn::Max(
           hn::Max(hn::SaturatedSub(leftPairOrVertical, gapFirst), hn::SaturatedSub(leftHorizontal, gapNext)),
           zero);
-      hn::Store(horizontal, d, horizontalOf + at);
       hn::Store(hn::Max(pairOrVertical, horizontal), d, bestOf + at);
       diag = above;
       leftPairOrVertical = pairOrVertical;
       leftHorizontal = horizontal;
     }
-    // Carry each lane's last column into the next lane's first, until it
-    // improves nothing; after `lanes` passes the carry is all 0, which
-    // improves nothing either (H is never below 0 here).
-    Vector carry = ShiftedUp(
+    // What each lane's last column hands to the next lane's first, without
+    // what that lane itself received; then, by a scan over lanes, what each
+    // lane's first column receives from all the lanes below it (a carry loses
+    // `ext` per column, a whole lane of them from one lane to the next). The
+    // next row adds it, less `ext` per segment, where it reads this row.
+    carry = ShiftedUp<1>(
         d, hn::Max(hn::SaturatedSub(leftPairOrVertical, gapFirst), hn::SaturatedSub(leftHorizontal, gapNext)),
         shiftBuffer);
-    for (std::size_t pass = 0; pass < lanes; ++pass) {
-      bool settled = false;
-      for (std::size_t at = 0; at < rowSize; at += lanes) {
-        Vector horizontal = hn::Load(d, horizontalOf + at);
-        if (hn::AllFalse(d, hn::Gt(carry, horizontal))) {
-          settled = true;
-          break;
-        }
-        horizontal = hn::Max(horizontal, carry);
-        hn::Store(horizontal, d, horizontalOf + at);
-        hn::Store(hn::Max(hn::Load(d, bestOf + at), horizontal), d, bestOf + at);
-        carry = hn::SaturatedSub(horizontal, gapNext);
-      }
-      if (settled) break;
-      carry = ShiftedUp(d, carry, shiftBuffer);
-    }
+    carry = ScanStep<1>(d, carry, laneDecay, lanes, shiftBuffer);
+    carry = ScanStep<2>(d, carry, laneDecay, lanes, shiftBuffer);
+    carry = ScanStep<4>(d, carry, laneDecay, lanes, shiftBuffer);
+    carry = ScanStep<8>(d, carry, laneDecay, lanes, shiftBuffer);
+    carry = ScanStep<16>(d, carry, laneDecay, lanes, shiftBuffer);
+    carry = ScanStep<32>(d, carry, laneDecay, lanes, shiftBuffer);
     if (!hn::AllFalse(d, hn::Eq(best, top))) return false;
   }
   hn::StoreU(best, d, shiftBuffer);
