@@ -1,6 +1,7 @@
 // Optimal local alignment score on real long proteins: 7LESS_DROME (2554
-// letters) against HD_TAKRU (3148), BLOSUM62, open 11, ext 1, and on pairs of
-// 150-letter windows of them. The figure is cells (m * n) per second.
+// letters) against HD_TAKRU (3148), BLOSUM62, open 11, ext 1, on pairs of
+// 150-letter windows of them, and on 7LESS_DROME against itself. The figure is
+// cells (m * n) per second.
 //
 // Entries: the plain reference kernel, the scalar fallback, the dispatched
 // SmithWaterman, the lanes forced onto each target this machine has, and a
@@ -47,19 +48,22 @@ const WindowPairs& ShortPairs() {
   return pairs;
 }
 
-// Runs `kernel` on the long pair (argument 0) or on every short pair (1).
+// Runs `kernel` on the long pair (argument 0), on every short pair (1), or
+// on the first long sequence against itself (2: a score past 8 bits, within
+// 16, and long gap runs worth extending across many columns).
 template <class Kernel>
 void Measure(benchmark::State& state, Kernel kernel) {
   const ScoreMatrix& matrix = Blosum62();
-  if (state.range(0) == 0) {
+  if (state.range(0) != 1) {
     const LongPair& pair = LongProteinPair();
-    if (kernel(pair.first, pair.second, matrix) !=
-        SmithWatermanReference(pair.first, pair.second, matrix, 11, 1)) {
+    const Sequence& first = pair.first;
+    const Sequence& second = state.range(0) == 0 ? pair.second : pair.first;
+    if (kernel(first, second, matrix) != SmithWatermanReference(first, second, matrix, 11, 1)) {
       state.SkipWithError("disagrees with SmithWatermanReference");
       return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(kernel(pair.first, pair.second, matrix));
-    CountCells(state, pair.first, pair.second);
+    for (auto _ : state) benchmark::DoNotOptimize(kernel(first, second, matrix));
+    CountCells(state, first, second);
     return;
   }
   const WindowPairs& pairs = ShortPairs();
@@ -80,21 +84,21 @@ void BM_SmithWatermanReference(benchmark::State& state) {
     return SmithWatermanReference(first, second, matrix, 11, 1);
   });
 }
-BENCHMARK(BM_SmithWatermanReference)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmithWatermanReference)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_SmithWatermanScalar(benchmark::State& state) {
   Measure(state, [](const Sequence& first, const Sequence& second, const ScoreMatrix& matrix) {
     return SmithWatermanScalar(first, second, matrix, 11, 1);
   });
 }
-BENCHMARK(BM_SmithWatermanScalar)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmithWatermanScalar)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_SmithWaterman(benchmark::State& state) {
   Measure(state, [](const Sequence& first, const Sequence& second, const ScoreMatrix& matrix) {
     return SmithWaterman(first, second, matrix, 11, 1);
   });
 }
-BENCHMARK(BM_SmithWaterman)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmithWaterman)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The baseline: int everywhere, -10000000 for unreachable states.
 int SmithWatermanInt(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
@@ -138,7 +142,7 @@ void BM_SmithWatermanIntBaseline(benchmark::State& state) {
     return SmithWatermanInt(first, second, matrix, 11, 1);
   });
 }
-BENCHMARK(BM_SmithWatermanIntBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmithWatermanIntBaseline)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -154,6 +158,7 @@ int main(int argc, char** argv) {
         })
         ->Arg(0)
         ->Arg(1)
+        ->Arg(2)
         ->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
