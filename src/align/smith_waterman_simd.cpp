@@ -185,6 +185,7 @@ bool BestLocalScore(const int* firstCodes, std::size_t m, const int* secondCodes
   const Vector zero = hn::Zero(d), top = hn::Set(d, highest);
   const Vector gapFirst = hn::Set(d, Clipped<Lane>(firstGap)), gapNext = hn::Set(d, Clipped<Lane>(ext));
   const std::int64_t laneDecay = ext * static_cast<std::int64_t>(segments);
+  const Vector wholeLaneDecay = hn::Set(d, Clipped<Lane>(laneDecay));
   const Vector lastSegmentDecay = hn::Set(d, Clipped<Lane>(ext * static_cast<std::int64_t>(segments - 1)));
   Vector best = zero;
   // What the row above's H scan hands to segment 0 of each lane from the
@@ -224,12 +225,15 @@ bool BestLocalScore(const int* firstCodes, std::size_t m, const int* secondCodes
     carry = ShiftedUp<1>(
         d, hn::Max(hn::SaturatedSub(leftPairOrVertical, gapFirst), hn::SaturatedSub(leftHorizontal, gapNext)),
         shiftBuffer);
-    carry = ScanStep<1>(d, carry, laneDecay, lanes, shiftBuffer);
-    carry = ScanStep<2>(d, carry, laneDecay, lanes, shiftBuffer);
-    carry = ScanStep<4>(d, carry, laneDecay, lanes, shiftBuffer);
-    carry = ScanStep<8>(d, carry, laneDecay, lanes, shiftBuffer);
-    carry = ScanStep<16>(d, carry, laneDecay, lanes, shiftBuffer);
-    carry = ScanStep<32>(d, carry, laneDecay, lanes, shiftBuffer);
+    // No lane above a whole lane's decay: nothing reaches past the next lane.
+    if (!hn::AllFalse(d, hn::Gt(carry, wholeLaneDecay))) {
+      carry = ScanStep<1>(d, carry, laneDecay, lanes, shiftBuffer);
+      carry = ScanStep<2>(d, carry, laneDecay, lanes, shiftBuffer);
+      carry = ScanStep<4>(d, carry, laneDecay, lanes, shiftBuffer);
+      carry = ScanStep<8>(d, carry, laneDecay, lanes, shiftBuffer);
+      carry = ScanStep<16>(d, carry, laneDecay, lanes, shiftBuffer);
+      carry = ScanStep<32>(d, carry, laneDecay, lanes, shiftBuffer);
+    }
     if (!hn::AllFalse(d, hn::Eq(best, top))) return false;
   }
   hn::StoreU(best, d, shiftBuffer);
