@@ -104,7 +104,8 @@ bool Agrees(benchmark::State& state, const Pairs& pairs, Create create, Kernel k
     const int ours = SmithWatermanReference(pairs.first[k], pairs.second[k], Blosum62(), open, ext);
     const int theirs = PeerScore(pairs, k, create, kernel);
     if (theirs != ours) {
-      state.SkipWithError(("pair " + std::to_string(k) + ": parasail " + std::to_string(theirs) + ", ours " +
+      state.SkipWithError(("pair " + std::to_string(k) + ": parasail " +
+                           (theirs < 0 ? std::string("saturated") : std::to_string(theirs)) + ", ours " +
                            std::to_string(ours))
                               .c_str());
       return false;
