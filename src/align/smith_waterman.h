@@ -44,14 +44,16 @@
 // Best local alignment score of `first` against `second`; never below 0 (the
 // empty alignment counts). A local alignment begins and ends with a letter
 // pair. 0 when either sequence is empty. Time O(m*n), memory O(n) plus, for
-// the vector kernels, a profile of O(n) per letter of `first`'s alphabet, all
+// the vector kernels, a profile of n scores per letter that `first` uses, all
 // allocated once per call.
 //
 // Computed in SIMD lanes (see smith_waterman_simd.cpp) when the penalties are
-// not negative: 8-bit lanes first, 16-bit ones when a score reaches the top of
-// 8 bits, and the scalar kernel below when it reaches the top of 16 bits or a
-// penalty is negative. The instruction set is the best one this machine has
-// among those built in, chosen once per process. Every path returns exactly
+// not negative: 8-bit lanes first, 16-bit ones (from the start) when a score
+// reaches the top of 8 bits, and the scalar kernel below when it reaches the
+// top of 16 bits or a penalty is negative; a pass given up stops at the row
+// where its lanes fill. The instruction set is the best one this machine has
+// among those built in, chosen once per process; where that is the one-lane
+// portable target, the scalar kernel runs instead. Every path returns exactly
 // what SmithWatermanReference returns, or throws what it throws.
 int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
                   int ext);

@@ -13,28 +13,32 @@
 //   V(i, j) = max(M(i-1, j) - firstGap, V(i-1, j) - ext)
 //   H(i, j) = max(max(M, V)(i, j-1) - firstGap, H(i, j-1) - ext)
 // M and V need only the row above, so they are plain vector operations; H is
-// a scan along the row whose result feeds nothing else of the same row. The
-// first pass takes each lane's scan from its own previous segment and starts
-// segment 0 from nothing; a second pass carries the last segment of each lane
-// into the next lane and stops as soon as the carry improves no lane (after
-// that every value is what the sequential scan gives, because subtracting
-// `ext` with saturation distributes over max).
+// a scan along the row whose result feeds nothing else of the same row, only
+// T, which the next row reads. The pass over a row runs each lane's H from its
+// own previous segment, segment 0 starting from nothing. What enters lane k
+// from the lanes below is then one number per lane, the carry C(k): with A(k)
+// what lane k's last column hands on by itself, C(k+1) = max(A(k), C(k) -
+// S*ext), a max-plus scan over lanes done in log2(W) shifted steps. Entering
+// at segment 0, the carry reaches segment s as C(k) - s*ext, so the true T is
+// max(T, C(k) - s*ext): the next row applies it as it reads T, and the row
+// itself never has to be walked again.
 //
 // Why saturating lanes are exact. With open >= 0 and ext >= 0 (so firstGap
 // >= 0) the result depends on the states only through max(0, T) and the best
-// M, so a state's value matters only where it is >= 0. Every computed value
-// equals the true one where the true one is >= 0 and is negative where the
-// true one is: saturating at the bottom keeps a negative value negative, and
-// a penalty or a pair score clipped to the lane range gives a negative value
-// exactly where the true one is below the lane range (a pair score below it
-// stays negative after max(0, T) <= top - 1 is added to it). At the top, a
-// match reaching the lane's top (saturated, or a pair score clipped down to
-// it) makes the row's best equal the top, and every V and H is some M minus
-// non-negative penalties: so a best below the top proves that nothing
-// saturated upwards and the best is exact. A best at the top sends the pair
-// to the wider lanes, and from 16 bits to the scalar kernel. Negative
-// penalties (gaps that earn, so that values below zero grow again) always go
-// to the scalar kernel.
+// M, so a state's value matters only where it is above 0. Every computed value
+// equals the true one where the true one is above 0 and is at most 0 where the
+// true one is: saturating at the bottom keeps a negative value negative, H is
+// floored at 0 (so T >= 0 and M needs no max with 0), and a penalty or a pair
+// score clipped to the lane range gives a value at most 0 exactly where the
+// true one is below the lane range (a pair score below it stays negative after
+// T <= top - 1 is added to it). Subtracting penalties and taking maxima keep
+// that property, in whatever grouping. At the top, a match reaching the lane's
+// top (saturated, or a pair score clipped down to it) makes the row's best
+// equal the top, and every V and H is some M minus non-negative penalties: so
+// a best below the top proves that nothing saturated upwards and the best is
+// exact. A best at the top sends the pair to the wider lanes, and from 16 bits
+// to the scalar kernel. Negative penalties (gaps that earn, so that values
+// below zero grow again) always go to the scalar kernel.
 
 // Every target the compiler can build, the portable one included, so that
 // tests can force each of them; the one to run is chosen at run time.
