@@ -1,14 +1,17 @@
 // Optimal local alignment score on real long proteins: 7LESS_DROME (2554
-// letters) against HD_TAKRU (3148), BLOSUM62, open 11, ext 1. The figure is
+// letters) against HD_TAKRU (3148), BLOSUM62, open 11, ext 1, on pairs of
+// 150-letter windows of them, and on 7LESS_DROME against itself. The figure is
 // cells (m * n) per second.
 //
-// The baseline is the same recurrence with int cells and int arithmetic (the
-// textbook form, which overflows for huge penalties): the ratio is what the
-// kernel's 64-bit arithmetic costs.
+// Entries: the plain reference kernel, the scalar fallback, the dispatched
+// SmithWaterman, the lanes forced onto each target this machine has, and a
+// baseline of the same recurrence with int cells and int arithmetic (the
+// textbook form, which overflows for huge penalties).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,13 +20,85 @@
 
 namespace {
 
-void BM_SmithWaterman(benchmark::State& state) {
-  const LongPair& pair = LongProteinPair();
-  const ScoreMatrix& matrix = Blosum62();
-  for (auto _ : state) benchmark::DoNotOptimize(SmithWaterman(pair.first, pair.second, matrix, 11, 1));
-  CountCells(state, pair.first, pair.second);
+// 150-letter windows: the first sequence's against the second's, in pairs
+// that step through both.
+struct WindowPairs {
+  std::vector<ProteinSequence> first, second;
+  double cells = 0;
+};
+
+const WindowPairs& ShortPairs() {
+  static const WindowPairs pairs = [] {
+    constexpr std::size_t window = 150, count = 16;
+    const LongPair& whole = LongProteinPair();
+    WindowPairs made;
+    for (std::size_t k = 0; k < count; ++k) {
+      ProteinSequence first = whole.first, second = whole.second;
+      const std::size_t firstAt = k * (whole.first.Length() - window) / count;
+      const std::size_t secondAt = k * (whole.second.Length() - window) / count;
+      first.codes.assign(whole.first.codes.begin() + firstAt, whole.first.codes.begin() + firstAt + window);
+      second.codes.assign(whole.second.codes.begin() + secondAt,
+                          whole.second.codes.begin() + secondAt + window);
+      made.first.push_back(first);
+      made.second.push_back(second);
+      made.cells += static_cast<double>(window * window);
+    }
+    return made;
+  }();
+  return pairs;
 }
-BENCHMARK(BM_SmithWaterman)->Unit(benchmark::kMillisecond);
+
+// Runs `kernel` on the long pair (argument 0), on every short pair (1), or
+// on the first long sequence against itself (2: a score past 8 bits, within
+// 16, and long gap runs worth extending across many columns).
+template <class Kernel>
+void Measure(benchmark::State& state, Kernel kernel) {
+  const ScoreMatrix& matrix = Blosum62();
+  if (state.range(0) != 1) {
+    const LongPair& pair = LongProteinPair();
+    const Sequence& first = pair.first;
+    const Sequence& second = state.range(0) == 0 ? pair.second : pair.first;
+    if (kernel(first, second, matrix) != SmithWatermanReference(first, second, matrix, 11, 1)) {
+      state.SkipWithError("disagrees with SmithWatermanReference");
+      return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(kernel(first, second, matrix));
+    CountCells(state, first, second);
+    return;
+  }
+  const WindowPairs& pairs = ShortPairs();
+  for (std::size_t k = 0; k < pairs.first.size(); ++k)
+    if (kernel(pairs.first[k], pairs.second[k], matrix) !=
+        SmithWatermanReference(pairs.first[k], pairs.second[k], matrix, 11, 1)) {
+      state.SkipWithError("disagrees with SmithWatermanReference");
+      return;
+    }
+  for (auto _ : state)
+    for (std::size_t k = 0; k < pairs.first.size(); ++k)
+      benchmark::DoNotOptimize(kernel(pairs.first[k], pairs.second[k], matrix));
+  state.counters["cells"] = benchmark::Counter(pairs.cells, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_SmithWatermanReference(benchmark::State& state) {
+  Measure(state, [](const Sequence& first, const Sequence& second, const ScoreMatrix& matrix) {
+    return SmithWatermanReference(first, second, matrix, 11, 1);
+  });
+}
+BENCHMARK(BM_SmithWatermanReference)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_SmithWatermanScalar(benchmark::State& state) {
+  Measure(state, [](const Sequence& first, const Sequence& second, const ScoreMatrix& matrix) {
+    return SmithWatermanScalar(first, second, matrix, 11, 1);
+  });
+}
+BENCHMARK(BM_SmithWatermanScalar)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_SmithWaterman(benchmark::State& state) {
+  Measure(state, [](const Sequence& first, const Sequence& second, const ScoreMatrix& matrix) {
+    return SmithWaterman(first, second, matrix, 11, 1);
+  });
+}
+BENCHMARK(BM_SmithWaterman)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The baseline: int everywhere, -10000000 for unreachable states.
 int SmithWatermanInt(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
@@ -63,18 +138,31 @@ int SmithWatermanInt(const Sequence& first, const Sequence& second, const ScoreM
 }
 
 void BM_SmithWatermanIntBaseline(benchmark::State& state) {
-  const LongPair& pair = LongProteinPair();
-  const ScoreMatrix& matrix = Blosum62();
-  if (SmithWatermanInt(pair.first, pair.second, matrix, 11, 1) !=
-      SmithWaterman(pair.first, pair.second, matrix, 11, 1)) {
-    state.SkipWithError("baseline disagrees with SmithWaterman");
-    return;
-  }
-  for (auto _ : state) benchmark::DoNotOptimize(SmithWatermanInt(pair.first, pair.second, matrix, 11, 1));
-  CountCells(state, pair.first, pair.second);
+  Measure(state, [](const Sequence& first, const Sequence& second, const ScoreMatrix& matrix) {
+    return SmithWatermanInt(first, second, matrix, 11, 1);
+  });
 }
-BENCHMARK(BM_SmithWatermanIntBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmithWatermanIntBaseline)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// One entry per target: BM_SmithWatermanOn/<name>.
+int main(int argc, char** argv) {
+  for (const SmithWatermanTarget& target : SmithWatermanTargets())
+    benchmark::RegisterBenchmark(
+        ("BM_SmithWatermanOn/" + target.name).c_str(),
+        [target](benchmark::State& state) {
+          Measure(state, [&target](const Sequence& first, const Sequence& second, const ScoreMatrix& matrix) {
+            return SmithWatermanOnTarget(target, first, second, matrix, 11, 1);
+          });
+        })
+        ->Arg(0)
+        ->Arg(1)
+        ->Arg(2)
+        ->Unit(benchmark::kMicrosecond);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

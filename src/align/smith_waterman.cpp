@@ -87,8 +87,8 @@ void Store(const std::vector<Cell>& row, std::vector<DynCell<int>>& out) {
 
 }  // namespace
 
-int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
-                  int ext) {
+int SmithWatermanReference(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
+                           int ext) {
   matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
   const std::size_t m = first.Length(), n = second.Length();
   if (m == 0 || n == 0) return 0;
@@ -118,6 +118,46 @@ int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatr
       best = std::max(best, cell[j].match);
     }
     std::swap(previous, current);  // swaps buffers, copies nothing
+  }
+  return ExactInt(best);
+}
+
+// The reference's recurrences regrouped, exact in 64 bits as they are:
+// `above` holds the best of the three states of the cell above, max(M, V, H),
+// which is all the next row's match needs of it (through max(0, .)), and
+// `vertical` holds V of the cell in the row being computed, filled in by the
+// row above. Within the row, H(i, j) = max(max(M, V)(i, j-1) - firstGap,
+// H(i, j-1) - ext) keeps the left cell in registers. The states of row -1 and
+// column -1 are `impossible`; a state fed only by them stays within a few
+// penalties of it, far below every real score, and the next step has a real
+// term again, as in the reference.
+int SmithWatermanScalar(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
+                        int ext) {
+  matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
+  const std::size_t m = first.Length(), n = second.Length();
+  if (m == 0 || n == 0) return 0;
+  const Score extension = ext, firstGap = Score{open} + ext;
+
+  std::vector<Score> aboveRow(n, impossible), verticalRow(n, impossible);  // the only allocations
+  Score* __restrict above = aboveRow.data();
+  Score* __restrict vertical = verticalRow.data();
+  const int* __restrict column = second.codes.data();
+  Score best = 0;
+  for (std::size_t i = 0; i < m; ++i) {
+    const int* __restrict pairScore = matrix[first.codes[i]].values.data();
+    Score diag = impossible, leftPairOrVertical = impossible, leftHorizontal = impossible;
+    for (std::size_t j = 0; j < n; ++j) {
+      const Score match = pairScore[column[j]] + std::max(Score{0}, diag);
+      const Score up = vertical[j];
+      const Score pairOrVertical = std::max(match, up);
+      const Score horizontal = std::max(leftPairOrVertical - firstGap, leftHorizontal - extension);
+      diag = above[j];
+      above[j] = std::max(pairOrVertical, horizontal);
+      vertical[j] = std::max(match - firstGap, up - extension);
+      leftPairOrVertical = pairOrVertical;
+      leftHorizontal = horizontal;
+      best = std::max(best, match);
+    }
   }
   return ExactInt(best);
 }

@@ -26,23 +26,77 @@
 // (a global score under penalties near INT_MAX, a local one under large
 // negative penalties) throws ScoreOutOfRange instead of wrapping.
 //
-// Both functions keep no state between calls and are re-entrant. Sequences
+// Every function here keeps no state between calls and are re-entrant. Sequences
 // must be over the matrix's row (`first`) and column (`second`) alphabets,
 // else Alphabet::MatchError; the codes are not checked further.
 
+#include <cstdint>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "align/dyn_cell.h"
+#include "exceptions/exception_base.h"
 #include "seqtools/alphabet_vector.h"
 #include "seqtools/score_out_of_range.h"
 #include "seqtools/sequence.h"
 
 // Best local alignment score of `first` against `second`; never below 0 (the
 // empty alignment counts). A local alignment begins and ends with a letter
-// pair. 0 when either sequence is empty. Time O(m*n), memory O(n): two rows,
+// pair. 0 when either sequence is empty. Time O(m*n), memory O(n) plus, for
+// the vector kernels, a profile of n scores per letter that `first` uses, all
 // allocated once per call.
+//
+// Computed in SIMD lanes (see smith_waterman_simd.cpp) when the penalties are
+// not negative: 8-bit lanes first, 16-bit ones (from the start) when a score
+// reaches the top of 8 bits, and the scalar kernel below when it reaches the
+// top of 16 bits or a penalty is negative; a pass given up stops at the row
+// where its lanes fill. The instruction set is the best one this machine has
+// among those built in, chosen once per process; where that is the one-lane
+// portable target, the scalar kernel runs instead. Every path returns exactly
+// what SmithWatermanReference returns, or throws what it throws.
 int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
                   int ext);
+
+// The plain kernel the others are held to: the recurrences as written, one
+// cell of three 64-bit states at a time, two rows.
+int SmithWatermanReference(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
+                           int ext);
+
+// The same recurrences in one scalar pass with the three states folded into
+// two rows of 64-bit values; exact for every input, like the reference, and
+// the fallback of SmithWaterman for what the lanes cannot hold.
+int SmithWatermanScalar(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
+                        int ext);
+
+// An instruction set SmithWaterman can run its lanes on: `id` is the
+// library's bit for it, `name` a short name such as "AVX2" or "EMU128" (the
+// portable one, plain C++ on arrays of lanes).
+struct SmithWatermanTarget {
+  std::int64_t id;
+  std::string name;
+};
+
+// The instruction sets built in that this machine can run, best first; the
+// portable one is always among them.
+std::vector<SmithWatermanTarget> SmithWatermanTargets();
+
+// SmithWaterman with its lanes forced onto `target` (one of
+// SmithWatermanTargets()): for tests and benchmarks that compare them. Throws
+// UnknownSmithWatermanTarget for any other id.
+int SmithWatermanOnTarget(const SmithWatermanTarget& target, const Sequence& first, const Sequence& second,
+                          const ScoreMatrix& matrix, int open, int ext);
+
+// "No SmithWaterman kernel for target 1234": an id that is not one of
+// SmithWatermanTargets().
+class UnknownSmithWatermanTarget : public ExceptionBase {
+ public:
+  explicit UnknownSmithWatermanTarget(std::int64_t id) {
+    std::stringstream text;
+    text << "No SmithWaterman kernel for target " << id;
+    SetMessage(text);
+  }
+};
 
 // Best global alignment score, end gaps charged like inner gaps. `cells` is
 // resized to exactly m rows of n cells (rows that remain keep their storage)
