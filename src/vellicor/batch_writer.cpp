@@ -173,8 +173,8 @@ class JsonWriter : public BatchWriter {
  private:
   std::ostream& out;
   const RunModel& model;
-  const std::vector<std::string>& commandLine;
-  const std::string& version;
+  const std::vector<std::string> commandLine;
+  const std::string version;
 };
 
 class TextWriter : public BatchWriter {
