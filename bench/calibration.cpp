@@ -6,7 +6,8 @@
 // random sequences of real amino-acid frequencies (each pair drawn from its
 // own seed), and real proteins of three unrelated families (globins, adenylyl
 // cyclase domains, aspartate carbamoyltransferase regulatory domains), every
-// pair across two families in both orders.
+// pair across two families in both orders. Beside the Gumbel p, the empirical
+// p and, for comparison, the upper normal tail of z.
 //
 //   calibration [pairs [length [shuffles [threads]]]]   the table
 //   calibration timing [shuffles]                       one-thread timing of RunShuffles
@@ -44,6 +45,7 @@ struct Pair {
 struct PairPValues {
   double gumbel[1 + temperatureCount];
   double empirical[1 + temperatureCount];
+  double normal[1 + temperatureCount];  // the upper normal tail of z, for comparison
 };
 
 const ScoreMatrix& Blosum62() {
@@ -96,6 +98,8 @@ std::vector<Pair> RealPairs() {
   return pairs;
 }
 
+double NormalTail(double z) { return 0.5 * std::erfc(z / std::sqrt(2.0)); }
+
 PairPValues Evaluate(const Pair& pair, const std::vector<BoltzmannWeight>& weights, unsigned shuffles) {
   PairPValues values;
   const int observedOpt = SmithWaterman(pair.first, pair.second, Blosum62(), open, ext);
@@ -107,9 +111,11 @@ PairPValues Evaluate(const Pair& pair, const std::vector<BoltzmannWeight>& weigh
     if (t == 0) {
       values.gumbel[0] = statistics.optScore.gumbelP;
       values.empirical[0] = statistics.optScore.empiricalP;
+      values.normal[0] = NormalTail(statistics.optScore.z);
     }
     values.gumbel[1 + t] = statistics.vellicor.gumbelP;
     values.empirical[1 + t] = statistics.vellicor.empiricalP;
+    values.normal[1 + t] = NormalTail(statistics.vellicor.z);
   }
   return values;
 }
@@ -135,13 +141,14 @@ void PrintTable(const char* set, const std::vector<PairPValues>& results, unsign
   std::printf("\n%s: %zu pairs, %u shuffles each\n", set, results.size(), shuffles);
   std::printf(
       "| statistic | T | alpha | Gumbel p < alpha | (fraction - alpha) / sd | empirical p <= alpha | "
-      "binomial sd |\n");
-  std::printf("|---|---|---|---|---|---|---|\n");
+      "normal p < alpha | binomial sd |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
   for (int s = 0; s < 1 + temperatureCount; ++s) {
     for (double alpha : alphas) {
-      std::size_t gumbelBelow = 0, empiricalBelow = 0;
+      std::size_t gumbelBelow = 0, empiricalBelow = 0, normalBelow = 0;
       for (const PairPValues& values : results) {
         gumbelBelow += values.gumbel[s] < alpha ? 1 : 0;
+        normalBelow += values.normal[s] < alpha ? 1 : 0;
         empiricalBelow += values.empirical[s] <= alpha ? 1 : 0;
       }
       const double sd = std::sqrt(alpha * (1.0 - alpha) / n);
@@ -151,8 +158,9 @@ void PrintTable(const char* set, const std::vector<PairPValues>& results, unsign
         std::snprintf(empirical, sizeof empirical, "%.4f", empiricalBelow / n);
       char temperature[16] = "-";
       if (s > 0) std::snprintf(temperature, sizeof temperature, "%g", temperatures[s - 1]);
-      std::printf("| %s | %s | %g | %.4f | %+.2f | %s | %.4f |\n", s == 0 ? "optimal score" : "vellicor",
-                  temperature, alpha, fraction, (fraction - alpha) / sd, empirical, sd);
+      std::printf("| %s | %s | %g | %.4f | %+.2f | %s | %.4f | %.4f |\n",
+                  s == 0 ? "optimal score" : "vellicor", temperature, alpha, fraction,
+                  (fraction - alpha) / sd, empirical, normalBelow / n, sd);
     }
   }
   std::fflush(stdout);

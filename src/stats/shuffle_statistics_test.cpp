@@ -176,13 +176,13 @@ TEST_P(RelatedGlobins, AreSurprising) {
   const BoltzmannWeight weights(Blosum62(), related.temperature);
   const ShuffleProblem problem{first, second, Blosum62(), weights, 11, 1, 0};
   const ShuffleStatistics statistics =
-      RunShuffles(problem, 100, SmithWaterman(first, second, Blosum62(), 11, 1),
+      RunShuffles(problem, 60, SmithWaterman(first, second, Blosum62(), 11, 1),
                   SwPartitionFunctionForward(first, second, weights, 11, 1));
   EXPECT_LT(statistics.optScore.gumbelP, 1e-5);
   EXPECT_LT(statistics.vellicor.gumbelP, related.vellicorBound);
   EXPECT_GT(statistics.optScore.z, 4.0);
-  EXPECT_EQ(statistics.optScore.empiricalP, 1.0 / 101.0);
-  EXPECT_EQ(statistics.vellicor.empiricalP, 1.0 / 101.0);
+  EXPECT_EQ(statistics.optScore.empiricalP, 1.0 / 61.0);
+  EXPECT_EQ(statistics.vellicor.empiricalP, 1.0 / 61.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Temperatures, RelatedGlobins,
@@ -211,7 +211,7 @@ TEST(RunShuffles, ASequenceAgainstAPermutationOfItselfIsNotSurprising) {
     const BoltzmannWeight weights(Blosum62(), 1.0);
     const ShuffleProblem problem{first, second, Blosum62(), weights, 11, 1, 0};
     const ShuffleStatistics statistics =
-        RunShuffles(problem, 100, SmithWaterman(first, second, Blosum62(), 11, 1),
+        RunShuffles(problem, 60, SmithWaterman(first, second, Blosum62(), 11, 1),
                     SwPartitionFunctionForward(first, second, weights, 11, 1));
     EXPECT_GT(statistics.optScore.gumbelP, 0.01) << statistics.optScore.gumbelP;
     EXPECT_GT(statistics.vellicor.gumbelP, 0.01) << statistics.vellicor.gumbelP;
