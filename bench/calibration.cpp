@@ -166,6 +166,8 @@ void PrintTable(const char* set, const std::vector<PairPValues>& results, unsign
   std::fflush(stdout);
 }
 
+volatile double benchmarkSink;  // keeps the timed kernels from being optimised away
+
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -180,11 +182,25 @@ void Timing(unsigned shuffles) {
     const ShuffleProblem problem{first, second, Blosum62(), weights, open, ext, 0};
     const int observedOpt = SmithWaterman(first, second, Blosum62(), open, ext);
     const double observedVellicor = SwPartitionFunctionForward(first, second, weights, open, ext);
-    const auto start = std::chrono::steady_clock::now();
+    // The observed pair's own two scores, timed alone: the unit a shuffle costs.
+    constexpr int repeats = 10;
+    auto start = std::chrono::steady_clock::now();
+    int checkOpt = 0;
+    for (int r = 0; r < repeats; ++r) {
+      checkOpt += SmithWaterman(first, second, Blosum62(), open, ext);
+      benchmarkSink += SwPartitionFunctionForward(first, second, weights, open, ext);
+    }
+    const double observedSeconds = Seconds(start) / repeats;
+    if (checkOpt != repeats * observedOpt) std::abort();
+    start = std::chrono::steady_clock::now();
     const ShuffleStatistics statistics = RunShuffles(problem, shuffles, observedOpt, observedVellicor);
     const double seconds = Seconds(start);
-    std::printf("%s (%zu x %zu), T = 1, %u shuffles, one thread: %.2f s (%.3f ms per shuffle)\n", name,
-                first.Length(), second.Length(), shuffles, seconds, 1e3 * seconds / shuffles);
+    std::printf(
+        "%s (%zu x %zu), T = 1, %u shuffles, one thread: %.2f s (%.3f ms per shuffle; the pair itself %.3f "
+        "ms; "
+        "ratio %.3f)\n",
+        name, first.Length(), second.Length(), shuffles, seconds, 1e3 * seconds / shuffles,
+        1e3 * observedSeconds, seconds / shuffles / observedSeconds);
     std::printf("  optimal score %d: mean %g sd %g z %g Gumbel mu %g beta %g p %g empirical p %g\n",
                 observedOpt, statistics.optScore.mean, statistics.optScore.sd, statistics.optScore.z,
                 statistics.optScore.gumbel.location, statistics.optScore.gumbel.scale,
