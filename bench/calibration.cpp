@@ -182,19 +182,22 @@ void Timing(unsigned shuffles) {
     const ShuffleProblem problem{first, second, Blosum62(), weights, open, ext, 0};
     const int observedOpt = SmithWaterman(first, second, Blosum62(), open, ext);
     const double observedVellicor = SwPartitionFunctionForward(first, second, weights, open, ext);
-    // The observed pair's own two scores, timed alone: the unit a shuffle costs.
-    constexpr int repeats = 10;
-    auto start = std::chrono::steady_clock::now();
-    int checkOpt = 0;
-    for (int r = 0; r < repeats; ++r) {
-      checkOpt += SmithWaterman(first, second, Blosum62(), open, ext);
-      benchmarkSink += SwPartitionFunctionForward(first, second, weights, open, ext);
-    }
-    const double observedSeconds = Seconds(start) / repeats;
-    if (checkOpt != repeats * observedOpt) std::abort();
-    start = std::chrono::steady_clock::now();
+    // The observed pair's own two scores, timed alone before and after the
+    // shuffles (the machine's speed drifts): the unit a shuffle costs.
+    const auto timeObserved = [&] {
+      constexpr int repeats = 5;
+      const auto start = std::chrono::steady_clock::now();
+      for (int r = 0; r < repeats; ++r) {
+        if (SmithWaterman(first, second, Blosum62(), open, ext) != observedOpt) std::abort();
+        benchmarkSink = SwPartitionFunctionForward(first, second, weights, open, ext);
+      }
+      return Seconds(start) / repeats;
+    };
+    const double before = timeObserved();
+    const auto start = std::chrono::steady_clock::now();
     const ShuffleStatistics statistics = RunShuffles(problem, shuffles, observedOpt, observedVellicor);
     const double seconds = Seconds(start);
+    const double observedSeconds = 0.5 * (before + timeObserved());
     std::printf(
         "%s (%zu x %zu), T = 1, %u shuffles, one thread: %.2f s (%.3f ms per shuffle; the pair itself %.3f "
         "ms; "
