@@ -51,7 +51,7 @@ refuse() {
   shift
   rm -rf broken
   cp -r json broken
-  (cd broken && eval "$@")
+  (cd broken && eval "$*")
   if "$merge" broken > out 2> err; then fail "merge_shards.sh merged shards with $name"; fi
   [ ! -s out ] || fail "merge_shards.sh wrote output for shards with $name"
   echo "parallel_test: $name refused: $(head -n 1 err)"

@@ -4,8 +4,9 @@
 # directory, on their own socket and ports), submits
 # examples/slurm_all_vs_all.sh as a 4-task array over examples/globins45.fa,
 # merges the shards with examples/merge_shards.sh and compares the result byte
-# for byte with the single-process run. Then a 3-task array in JSON, and a
-# failing array whose merge must be refused. Every daemon started is stopped
+# for byte with the single-process run. Then a 3-task array in JSON, the
+# script submitting itself as 2 tasks, and a failing array whose merge must be
+# refused. Every daemon started is stopped
 # on exit.
 #
 #   bash tests/cluster/slurm_test.sh build/release/vellicor
@@ -155,6 +156,14 @@ cmp <(tail -n +2 expected.json) <(tail -n +2 merged.json) ||
   fail "3 merged JSON shards differ from the single-process run"
 grep -q '"--shard","1/3"' <(head -n 1 merged.json) || fail "the merged JSON does not start with shard 1's run line"
 echo "slurm_test: 3 JSON shards, merged: identical rows, shard 1's run line"
+
+# Run outside a job, the script submits itself as an array of $SHARDS tasks.
+SHARDS=2 CPUS=1 SBATCH_WAIT=1 SHARD_DIR=$work/shards_self timeout 600 \
+  "$repo/examples/slurm_all_vs_all.sh" -t 1 --all-vs-all -i globins45.fa > /dev/null ||
+  fail "the self-submitted 2-task array job failed"
+"$repo/examples/merge_shards.sh" -n 2 shards_self | cmp - expected.tsv ||
+  fail "2 merged shards of the self-submitted job differ from the single-process run"
+echo "slurm_test: self-submitted as 2 shards, merged: identical to the single-process run"
 
 # A task whose vellicor fails leaves no marker: the job fails, the merge refuses.
 if run_array bad 2 -t 1 --all-vs-all -i missing.fa 2> /dev/null; then
