@@ -7,8 +7,10 @@
 #
 # SHARD_DIR holds shard_I.tsv (or .json, .txt) and shard_I.done for I = 1..N;
 # the marker shard_I.done holds "I N" and is written only after shard I's
-# vellicor run has ended with status 0. N is read from the markers (and must
-# equal -n N when given). Before writing anything the script checks that every
+# vellicor run has ended with status 0. A run in which some pair failed (say
+# -k above the pairs available) ends with status 8, as the unsharded run
+# would, and leaves no marker: its log names the pairs. N is read from the
+# markers (and must equal -n N when given). Before writing anything the script checks that every
 # shard from 1 to N has its marker and its one output file, that the markers
 # agree on N, and for TSV that every shard starts with the same header line.
 # Then it writes shard 1 whole and, of every later shard, all but its first
