@@ -1,7 +1,8 @@
 #!/bin/bash
 # The GNU parallel recipe on this machine, and the checks of the merge: 5
 # shards run 3 at a time over examples/globins45.fa must merge into exactly the
-# single-process run (TSV, and JSON but for the run line); a failing shard
+# single-process run (TSV, also through --sshlogin to this machine, and JSON
+# but for the run line); a failing shard
 # must fail the run; merge_shards.sh must refuse a missing marker, a missing
 # output file, markers that disagree on the shard count, and headers that
 # differ.
@@ -33,6 +34,11 @@ export VELLICOR=$vellicor
 SHARDS=5 JOBS=3 THREADS=2 "$recipe" -t 1 --all-vs-all -i globins45.fa > merged.tsv ||
   fail "the 5-shard run failed"
 cmp expected.tsv merged.tsv || fail "5 merged shards differ from the single-process run"
+
+# The same through GNU parallel's --sshlogin, ':' standing for this machine.
+SHARDS=4 HOSTS=2/: "$recipe" -t 1 --all-vs-all -i globins45.fa > merged_hosts.tsv ||
+  fail "the 4-shard run with HOSTS failed"
+cmp expected.tsv merged_hosts.tsv || fail "4 merged shards run with HOSTS differ from the single-process run"
 
 "$vellicor" -t 1 --all-vs-all -i globins45.fa --quiet --format json > expected.json
 SHARDS=3 SHARD_DIR=json "$recipe" -t 1 --all-vs-all -i globins45.fa --format json > merged.json ||
