@@ -2,10 +2,9 @@
 # The GNU parallel recipe on this machine, and the checks of the merge: 5
 # shards run 3 at a time over examples/globins45.fa must merge into exactly the
 # single-process run (TSV, also through --sshlogin to this machine, and JSON
-# but for the run line); a failing shard
-# must fail the run; merge_shards.sh must refuse a missing marker, a missing
-# output file, markers that disagree on the shard count, and headers that
-# differ.
+# but for the run line); a failing shard must fail the run; merge_shards.sh
+# must refuse a missing marker, a missing output file, markers that disagree
+# on the shard count, and headers that differ.
 #
 #   bash tests/cluster/parallel_test.sh build/release/vellicor
 #
