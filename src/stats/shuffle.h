@@ -11,7 +11,7 @@
 #include "seqtools/drand48.h"
 #include "seqtools/sequence.h"
 
-// The shuffle of the command line's shuffle mode, draw for draw: n random
+// The shuffle of shuffle mode, and of every null sample: n random
 // transpositions of the n codes (not a uniform permutation); for each i < n
 // two draws r1, r2, indices floor(n*r1) and floor(n*r2) taken exactly from the
 // generator's 48-bit state, the two codes swapped. Consumes exactly 2n draws;

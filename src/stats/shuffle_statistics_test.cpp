@@ -12,7 +12,7 @@
 #include "stats/background.h"
 #include "stats/null_statistics.h"
 #include "stats/shuffle.h"
-#include "vellicor/composition.h"
+#include "stats/shuffle.h"
 
 namespace {
 constexpr const char* myoglobin =
@@ -50,13 +50,13 @@ void ExpectSameBits(const NullSummary& a, const NullSummary& b) {
 }
 
 // Shuffle i as the shuffle mode computes its one shuffle, with seed i for 1:
-// a fresh copy, the driver's own shuffle, the allocating kernels.
+// a fresh copy, the shuffle mode's shuffle, the allocating kernels.
 ShuffleScores ShuffleModeScores(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
                                 std::uint32_t seed, int open, int ext) {
   ProteinSequence shuffled;
   shuffled.codes = second.codes;
   DRand48 random(seed);
-  ShuffleSequence(shuffled, random);
+  ShuffleResidues(shuffled, random);
   return {SmithWaterman(first, shuffled, Blosum62(), open, ext),
           SwPartitionFunctionForward(first, shuffled, weights, open, ext)};
 }

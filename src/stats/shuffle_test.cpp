@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "stats/background.h"
-#include "vellicor/composition.h"
 
 namespace {
 ProteinSequence Random(unsigned length, std::uint32_t seed) {
@@ -26,15 +25,15 @@ bool SameState(const DRand48& random, std::uint32_t seed, std::size_t draws) {
   return std::equal(random.state, random.state + 3, reference.state);
 }
 
-TEST(ShuffleResidues, IsTheShuffleModeShuffleDrawForDraw) {
+TEST(ShuffleResidues, DrawsTwicePerLetterWhateverTheLengthAndSeed) {
   for (unsigned length : {0u, 1u, 2u, 7u, 146u, 1000u}) {
     for (std::uint32_t seed : {1u, 2u, 77u, 4000000000u}) {
-      ProteinSequence ours = Random(length, 5), theirs = ours;
-      DRand48 ourRandom = ShuffleGenerator(seed), theirRandom(seed);
-      ShuffleResidues(ours, ourRandom);
-      ShuffleSequence(theirs, theirRandom);
-      EXPECT_EQ(ours.codes, theirs.codes) << "length " << length << " seed " << seed;
-      EXPECT_TRUE(SameState(ourRandom, seed, 2 * length));
+      ProteinSequence shuffled = Random(length, 5);
+      const std::vector<int> before = Sorted(shuffled.codes);
+      DRand48 random = ShuffleGenerator(seed);
+      ShuffleResidues(shuffled, random);
+      EXPECT_EQ(Sorted(shuffled.codes), before) << "length " << length << " seed " << seed;
+      EXPECT_TRUE(SameState(random, seed, 2 * length));
     }
   }
 }

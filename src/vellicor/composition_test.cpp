@@ -1,5 +1,7 @@
 #include "vellicor/composition.h"
 
+#include "stats/shuffle.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +25,7 @@ std::string Letters(const Sequence& sequence) {
 std::string Shuffled(const char* letters) {
   ProteinSequence sequence = Protein(letters);
   DRand48 random(1);
-  ShuffleSequence(sequence, random);
+  ShuffleResidues(sequence, random);
   return Letters(sequence);
 }
 
@@ -34,13 +36,13 @@ std::string Formatted(double value) {
 }
 }  // namespace
 
-TEST(ShuffleSequence, KnownPermutationsFromSeedOne) {
+TEST(ShuffleResidues, KnownPermutationsFromSeedOne) {
   EXPECT_EQ(Shuffled("AC"), "CA");
   EXPECT_EQ(Shuffled("ACDEF"), "CEDFA");
   EXPECT_EQ(Shuffled("ACDEFGHIKL"), "LEIFADHKCG");
 }
 
-TEST(ShuffleSequence, SwapsFollowTheDraws) {
+TEST(ShuffleResidues, SwapsFollowTheDraws) {
   // The ten transpositions of a ten-letter shuffle, drawn by hand from erand48.
   const int swaps[10][2] = {{0, 4}, {8, 3}, {5, 0}, {1, 9}, {7, 3}, {3, 5}, {1, 0}, {9, 1}, {5, 2}, {8, 1}};
   DRand48 random(1);
@@ -54,31 +56,31 @@ TEST(ShuffleSequence, SwapsFollowTheDraws) {
 // first draw's double product 73 * r rounds up to 64.0 while the exact index
 // is 63, the W, which the first step swaps away; with the rounded index it
 // would stay, and would not end at index 2.
-TEST(ShuffleSequence, IndexIsExactWhereTheDoubleProductRoundsUp) {
+TEST(ShuffleResidues, IndexIsExactWhereTheDoubleProductRoundsUp) {
   ProteinSequence sequence = Protein((std::string(63, 'A') + "W" + std::string(9, 'A')).c_str());
   DRand48 random(1);
   random.state[0] = 0x386c;
   random.state[1] = 0xe2ef;
   random.state[2] = 0x1827;
-  ShuffleSequence(sequence, random);
+  ShuffleResidues(sequence, random);
   EXPECT_EQ(Letters(sequence).find('W'), 2u) << Letters(sequence);
 }
 
-TEST(ShuffleSequence, DrawsTwicePerLetterAndNoneForEmpty) {
+TEST(ShuffleResidues, DrawsTwicePerLetterAndNoneForEmpty) {
   ProteinSequence empty;
   DRand48 random(1), reference(1);
-  ShuffleSequence(empty, random);
+  ShuffleResidues(empty, random);
   EXPECT_EQ(random.Next(), reference.Next());
   ProteinSequence one = Protein("W");
   DRand48 afterOne(1), skipped(1);
-  ShuffleSequence(one, afterOne);
+  ShuffleResidues(one, afterOne);
   skipped.Next();
   skipped.Next();
   EXPECT_EQ(afterOne.Next(), skipped.Next());
   EXPECT_EQ(Letters(one), "W");
 }
 
-TEST(ShuffleSequence, KeepsCompositionAndIsReproducible) {
+TEST(ShuffleResidues, KeepsCompositionAndIsReproducible) {
   const char* letters = "MVLSEGEWQLVLHVWAKVEADVAGHGQDILIRLFKSHPETLEKFDRVKHLKTEAEMKASEDLKKHG";
   const std::string once = Shuffled(letters), twice = Shuffled(letters);
   EXPECT_EQ(once, twice);

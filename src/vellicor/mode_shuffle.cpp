@@ -1,7 +1,7 @@
 #include "align/partition_function.h"
 #include "align/smith_waterman.h"
 #include "seqtools/drand48.h"
-#include "vellicor/composition.h"
+#include "stats/shuffle.h"
 #include "vellicor/modes.h"
 
 namespace {
@@ -13,7 +13,7 @@ TemperatureResult ComputeShuffle(const RunModel& model, const ProteinSequence& f
   const BoltzmannWeight& weights = model.Weights();
   DRand48 random(shuffleSeed);
   ProteinSequence shuffled = second;
-  ShuffleSequence(shuffled, random);
+  ShuffleResidues(shuffled, random);
   TemperatureResult result;
   result.vellicors.resize(1);  // shuffle mode has one temperature
   result.vellicors[0].temperature = model.temperatures.front();
