@@ -192,8 +192,13 @@ int RunPairs(const Options& options, const RunModel& model, const std::vector<st
     if (!file.is_open()) throw OutputFileError(options.output, errno);
   }
   std::ostream& sink = options.output.empty() ? out : file;
+  // E-values: against the stated database size, or the targets a query meets.
+  const double evalueTargets = options.databaseSize > 0               ? options.databaseSize
+                               : options.Batch() && !options.allVsAll ? static_cast<double>(targets.size())
+                                                                      : 0.0;
   const std::unique_ptr<BatchWriter> writer =
-      MakeBatchWriter(options.format.value_or(OutputFormat::tsv), sink, model, commandLine, VELLICOR_VERSION);
+      MakeBatchWriter(options.format.value_or(OutputFormat::tsv), sink, model, commandLine, VELLICOR_VERSION,
+                      evalueTargets > 0);
   writer->Begin();
   CheckOutput(sink);
 
@@ -201,6 +206,8 @@ int RunPairs(const Options& options, const RunModel& model, const std::vector<st
   const unsigned threads = static_cast<unsigned>(std::max<std::size_t>(
       1, std::min<std::size_t>(options.threads ? options.threads : AvailableCores(), pairCount)));
   std::vector<PairWorkspace> workspaces(threads);
+  // A lone pair spreads its shuffles over the threads; many pairs, the pairs.
+  const unsigned shuffleThreads = pairCount == 1 ? (options.threads ? options.threads : AvailableCores()) : 1;
   Progress progress(!options.quiet && isatty(STDERR_FILENO), pairCount);
   bool anyFailed = false;
 
@@ -208,8 +215,10 @@ int RunPairs(const Options& options, const RunModel& model, const std::vector<st
     const PairPosition pair = space.At(position);
     PairOutcome outcome;
     try {
-      outcome.result =
-          ComputePair(model, queries[pair.query].sequence, targets[pair.target].sequence, workspaces[worker]);
+      outcome.result = ComputePair(model, queries[pair.query].sequence, targets[pair.target].sequence,
+                                   workspaces[worker], shuffleThreads);
+      if (auto* temperature = std::get_if<TemperatureResult>(&*outcome.result))
+        if (temperature->significance) temperature->significance->targets = evalueTargets;
     } catch (const ExceptionBase& error) {
       outcome.error = PairError(error.Message());
     } catch (const std::bad_alloc&) {

@@ -1,5 +1,6 @@
 #include "vellicor/batch_writer.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "alignment/alignment_summary.h"
@@ -24,7 +25,8 @@ const char* ModeName(Mode mode) {
 
 class TsvWriter : public BatchWriter {
  public:
-  TsvWriter(std::ostream& stream, const RunModel& runModel) : out(stream), model(runModel) {}
+  TsvWriter(std::ostream& stream, const RunModel& runModel, bool withEvalues)
+      : out(stream), model(runModel), evalues(withEvalues) {}
 
   void Begin() override {
     out << "query\ttarget\tquery_length\ttarget_length";
@@ -41,6 +43,13 @@ class TsvWriter : public BatchWriter {
         out << "\tentropy_score";
         break;
     }
+    if (model.shuffles > 0) {
+      out << "\tshuffles";
+      for (const char* score : {"vellicor", "opt_score"})
+        for (const char* column : {"mean", "sd", "z", "location", "scale", "p", "p_empirical"})
+          out << '\t' << score << '_' << column;
+      if (evalues) out << "\tevalue\topt_score_evalue";
+    }
     if (model.align) out << "\tquery_start\tquery_end\ttarget_start\ttarget_end\tidentity\tcigar";
     out << '\n';
   }
@@ -54,6 +63,18 @@ class TsvWriter : public BatchWriter {
         out << '\t' << FormatNumber(row.temperature) << '\t' << FormatNumber(row.vellicor) << '\t'
             << temperature->optScore;
         if (temperature->wordLength) out << '\t' << *temperature->wordLength;
+        if (temperature->significance) {
+          const Significance& significance = *temperature->significance;
+          const std::size_t k = static_cast<std::size_t>(&row - temperature->vellicors.data());
+          out << '\t' << significance.shuffles;
+          for (const NullSummary* summary : {&significance.vellicor[k], &significance.optScore})
+            for (const double value : {summary->mean, summary->sd, summary->z, summary->gumbel.location,
+                                       summary->gumbel.scale, summary->gumbelP, summary->empiricalP})
+              out << '\t' << FormatNumber(value);
+          if (evalues)
+            out << '\t' << FormatNumber(significance.vellicor[k].gumbelP * significance.targets) << '\t'
+                << FormatNumber(significance.optScore.gumbelP * significance.targets);
+        }
         if (temperature->alignment) AlignmentColumns(*temperature->alignment, label);
         out << '\n';
       }
@@ -87,11 +108,30 @@ class TsvWriter : public BatchWriter {
 
   std::ostream& out;
   const RunModel& model;
+  const bool evalues;  // the E-value columns: the run knows its targets
 };
 
 // A number of the report as a JSON number: the report's digits, read back.
+// Not a number and the infinities (a z-score over no spread) are null.
 nlohmann::ordered_json ReportNumber(double value) {
+  if (!std::isfinite(value)) return nullptr;
   return nlohmann::ordered_json::parse(FormatNumber(value));
+}
+
+// A statistic's null summary as the fields SCORE_mean, ... SCORE_p_empirical,
+// and its E-value when the run knows its targets.
+void AddSummary(nlohmann::ordered_json& object, const std::string& score, const NullSummary& summary,
+                double targets) {
+  object[score + "_mean"] = ReportNumber(summary.mean);
+  object[score + "_sd"] = ReportNumber(summary.sd);
+  object[score + "_z"] = ReportNumber(summary.z);
+  object[score + "_location"] = ReportNumber(summary.gumbel.location);
+  object[score + "_scale"] = ReportNumber(summary.gumbel.scale);
+  object[score + "_p"] = ReportNumber(summary.gumbelP);
+  object[score + "_p_empirical"] = ReportNumber(summary.empiricalP);
+  if (targets > 0)
+    object[score == "vellicor" ? std::string("evalue") : score + "_evalue"] =
+        ReportNumber(summary.gumbelP * targets);
 }
 
 class JsonWriter : public BatchWriter {
@@ -142,17 +182,27 @@ class JsonWriter : public BatchWriter {
     if (!outcome.result) {
       pair["error"] = outcome.error;
     } else if (const auto* temperature = std::get_if<TemperatureResult>(&*outcome.result)) {
+      const Significance* significance = temperature->significance ? &*temperature->significance : nullptr;
       if (temperature->vellicors.size() == 1) {
         pair["temperature"] = ReportNumber(temperature->vellicors[0].temperature);
         pair["vellicor"] = ReportNumber(temperature->vellicors[0].vellicor);
+        if (significance) AddSummary(pair, "vellicor", significance->vellicor[0], significance->targets);
       } else {  // a scan: the vellicor at each temperature
         nlohmann::ordered_json scan = nlohmann::ordered_json::array();
-        for (const VellicorAt& row : temperature->vellicors)
-          scan.push_back(
-              {{"temperature", ReportNumber(row.temperature)}, {"vellicor", ReportNumber(row.vellicor)}});
+        for (std::size_t k = 0; k < temperature->vellicors.size(); ++k) {
+          nlohmann::ordered_json point = {
+              {"temperature", ReportNumber(temperature->vellicors[k].temperature)},
+              {"vellicor", ReportNumber(temperature->vellicors[k].vellicor)}};
+          if (significance) AddSummary(point, "vellicor", significance->vellicor[k], significance->targets);
+          scan.push_back(point);
+        }
         pair["scan"] = scan;
       }
       pair["opt_score"] = temperature->optScore;
+      if (significance) {
+        pair["shuffles"] = significance->shuffles;
+        AddSummary(pair, "opt_score", significance->optScore, significance->targets);
+      }
       if (temperature->wordLength) pair["word_length"] = *temperature->wordLength;
       if (temperature->alignment) pair["alignment"] = AlignmentObject(*temperature->alignment, label);
     } else if (const auto* kbest = std::get_if<KBestResult>(&*outcome.result)) {
@@ -196,10 +246,10 @@ class TextWriter : public BatchWriter {
 
 std::unique_ptr<BatchWriter> MakeBatchWriter(OutputFormat format, std::ostream& out, const RunModel& model,
                                              const std::vector<std::string>& commandLine,
-                                             const std::string& version) {
+                                             const std::string& version, bool evalues) {
   switch (format) {
     case OutputFormat::tsv:
-      return std::make_unique<TsvWriter>(out, model);
+      return std::make_unique<TsvWriter>(out, model, evalues);
     case OutputFormat::json:
       return std::make_unique<JsonWriter>(out, model, commandLine, version);
     case OutputFormat::text:

@@ -38,8 +38,10 @@ class BatchWriter {
 
 // The writer of `format` on `out`. `commandLine` is recorded by the JSON
 // writer, with the run model's parameters.
+// `evalues`: the run knows how many targets a query meets (TSV gains the
+// E-value columns with --shuffles).
 std::unique_ptr<BatchWriter> MakeBatchWriter(OutputFormat format, std::ostream& out, const RunModel& model,
                                              const std::vector<std::string>& commandLine,
-                                             const std::string& version);
+                                             const std::string& version, bool evalues);
 
 #endif

@@ -1,13 +1,13 @@
 #include "vellicor/composition.h"
 
-#include "stats/shuffle.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
+
+#include "stats/shuffle.h"
 
 namespace {
 ProteinSequence Protein(const char* letters) {

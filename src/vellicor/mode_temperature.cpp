@@ -2,9 +2,10 @@
 #include "align/smith_waterman.h"
 #include "align/word_align.h"
 #include "vellicor/modes.h"
+#include "vellicor/significance.h"
 
-TemperatureResult ComputeTemperature(const RunModel& model, const ProteinSequence& first,
-                                     const ProteinSequence& second, PairWorkspace& workspace) {
+TemperatureResult ComputeTemperatureScores(const RunModel& model, const ProteinSequence& first,
+                                           const ProteinSequence& second, PairWorkspace& workspace) {
   model.Weights();  // a temperature whose weights left the range ends the run before any work
   TemperatureResult result;
   result.vellicors.resize(model.temperatures.size());
@@ -15,9 +16,6 @@ TemperatureResult ComputeTemperature(const RunModel& model, const ProteinSequenc
     for (std::size_t k = 0; k < model.temperatures.size(); ++k)
       result.vellicors[k].vellicor =
           SwPartitionFunction(first, second, model.Weights(k), model.open, model.ext, workspace.partition);
-    if (model.align)
-      result.alignment =
-          OptimalLocalAlignment(first, second, model.matrix, model.open, model.ext, workspace.alignment);
     return result;
   }
   const unsigned maxWord = *model.maxWord;
@@ -28,5 +26,17 @@ TemperatureResult ComputeTemperature(const RunModel& model, const ProteinSequenc
     result.vellicors[k].vellicor =
         WordAlignZCertified(first, second, model.Weights(k), model.minWord, maxWord);
   result.wordLength = wordLength;
+  return result;
+}
+
+TemperatureResult ComputeTemperature(const RunModel& model, const ProteinSequence& first,
+                                     const ProteinSequence& second, PairWorkspace& workspace,
+                                     unsigned shuffleThreads) {
+  TemperatureResult result = ComputeTemperatureScores(model, first, second, workspace);
+  if (model.align && !model.maxWord)
+    result.alignment =
+        OptimalLocalAlignment(first, second, model.matrix, model.open, model.ext, workspace.alignment);
+  if (model.shuffles > 0)
+    result.significance = ComputeSignificance(model, first, second, result, shuffleThreads, workspace);
   return result;
 }

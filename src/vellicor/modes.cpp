@@ -1,10 +1,10 @@
 #include "vellicor/modes.h"
 
 PairResult ComputePair(const RunModel& model, const ProteinSequence& first, const ProteinSequence& second,
-                       PairWorkspace& workspace) {
+                       PairWorkspace& workspace, unsigned shuffleThreads) {
   switch (model.mode) {
     case Mode::temperature:
-      return ComputeTemperature(model, first, second, workspace);
+      return ComputeTemperature(model, first, second, workspace, shuffleThreads);
     case Mode::kbest:
       return ComputeKBest(model, first, second);
     case Mode::shuffle:

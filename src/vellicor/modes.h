@@ -17,8 +17,14 @@ struct PairWorkspace {
   AlignmentWorkspace alignment;
 };
 
+// With --align the optimal alignment, with --shuffles the significance
+// (its shuffles on `shuffleThreads` threads).
 TemperatureResult ComputeTemperature(const RunModel& model, const ProteinSequence& first,
-                                     const ProteinSequence& second, PairWorkspace& workspace);
+                                     const ProteinSequence& second, PairWorkspace& workspace,
+                                     unsigned shuffleThreads = 1);
+// The scores alone: the optimal (or best word) score and the vellicors.
+TemperatureResult ComputeTemperatureScores(const RunModel& model, const ProteinSequence& first,
+                                           const ProteinSequence& second, PairWorkspace& workspace);
 KBestResult ComputeKBest(const RunModel& model, const ProteinSequence& first, const ProteinSequence& second);
 // Temperature mode after the fixed-seed shuffle of a copy of `second`.
 TemperatureResult ComputeShuffle(const RunModel& model, const ProteinSequence& first,
@@ -27,6 +33,6 @@ EntropyResult ComputeEntropy(const ProteinSequence& first, const ProteinSequence
 
 // The mode of `model` on one pair.
 PairResult ComputePair(const RunModel& model, const ProteinSequence& first, const ProteinSequence& second,
-                       PairWorkspace& workspace);
+                       PairWorkspace& workspace, unsigned shuffleThreads = 1);
 
 #endif

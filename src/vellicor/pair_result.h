@@ -11,11 +11,22 @@
 
 #include "alignment/alignment.h"
 #include "seqtools/sequence.h"
+#include "stats/shuffle_statistics.h"
 
 // The vellicor T*ln Z at one temperature.
 struct VellicorAt {
   double temperature = 0.0;
   double vellicor = 0.0;
+};
+
+// How surprising the scores are, from shuffles of the second sequence: the
+// optimal score and the vellicor at each temperature, each against its null
+// sample; E-values when the run knows how many targets a query meets.
+struct Significance {
+  unsigned shuffles = 0;
+  NullSummary optScore{};
+  std::vector<NullSummary> vellicor;  // one per temperature, as TemperatureResult::vellicors
+  double targets = 0;                 // the E-values' multiplier; 0: no E-values
 };
 
 // Temperature and shuffle mode: the vellicor at each temperature of the run
@@ -24,8 +35,9 @@ struct VellicorAt {
 struct TemperatureResult {
   std::vector<VellicorAt> vellicors;
   int optScore = 0;
-  std::optional<unsigned> wordLength;  // with --word only
-  std::optional<Alignment> alignment;  // with --align: the optimal alignment, of score optScore
+  std::optional<unsigned> wordLength;        // with --word only
+  std::optional<Alignment> alignment;        // with --align: the optimal alignment, of score optScore
+  std::optional<Significance> significance;  // with --shuffles
 };
 
 // K-best mode: the score of each alignment, in the order found.

@@ -107,7 +107,10 @@ int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
     CheckOutput(out);
   }
   PairWorkspace workspace;
-  const PairResult result = ComputePair(model, first, second, workspace);
+  PairResult result =
+      ComputePair(model, first, second, workspace, options.threads ? options.threads : AvailableCores());
+  if (auto* temperature = std::get_if<TemperatureResult>(&result))
+    if (temperature->significance) temperature->significance->targets = options.databaseSize;
   const PairLabel label{ids[0], ids[1], first, second};
   if (WantsPictures(options)) WritePictures(options, model, label, std::get<TemperatureResult>(result));
   report.Result(result, label, model);

@@ -53,6 +53,8 @@ RunModel::RunModel(const Options& options)
       // Both word sizes were refused on the command line when negative.
       minWord(static_cast<unsigned>(options.minw)),
       align(options.align && (options.mode == Mode::temperature || options.mode == Mode::kbest)),
+      shuffles(options.mode == Mode::temperature ? options.shuffles : 0),
+      shuffleWindow(options.shuffleWindow),
       algorithms(AlgorithmsOf(options)) {
   if (!GetProteinMatrix(options.scoreMatrix, matrix)) ReadMatrixFileNamed(options.scoreMatrix, matrix);
   if (mode == Mode::temperature && options.wordGiven) maxWord = static_cast<unsigned>(options.word);

@@ -27,6 +27,7 @@ void TextReport::Algorithms(const RunModel& model) {
 void TextReport::Result(const PairResult& result, const PairLabel& label, const RunModel& model) {
   if (const auto* temperature = std::get_if<TemperatureResult>(&result)) {
     Temperature(*temperature);
+    if (temperature->significance) SignificanceLines(*temperature);
     if (temperature->alignment) Alignments({*temperature->alignment}, label, model);
   }
   if (const auto* kbest = std::get_if<KBestResult>(&result)) {
@@ -83,6 +84,37 @@ void TextReport::Temperature(const TemperatureResult& result) {
     if (result.wordLength) out << ' ' << *result.wordLength;
     out << std::endl;
   }
+}
+
+void TextReport::SignificanceLines(const TemperatureResult& result) {
+  const Significance& significance = *result.significance;
+  const bool evalues = significance.targets > 0;
+  out << "#shuffles   " << significance.shuffles << std::endl;
+  out << "#score      T           mean         sd           z            location     scale        p         "
+         "   "
+         "p_empirical";
+  if (evalues) out << "  evalue";
+  out << std::endl;
+  const auto row = [&](const char* name, const std::string& temperature, const NullSummary& summary) {
+    Field(out, name, 11);
+    out << ' ';
+    Field(out, temperature, 11);
+    for (const double value : {summary.mean, summary.sd, summary.z, summary.gumbel.location,
+                               summary.gumbel.scale, summary.gumbelP}) {
+      out << ' ';
+      Field(out, value, 12);
+    }
+    out << ' ';
+    if (!evalues) {
+      out << summary.empiricalP << std::endl;
+      return;
+    }
+    Field(out, summary.empiricalP, 12);
+    out << ' ' << summary.gumbelP * significance.targets << std::endl;
+  };
+  row("opt_score", "-", significance.optScore);
+  for (std::size_t k = 0; k < significance.vellicor.size(); ++k)
+    row("vellicor", FormatNumber(result.vellicors[k].temperature), significance.vellicor[k]);
 }
 
 void TextReport::KBest(const KBestResult& result) {

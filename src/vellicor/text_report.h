@@ -31,6 +31,11 @@ class TextReport {
   // k-best: "#K          sum_of_kbest", then per alignment i (11) and the
   //   running sum of the first i scores (12);
   // entropy: "#entr_score " and the score.
+  // With --shuffles, after the rows: "#shuffles   N", a column line
+  //   "#score      T           mean         sd           z            location"
+  //   "     scale        p            p_empirical" (and "  evalue" when E-values
+  // apply), and one row for the optimal score (T "-") and one per
+  // temperature for the vellicor, fields of widths 11 and 12 as above.
   // With --align, after the rows, one block per alignment: the line
   //   "#Alignment 1: score 114, query 2-146, target 3-145, identities 38/145
   //   (26.2%), similarities 58/145 (40.0%), gaps 2/145 (1.4%)"
@@ -42,6 +47,7 @@ class TextReport {
  private:
   void Alignments(const std::vector<Alignment>& alignments, const PairLabel& label, const RunModel& model);
   void Temperature(const TemperatureResult& result);
+  void SignificanceLines(const TemperatureResult& result);
   void KBest(const KBestResult& result);
   void Entropy(const EntropyResult& result);
 

@@ -1,0 +1,11 @@
+# --shuffles: how surprising the scores are, from seeded shuffles of the second sequence.
+vellicor_golden(shuffles_text               globins.fa  -t 1 --shuffles 30)
+vellicor_golden(shuffles_one                globins.fa  -t 1 --shuffles 1)
+vellicor_golden(shuffles_scan_tsv           globins.fa  -t 1,3 --shuffles 20 --format tsv)
+vellicor_golden(shuffles_word               globins.fa  -t 2 --word 3 --shuffles 10)
+vellicor_golden(shuffles_window_json        globins.fa  -t 1 --shuffles 10 --shuffle-window 30 --format json)
+vellicor_golden(shuffles_evalue_targets     -           -t 1 --shuffles 10 --query globins.fa --target hemoglobins.fa)
+vellicor_golden(shuffles_database_size      globins.fa  -t 1 --shuffles 10 --database-size 1000000)
+vellicor_golden(shuffles_in_kbest_mode      globins.fa  -k 3 --shuffles 10)
+vellicor_golden(shuffles_zero               globins.fa  -t 1 --shuffles 0)
+vellicor_golden(shuffles_window_alone       globins.fa  -t 1 --shuffle-window 10)
