@@ -50,6 +50,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -57,7 +58,6 @@
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "align/smith_waterman_simd.cpp"
-#include <hwy/aligned_allocator.h>
 #include <hwy/foreach_target.h>  // re-includes this file once per target
 #include <hwy/highway.h>
 
@@ -127,9 +127,12 @@ bool BestLocalScore(const int* firstCodes, std::size_t m, const int* secondCodes
   // The profile (per letter of `first`, its scores against the striped
   // columns), T of the row, V of the next row, the column codes in
   // striped order, the shift buffer.
-  hwy::AlignedFreeUniquePtr<Lane[]> storage = hwy::AllocateAligned<Lane>((letters + 3) * rowSize + 2 * lanes);
-  if (!storage) throw std::bad_alloc();  // as std::vector would
-  Lane* __restrict profile = storage.get();
+  // One block, its start rounded up to 64 bytes, the widest vector's alignment.
+  constexpr std::size_t alignment = 64;
+  std::vector<Lane> storage((letters + 3) * rowSize + 2 * lanes + alignment / sizeof(Lane));
+  void* start = storage.data();
+  std::size_t room = storage.size() * sizeof(Lane);
+  Lane* __restrict profile = static_cast<Lane*>(std::align(alignment, sizeof(Lane), start, room));
   Lane* __restrict bestOf = profile + letters * rowSize;  // T = max(M, V, H) of the row
   Lane* __restrict verticalOf = bestOf + rowSize;         // V of the next row
   Lane* __restrict stripedCode = verticalOf + rowSize;
@@ -262,8 +265,6 @@ HWY_AFTER_NAMESPACE();
 
 namespace vellicor_smith_waterman {
 
-HWY_EXPORT(LocalScoreInLanes);
-
 using LaneKernel = bool (*)(const int*, std::size_t, const int*, std::size_t, const ScoreMatrix&, int, int,
                             int*);
 
@@ -326,11 +327,49 @@ int BestLocalScore(LaneKernel kernel, const Sequence& first, const Sequence& sec
   return SmithWatermanScalar(first, second, matrix, open, ext);
 }
 
-// The targets this machine runs, asked of the processor once per process
-// (the question is slow, a trap under some hypervisors).
+// The targets this machine runs, asked of the processor once per process.
+// Asked here rather than of Highway's library: that library measures its
+// timer when it loads, which costs every run of the program a few hundred
+// microseconds of start-up, more than scoring two proteins. The groups of
+// features are Highway's own for each x86 target; __builtin_cpu_supports
+// also checks that the system saves the vector registers. Elsewhere only
+// the portable targets run.
+std::int64_t ProcessorTargets() {
+  std::int64_t targets = HWY_SCALAR | HWY_EMU128;
+#if HWY_ARCH_X86
+  __builtin_cpu_init();
+  const bool ssse3 = __builtin_cpu_supports("ssse3");
+  const bool sse4 = ssse3 && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("sse4.2") &&
+                    __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("aes");
+  const bool avx2 = sse4 && __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") &&
+                    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+                    __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
+  const bool avx3 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                    __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
+  const bool avx3dl = avx3 && __builtin_cpu_supports("avx512vnni") && __builtin_cpu_supports("vpclmulqdq") &&
+                      __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+                      __builtin_cpu_supports("vaes") && __builtin_cpu_supports("avx512bitalg") &&
+                      __builtin_cpu_supports("avx512vpopcntdq");
+  if (ssse3) targets |= HWY_SSSE3;
+  if (sse4) targets |= HWY_SSE4;
+  if (avx2) targets |= HWY_AVX2;
+  if (avx3) targets |= HWY_AVX3;
+  if (avx3dl) targets |= HWY_AVX3_DL;
+#endif
+  return targets;
+}
+
 std::int64_t SupportedTargets() {
-  static const std::int64_t supported = hwy::SupportedTargets();
+  static const std::int64_t supported = ProcessorTargets();
   return supported;
+}
+
+// The best target built and supported; the portable one at least.
+LaneKernel BestKernel() {
+  const std::int64_t supported = SupportedTargets();
+  for (const BuiltTarget& built : builtTargets)
+    if ((supported & built.id) != 0) return built.kernel;
+  return builtTargets[sizeof builtTargets / sizeof builtTargets[0] - 1].kernel;
 }
 
 }  // namespace vellicor_smith_waterman
@@ -342,9 +381,8 @@ int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatr
   // the scalar kernel's 64-bit pass.
   static const bool lanesPay = (SupportedTargets() & HWY_TARGETS & ~std::int64_t{HWY_SCALAR}) != 0;
   if (!lanesPay) return SmithWatermanScalar(first, second, matrix, open, ext);
-  // HWY_DYNAMIC_DISPATCH picks the best supported target on the first call
-  // and keeps it for the process.
-  return BestLocalScore(HWY_DYNAMIC_DISPATCH(LocalScoreInLanes), first, second, matrix, open, ext);
+  static const LaneKernel kernel = BestKernel();  // chosen once for the process
+  return BestLocalScore(kernel, first, second, matrix, open, ext);
 }
 
 std::vector<SmithWatermanTarget> SmithWatermanTargets() {

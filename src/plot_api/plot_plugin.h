@@ -6,8 +6,12 @@
 // freetype, X11, ...) cost about a millisecond and a half of start-up, more
 // than a whole run on two proteins, so no other run pays for them. The
 // plugin exports one C function that hands out this table; its contracts
-// are those of the functions of the same names in plot/plot.h.
+// are those of the functions of the same names in plot/plot.h, but for
+// errors: no exception crosses between the program and the plugin (each has
+// its own C++ runtime), so a function that fails returns false and leaves
+// its one-line message, cut to fit, in `error`. Arguments are only read.
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,14 +19,19 @@
 #include "posterior/posterior.h"
 
 // Raised by the table's version when its layout changes.
-constexpr int plotPluginVersion = 1;
+constexpr int plotPluginVersion = 2;
+
+// Room for an error's message, with its terminating NUL.
+constexpr std::size_t plotErrorSize = 1024;
 
 struct PlotFunctions {
   int version;
-  void (*plotPosteriors)(const std::string& path, const PosteriorTable& table, const std::string& firstId,
-                         const std::string& secondId, const std::vector<std::pair<int, int>>& optimalPath);
-  void (*plotTemperatureScan)(const std::string& path, const std::vector<double>& temperatures,
-                              const std::vector<double>& vellicors, double optScore, const std::string& ids);
+  bool (*plotPosteriors)(const std::string& path, const PosteriorTable& table, const std::string& firstId,
+                         const std::string& secondId, const std::vector<std::pair<int, int>>& optimalPath,
+                         char (&error)[plotErrorSize]);
+  bool (*plotTemperatureScan)(const std::string& path, const std::vector<double>& temperatures,
+                              const std::vector<double>& vellicors, double optScore, const std::string& ids,
+                              char (&error)[plotErrorSize]);
   void (*releasePlotCaches)();
 };
 

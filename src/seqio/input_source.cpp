@@ -136,7 +136,17 @@ class InputSource::Buffer : public std::streambuf {
   std::string name;
   int fd;
   std::istream* standardInput;
-  std::vector<char> input, output;  // raw bytes; inflated bytes
+  // Bytes read and bytes inflated, left uninitialised: every byte read from
+  // them was written first (zeroing them cost a short run more than its reading).
+  struct Bytes {
+    explicit Bytes(std::size_t size) : bytes(new char[size]), length(size) {}
+    char* data() { return bytes.get(); }
+    std::size_t size() const { return length; }
+    char& operator[](std::size_t at) { return bytes[at]; }
+    std::unique_ptr<char[]> bytes;
+    std::size_t length;
+  };
+  Bytes input, output;
   z_stream inflater{};
   bool inputEnded = false;
   bool betweenMembers = false;  // a member ended; more input starts the next

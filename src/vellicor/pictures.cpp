@@ -96,7 +96,7 @@ void WritePictures(const Options& options, const RunModel& model, const PairLabe
     }
     if (!options.plot.empty() && !scanPicture) {
       const Alignment optimal = OptimalLocalAlignment(first, second, model.matrix, model.open, model.ext);
-      Plotter().plotPosteriors(options.plot, posteriors, label.query, label.target, PairsOf(optimal));
+      PlotPosteriorMap(options.plot, posteriors, label.query, label.target, PairsOf(optimal));
     }
   }
   if (scanPicture) {
@@ -105,8 +105,7 @@ void WritePictures(const Options& options, const RunModel& model, const PairLabe
       temperatures.push_back(row.temperature);
       vellicors.push_back(row.vellicor);
     }
-    Plotter().plotTemperatureScan(options.plot, temperatures, vellicors, result.optScore,
-                                  label.query + " / " + label.target);
+    PlotScan(options.plot, temperatures, vellicors, result.optScore, label.query + " / " + label.target);
   }
-  if (!options.plot.empty()) Plotter().releasePlotCaches();
+  if (!options.plot.empty()) ReleasePictureCaches();
 }

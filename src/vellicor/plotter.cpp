@@ -41,7 +41,25 @@ const PlotFunctions* Load() {
 }
 }  // namespace
 
+namespace {
 const PlotFunctions& Plotter() {
   static const PlotFunctions* const functions = Load();  // a failed load is retried at the next call
   return *functions;
 }
+}  // namespace
+
+void PlotPosteriorMap(const std::string& path, const PosteriorTable& table, const std::string& firstId,
+                      const std::string& secondId, const std::vector<std::pair<int, int>>& optimalPath) {
+  char error[plotErrorSize] = {};
+  if (!Plotter().plotPosteriors(path, table, firstId, secondId, optimalPath, error))
+    throw PictureError(error);
+}
+
+void PlotScan(const std::string& path, const std::vector<double>& temperatures,
+              const std::vector<double>& vellicors, double optScore, const std::string& ids) {
+  char error[plotErrorSize] = {};
+  if (!Plotter().plotTemperatureScan(path, temperatures, vellicors, optScore, ids, error))
+    throw PictureError(error);
+}
+
+void ReleasePictureCaches() { Plotter().releasePlotCaches(); }
