@@ -124,8 +124,12 @@ struct SweepResult {
 // segment's first.
 __attribute__((always_inline)) inline Lanes ShiftLanes(const Lanes& in) {
   const Quad zero = {0, 0, 0, 0};
+#if defined(__clang__)  // the same shuffles, in clang's spelling (the fuzz builds)
+  return {__builtin_shufflevector(in.low, zero, 4, 0, 1, 2), __builtin_shufflevector(in.low, in.high, 3, 4, 5, 6)};
+#else
   const QuadMask low = {4, 0, 1, 2}, high = {3, 4, 5, 6};
   return {__builtin_shuffle(in.low, zero, low), __builtin_shuffle(in.low, in.high, high)};
+#endif
 }
 
 // The binary exponent of a positive double, floor(log2 x) for a normal one;
