@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -62,6 +63,20 @@ std::ostream& operator<<(std::ostream& stream, const Model& m) {
   return stream << "T=" << m.temperature << " open=" << m.open << " ext=" << m.ext;
 }
 
+// A case name from the printed model: T_0_1_open_11_ext_1, T_minus1_open_11_ext_1.
+std::string ModelName(const testing::TestParamInfo<Model>& entry) {
+  std::string name;
+  for (const char c : testing::PrintToString(entry.param)) {
+    if (c == '-')
+      name += "minus";
+    else if (std::isalnum(static_cast<unsigned char>(c)))
+      name += c;
+    else if (name.empty() || name.back() != '_')
+      name += '_';
+  }
+  return name;
+}
+
 class PartitionOracle : public testing::TestWithParam<Model> {};
 
 // Random pairs of one to five letters, an asymmetric matrix.
@@ -97,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Models, PartitionOracle,
                                          Model{10, 11, 1}, Model{0.1, 3, 1}, Model{1, 3, 1}, Model{2, 3, 1},
                                          Model{10, 3, 1}, Model{0.1, 1, 2}, Model{1, 1, 2}, Model{2, 1, 2},
                                          Model{10, 1, 2}, Model{0.1, 0, 0}, Model{1, 0, 0}, Model{2, 0, 0},
-                                         Model{10, 0, 0}, Model{1, 5, 0}, Model{-1, 11, 1}, Model{-3, 2, 1}));
+                                         Model{10, 0, 0}, Model{1, 5, 0}, Model{-1, 11, 1}, Model{-3, 2, 1}),
+                         ModelName);
 
 TEST(PartitionFunction, ApproachesTheOptimalScoreAsTemperatureFalls) {
   DRand48 random(77);
@@ -137,6 +153,26 @@ struct Small {
   double temperature;
   int open, ext;
 };
+void PrintTo(const Small& c, std::ostream* out) {
+  *out << c.length << " x " << c.length << " letters, pairs score " << c.score << ", T=" << c.temperature
+       << " open=" << c.open << " ext=" << c.ext;
+}
+
+// Length, score, temperature and penalties: L3_s4_T1_open1_ext0, the point of
+// a temperature written as a p, a minus sign as an m.
+std::string SmallName(const testing::TestParamInfo<Small>& entry) {
+  const Small& c = entry.param;
+  std::string name = "L" + std::to_string(c.length) + "_s" + std::to_string(c.score) + "_T" +
+                     testing::PrintToString(c.temperature) + "_open" + std::to_string(c.open) + "_ext" +
+                     std::to_string(c.ext);
+  for (char& letter : name)
+    if (letter == '.')
+      letter = 'p';
+    else if (letter == '-')
+      letter = 'm';
+  return name;
+}
+
 class PartitionSmall : public testing::TestWithParam<Small> {};
 
 // Every pair scoring s, closed forms: x = e^(s/T), g = e^(-(open+ext)/T).
@@ -171,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PartitionSmall,
                          testing::Values(Small{1, 0, 1, 11, 1}, Small{1, 5, 0.5, 11, 1},
                                          Small{1, -4, 2, 11, 1}, Small{2, 2, 1, 11, 1},
                                          Small{2, -1, 3, 11, 1}, Small{3, 4, 1, 11, 1}, Small{3, 4, 1, 1, 0},
-                                         Small{3, 1, 5, 2, 1}, Small{3, 3, 0.2, 0, 1}));
+                                         Small{3, 1, 5, 2, 1}, Small{3, 3, 0.2, 0, 1}),
+                         SmallName);
 
 TEST(PartitionFunction, OneLetterAtZeroIsLog2) {
   const ScoreMatrix matrix = UniformMatrix(0);

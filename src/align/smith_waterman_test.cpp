@@ -78,6 +78,10 @@ struct OracleCase {
   const char* letters;
 };
 
+void PrintTo(const OracleCase& entry, std::ostream* out) {
+  *out << entry.matrix << " over " << entry.letters;
+}
+
 class BruteForce : public testing::TestWithParam<OracleCase> {};
 
 // Random pairs of one to six letters from a few letters, under every penalty
@@ -150,6 +154,15 @@ struct HandCase {
   int local;
 };
 
+void PrintTo(const HandCase& entry, std::ostream* out) {
+  *out << entry.first << " / " << entry.second << " scores " << entry.local;
+}
+
+// Case names from the letters, which only letters make up.
+std::string HandCaseName(const testing::TestParamInfo<HandCase>& entry) {
+  return std::string(entry.param.first) + "_" + entry.param.second;
+}
+
 class HandLocal : public testing::TestWithParam<HandCase> {};
 
 TEST_P(HandLocal, SmithWaterman) {
@@ -164,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HandCase{"AAAAAAAAAA", "AAAAAGAAAAA", 41},     // 50 - 12
                     HandCase{"AAAAAGGAAAAA", "AAAAAAAAAA", 37},    // the gap on the other side
                     HandCase{"A", "A", 5}, HandCase{"A", "C", 0},  // single letters: max(0, s)
-                    HandCase{"CAAC", "GAAG", 10}));
+                    HandCase{"CAAC", "GAAG", 10}),
+    HandCaseName);
 
 TEST(NeedlemanWunsch, SingleLettersScoreTheirPair) {
   Cells cells;
@@ -332,6 +346,8 @@ struct RealPair {
   const char* second;
   int local;  // BLOSUM62, open 11, ext 1
 };
+
+void PrintTo(const RealPair& pair, std::ostream* out) { *out << pair.name << " scores " << pair.local; }
 
 class RealProteins : public testing::TestWithParam<RealPair> {};
 
