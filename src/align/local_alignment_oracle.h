@@ -129,6 +129,9 @@ struct LocalAlignmentSums {
   long double Posterior(std::size_t i, std::size_t j) const { return pairWeight[i * columns + j] / Z(); }
 };
 
+// One enumeration gives all of it. best and count are exact whatever the
+// scores; a weight past the range of long double (score/T above about 11356)
+// is infinite, so the sums are meant for scores of a few hundred at most.
 inline LocalAlignmentSums EnumerateLocalAlignments(const Sequence& first, const Sequence& second,
                                                    const ScoreMatrix& matrix, int open, int ext,
                                                    long double temperature = 1) {
