@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "align/local_alignment_oracle.h"
 #include "extended_range/xdouble_testing.h"
 #include "proteinmatrix/protein_matrix.h"
 #include "seqtools/drand48.h"
@@ -49,45 +51,6 @@ std::uint64_t Bits(double d) {
   return bits;
 }
 
-// Every local alignment, enumerated: a chain of letter pairs increasing in
-// both sequences; between two neighbours, di letters of `first` against gaps
-// and then dj letters of `second` (the one order the model allows), each
-// nonempty run costing open + length*ext.
-class BruteForce {
- public:
-  BruteForce(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open, int ext,
-             long double temperature)
-      : first_(first), second_(second), matrix_(matrix), open_(open), ext_(ext), temperature_(temperature) {
-    for (std::size_t i = 0; i < first.Length(); ++i)
-      for (std::size_t j = 0; j < second.Length(); ++j) Extend(i, j, Score(i, j));
-  }
-
-  long double VellicorValue() const { return temperature_ * std::log(1.0L + sum); }
-
-  long double sum = 0;  // over the nonempty alignments
-  long best = 0;        // the empty alignment scores 0
-  long count = 0;       // nonempty alignments
-
- private:
-  long Score(std::size_t i, std::size_t j) const { return matrix_[first_.codes[i]][second_.codes[j]]; }
-  long Run(std::size_t length) const { return length == 0 ? 0 : open_ + static_cast<long>(length) * ext_; }
-
-  void Extend(std::size_t i, std::size_t j, long score) {
-    sum += std::exp(static_cast<long double>(score) / temperature_);
-    best = std::max(best, score);
-    ++count;
-    for (std::size_t k = i + 1; k < first_.Length(); ++k)
-      for (std::size_t l = j + 1; l < second_.Length(); ++l)
-        Extend(k, l, score - Run(k - i - 1) - Run(l - j - 1) + Score(k, l));
-  }
-
-  const Sequence& first_;
-  const Sequence& second_;
-  const ScoreMatrix& matrix_;
-  long open_, ext_;
-  long double temperature_;
-};
-
 double Tolerance(long double expected) {
   return 1e-12 * std::max(1.0, std::fabs(static_cast<double>(expected)));
 }
@@ -98,6 +61,20 @@ struct Model {
 };
 std::ostream& operator<<(std::ostream& stream, const Model& m) {
   return stream << "T=" << m.temperature << " open=" << m.open << " ext=" << m.ext;
+}
+
+// A case name from the printed model: T_0_1_open_11_ext_1, T_minus1_open_11_ext_1.
+std::string ModelName(const testing::TestParamInfo<Model>& entry) {
+  std::string name;
+  for (const char c : testing::PrintToString(entry.param)) {
+    if (c == '-')
+      name += "minus";
+    else if (std::isalnum(static_cast<unsigned char>(c)))
+      name += c;
+    else if (name.empty() || name.back() != '_')
+      name += '_';
+  }
+  return name;
 }
 
 class PartitionOracle : public testing::TestWithParam<Model> {};
@@ -115,13 +92,15 @@ TEST_P(PartitionOracle, MatchesEnumerationOfAllLocalAlignments) {
     const ProteinSequence first = RandomProtein(random, 1 + trial % 5, letterCount);
     const ProteinSequence second = RandomProtein(random, 1 + trial / 5 % 5, letterCount);
     SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << first << " / " << second);
-    const BruteForce oracle(first, second, matrix, model.open, model.ext, model.temperature);
+    const LocalAlignmentSums oracle =
+        EnumerateLocalAlignments(first, second, matrix, model.open, model.ext, model.temperature);
     const double result =
         SwPartitionFunctionForward(first, second, weights, model.open, model.ext, workspace);
-    EXPECT_NEAR(result, static_cast<double>(oracle.VellicorValue()), Tolerance(oracle.VellicorValue()));
+    EXPECT_NEAR(result, static_cast<double>(oracle.Vellicor()), Tolerance(oracle.Vellicor()));
     if (model.temperature > 0) {
       EXPECT_GE(result, static_cast<double>(oracle.best));
-      EXPECT_LE(result - oracle.best, model.temperature * std::log(1.0 + oracle.count) + 1e-12);
+      EXPECT_LE(result - static_cast<double>(oracle.best),
+                model.temperature * std::log(1.0 + static_cast<double>(oracle.count)) + 1e-12);
     } else {
       EXPECT_LE(result, 0.0);
     }
@@ -133,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Models, PartitionOracle,
                                          Model{10, 11, 1}, Model{0.1, 3, 1}, Model{1, 3, 1}, Model{2, 3, 1},
                                          Model{10, 3, 1}, Model{0.1, 1, 2}, Model{1, 1, 2}, Model{2, 1, 2},
                                          Model{10, 1, 2}, Model{0.1, 0, 0}, Model{1, 0, 0}, Model{2, 0, 0},
-                                         Model{10, 0, 0}, Model{1, 5, 0}, Model{-1, 11, 1}, Model{-3, 2, 1}));
+                                         Model{10, 0, 0}, Model{1, 5, 0}, Model{-1, 11, 1}, Model{-3, 2, 1}),
+                         ModelName);
 
 TEST(PartitionFunction, ApproachesTheOptimalScoreAsTemperatureFalls) {
   DRand48 random(77);
@@ -142,13 +122,14 @@ TEST(PartitionFunction, ApproachesTheOptimalScoreAsTemperatureFalls) {
   for (int trial = 0; trial < 20; ++trial) {
     const ProteinSequence first = RandomProtein(random, 5, letterCount);
     const ProteinSequence second = RandomProtein(random, 4, letterCount);
-    const long best = BruteForce(first, second, matrix, 3, 1, 1.0).best;
+    const std::int64_t best = EnumerateLocalAlignments(first, second, matrix, 3, 1, 1.0).best;
     // At the lowest temperatures the true excess (about T*e^(-1/T)) is below
     // the rounding of T*ln Z, hence the allowance of a few ulps.
-    const double ulps = 1e-14 * std::max(1L, best);
+    const double ulps = 1e-14 * static_cast<double>(std::max<std::int64_t>(1, best));
     double previousGap = HUGE_VAL;
     for (double t : {10.0, 2.0, 1.0, 0.3, 0.1, 0.03}) {
-      const double gap = SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, t), 3, 1) - best;
+      const double gap = SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, t), 3, 1) -
+                         static_cast<double>(best);
       EXPECT_GE(gap, -ulps) << "T=" << t;
       EXPECT_LE(gap, previousGap + ulps) << "T=" << t;
       previousGap = gap;
@@ -161,9 +142,9 @@ TEST(PartitionFunction, HighTemperatureCountsAlignments) {
   const ScoreMatrix matrix = UniformMatrix(3);
   const ProteinSequence first = Protein({0, 1, 2, 3}), second = Protein({3, 2, 1, 0, 1});
   const double t = 1e7;
-  const long count = BruteForce(first, second, matrix, 11, 1, t).count;
+  const std::int64_t count = EnumerateLocalAlignments(first, second, matrix, 11, 1, t).count;
   const double result = SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, t), 11, 1);
-  EXPECT_NEAR(result / (t * std::log(1.0 + count)), 1.0, 1e-5);
+  EXPECT_NEAR(result / (t * std::log(1.0 + static_cast<double>(count))), 1.0, 1e-5);
 }
 
 struct Small {
@@ -172,6 +153,26 @@ struct Small {
   double temperature;
   int open, ext;
 };
+void PrintTo(const Small& c, std::ostream* out) {
+  *out << c.length << " x " << c.length << " letters, pairs score " << c.score << ", T=" << c.temperature
+       << " open=" << c.open << " ext=" << c.ext;
+}
+
+// Length, score, temperature and penalties: L3_s4_T1_open1_ext0, the point of
+// a temperature written as a p, a minus sign as an m.
+std::string SmallName(const testing::TestParamInfo<Small>& entry) {
+  const Small& c = entry.param;
+  std::string name = "L" + std::to_string(c.length) + "_s" + std::to_string(c.score) + "_T" +
+                     testing::PrintToString(c.temperature) + "_open" + std::to_string(c.open) + "_ext" +
+                     std::to_string(c.ext);
+  for (char& letter : name)
+    if (letter == '.')
+      letter = 'p';
+    else if (letter == '-')
+      letter = 'm';
+  return name;
+}
+
 class PartitionSmall : public testing::TestWithParam<Small> {};
 
 // Every pair scoring s, closed forms: x = e^(s/T), g = e^(-(open+ext)/T).
@@ -206,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PartitionSmall,
                          testing::Values(Small{1, 0, 1, 11, 1}, Small{1, 5, 0.5, 11, 1},
                                          Small{1, -4, 2, 11, 1}, Small{2, 2, 1, 11, 1},
                                          Small{2, -1, 3, 11, 1}, Small{3, 4, 1, 11, 1}, Small{3, 4, 1, 1, 0},
-                                         Small{3, 1, 5, 2, 1}, Small{3, 3, 0.2, 0, 1}));
+                                         Small{3, 1, 5, 2, 1}, Small{3, 3, 0.2, 0, 1}),
+                         SmallName);
 
 TEST(PartitionFunction, OneLetterAtZeroIsLog2) {
   const ScoreMatrix matrix = UniformMatrix(0);
@@ -278,7 +280,7 @@ TEST(PartitionFunction, GapSumsFollowTheFusedRule) {
   const double t = 1 / 24.95;
   const double result = SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, t), 0, 1);
   EXPECT_EQ(Bits(result), Bits(0x1.a2f405ebd170ep+3)) << std::hexfloat << result;
-  const long double expected = BruteForce(first, second, matrix, 0, 1, t).VellicorValue();
+  const long double expected = EnumerateLocalAlignments(first, second, matrix, 0, 1, t).Vellicor();
   EXPECT_NEAR(result, static_cast<double>(expected), Tolerance(expected));
 }
 
@@ -362,10 +364,10 @@ TEST(PartitionFunction, ExtremePenaltiesDoNotOverflowTheirSum) {
   // (INT_MAX + INT_MAX) / 1e9 is about 4.3: representable, and no int wraps.
   const double result = SwPartitionFunctionForward(first, second, weights, 2147483647, 2147483647);
   EXPECT_GT(result, 0.0);
-  EXPECT_NEAR(
-      result,
-      static_cast<double>(BruteForce(first, second, matrix, 2147483647, 2147483647, 1e9).VellicorValue()),
-      1e-3);
+  EXPECT_NEAR(result,
+              static_cast<double>(
+                  EnumerateLocalAlignments(first, second, matrix, 2147483647, 2147483647, 1e9).Vellicor()),
+              1e-3);
 }
 
 // Both kernels, the fast one and the reference, reach the same range errors.

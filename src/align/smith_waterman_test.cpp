@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "align/local_alignment_oracle.h"
 #include "proteinmatrix/protein_matrix.h"
 
 namespace {
@@ -47,60 +48,7 @@ ScoreMatrix RandomAsymmetric(unsigned seed) {
 }
 
 // ---------------------------------------------------------------------------
-// Brute force: every alignment, column by column. A column pairs two letters,
-// or puts a letter of the first sequence against a gap (vertical) or one of
-// the second (horizontal). A gap column costs open + ext when it starts a run
-// and ext when it continues one; a vertical column directly after a
-// horizontal one is not an alignment of the model.
-
-enum class Column { none, pair, vertical, horizontal };
-
-class Enumerator {
- public:
-  Enumerator(const Sequence& rows, const Sequence& columns, const ScoreMatrix& scores, int gapOpen,
-             int gapExt)
-      : first(rows), second(columns), matrix(scores), open(gapOpen), ext(gapExt) {}
-
-  // Local: starts and ends with a pair; the empty alignment scores 0.
-  std::int64_t BestLocal() {
-    best = 0;
-    local = true;
-    for (std::size_t i = 0; i < first.Length(); ++i)
-      for (std::size_t j = 0; j < second.Length(); ++j)
-        Extend(i + 1, j + 1, Column::pair, matrix[first[i]][second[j]]);
-    return best;
-  }
-
-  // Global: every letter of both sequences in some column.
-  std::int64_t BestGlobal() {
-    best = INT64_MIN;
-    local = false;
-    Extend(0, 0, Column::none, 0);
-    return best;
-  }
-
- private:
-  std::int64_t GapCost(Column last, Column next) const {
-    return last == next ? std::int64_t{ext} : std::int64_t{open} + ext;
-  }
-
-  void Extend(std::size_t i, std::size_t j, Column last, std::int64_t score) {
-    if (local ? last == Column::pair : i == first.Length() && j == second.Length())
-      best = std::max(best, score);
-    if (i < first.Length() && j < second.Length())
-      Extend(i + 1, j + 1, Column::pair, score + matrix[first[i]][second[j]]);
-    if (i < first.Length() && last != Column::horizontal)
-      Extend(i + 1, j, Column::vertical, score - GapCost(last, Column::vertical));
-    if (j < second.Length()) Extend(i, j + 1, Column::horizontal, score - GapCost(last, Column::horizontal));
-  }
-
-  const Sequence& first;
-  const Sequence& second;
-  const ScoreMatrix matrix;  // a copy: callers may pass a temporary
-  int open, ext;
-  bool local = true;
-  std::int64_t best = 0;
-};
+// Brute force: every alignment enumerated by the shared oracle.
 
 struct Penalties {
   int open, ext;
@@ -130,6 +78,10 @@ struct OracleCase {
   const char* letters;
 };
 
+void PrintTo(const OracleCase& entry, std::ostream* out) {
+  *out << entry.matrix << " over " << entry.letters;
+}
+
 class BruteForce : public testing::TestWithParam<OracleCase> {};
 
 // Random pairs of one to six letters from a few letters, under every penalty
@@ -150,9 +102,9 @@ TEST_P(BruteForce, KernelsEqualTheBestEnumeratedAlignment) {
       where << "seed " << seed << " trial " << trial << ": " << first << " / " << second << " open " << p.open
             << " ext " << p.ext;
       SCOPED_TRACE(where.str());
-      Enumerator all(first, second, matrix, p.open, p.ext);
-      EXPECT_EQ(SmithWaterman(first, second, matrix, p.open, p.ext), all.BestLocal());
-      const std::int64_t global = all.BestGlobal();
+      EXPECT_EQ(SmithWaterman(first, second, matrix, p.open, p.ext),
+                EnumerateLocalAlignments(first, second, matrix, p.open, p.ext).best);
+      const std::int64_t global = BestGlobalScore(first, second, matrix, p.open, p.ext);
       if (global >= INT_MIN)
         EXPECT_EQ(NeedlemanWunsch(first, second, matrix, p.open, p.ext, cells), global);
       else
@@ -186,9 +138,10 @@ TEST(BruteForce, EveryShortPairOfTwoLetters) {
       for (const Penalties p : {Penalties{1, 1}, Penalties{0, 2}, Penalties{4, 0}}) {
         SCOPED_TRACE(a + " / " + b + " open " + std::to_string(p.open) + " ext " + std::to_string(p.ext));
         const ProteinSequence first = Protein(a), second = Protein(b);
-        Enumerator all(first, second, matrix, p.open, p.ext);
-        EXPECT_EQ(SmithWaterman(first, second, matrix, p.open, p.ext), all.BestLocal());
-        EXPECT_EQ(NeedlemanWunsch(first, second, matrix, p.open, p.ext, cells), all.BestGlobal());
+        EXPECT_EQ(SmithWaterman(first, second, matrix, p.open, p.ext),
+                  EnumerateLocalAlignments(first, second, matrix, p.open, p.ext).best);
+        EXPECT_EQ(NeedlemanWunsch(first, second, matrix, p.open, p.ext, cells),
+                  BestGlobalScore(first, second, matrix, p.open, p.ext));
       }
 }
 
@@ -200,6 +153,15 @@ struct HandCase {
   const char* second;
   int local;
 };
+
+void PrintTo(const HandCase& entry, std::ostream* out) {
+  *out << entry.first << " / " << entry.second << " scores " << entry.local;
+}
+
+// Case names from the letters, which only letters make up.
+std::string HandCaseName(const testing::TestParamInfo<HandCase>& entry) {
+  return std::string(entry.param.first) + "_" + entry.param.second;
+}
 
 class HandLocal : public testing::TestWithParam<HandCase> {};
 
@@ -215,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HandCase{"AAAAAAAAAA", "AAAAAGAAAAA", 41},     // 50 - 12
                     HandCase{"AAAAAGGAAAAA", "AAAAAAAAAA", 37},    // the gap on the other side
                     HandCase{"A", "A", 5}, HandCase{"A", "C", 0},  // single letters: max(0, s)
-                    HandCase{"CAAC", "GAAG", 10}));
+                    HandCase{"CAAC", "GAAG", 10}),
+    HandCaseName);
 
 TEST(NeedlemanWunsch, SingleLettersScoreTheirPair) {
   Cells cells;
@@ -338,8 +301,7 @@ TEST(HugePenalties, AnImpossibleStateNeverPassesForAScore) {
   // Gaps cost 30000000 - L * 1000000 here: never worth it in 15 letters, but a
   // chain up from -10000000 would pass 0 after eleven rows.
   const ProteinSequence first = Protein("AAAAAAAAAAAAAAA"), second = Protein("AA");
-  Enumerator all(first, second, matrix, 30000000, -1000000);
-  ASSERT_EQ(all.BestLocal(), 10);
+  ASSERT_EQ(EnumerateLocalAlignments(first, second, matrix, 30000000, -1000000).best, 10);
   EXPECT_EQ(SmithWaterman(first, second, matrix, 30000000, -1000000), 10);
   EXPECT_EQ(SmithWaterman(second, first, matrix, 30000000, -1000000), 10);
 }
@@ -350,8 +312,8 @@ TEST(HugePenalties, ALocalScoreAboveIntThrows) {
   EXPECT_THROW(SmithWaterman(first, second, MatchMismatch(), 0, INT_MIN), ScoreOutOfRange);
   EXPECT_THROW(SmithWaterman(second, first, MatchMismatch(), INT_MIN, INT_MIN), ScoreOutOfRange);
   // With small negative penalties the scores stay ordinary.
-  Enumerator all(first, first, MatchMismatch(), -1, -1);
-  EXPECT_EQ(SmithWaterman(first, first, MatchMismatch(), -1, -1), all.BestLocal());
+  EXPECT_EQ(SmithWaterman(first, first, MatchMismatch(), -1, -1),
+            EnumerateLocalAlignments(first, first, MatchMismatch(), -1, -1).best);
 }
 
 // ---------------------------------------------------------------------------
@@ -384,6 +346,8 @@ struct RealPair {
   const char* second;
   int local;  // BLOSUM62, open 11, ext 1
 };
+
+void PrintTo(const RealPair& pair, std::ostream* out) { *out << pair.name << " scores " << pair.local; }
 
 class RealProteins : public testing::TestWithParam<RealPair> {};
 

@@ -68,6 +68,18 @@ struct ScoreCase {
   long score;
 };
 
+// The columns as (first,second) pairs, -1 for a gap.
+std::string ShownColumns(const std::vector<AlignedColumn>& columns) {
+  std::string text;
+  for (const AlignedColumn& c : columns)
+    text += "(" + std::to_string(c.first) + "," + std::to_string(c.second) + ")";
+  return text.empty() ? "no columns" : text;
+}
+
+void PrintTo(const ScoreCase& entry, std::ostream* out) {
+  *out << entry.name << ": " << ShownColumns(entry.columns) << " scores " << entry.score;
+}
+
 class RecomputedScore : public testing::TestWithParam<ScoreCase> {};
 
 TEST_P(RecomputedScore, ChargesEveryRun) {
@@ -99,6 +111,10 @@ struct BadCase {
   const char* name;
   std::vector<AlignedColumn> columns;
 };
+
+void PrintTo(const BadCase& entry, std::ostream* out) {
+  *out << entry.name << ": " << ShownColumns(entry.columns);
+}
 
 class InvalidColumnList : public testing::TestWithParam<BadCase> {};
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "align/local_alignment_oracle.h"
 #include "align/smith_waterman.h"
 #include "alignment/alignment_summary.h"
 #include "alignment/optimal_count_testing.h"
@@ -94,7 +95,8 @@ std::string Describe(const Sequence& first, const Sequence& second, const Penalt
 // Brute force: every local alignment, column by column (a pair, a letter of
 // the first sequence against a gap, or one of the second), starting and
 // ending with a pair, a vertical column never directly after a horizontal
-// one; then the tie rule applied literally to the optimal ones.
+// one, enumerated by the shared oracle; then the tie rule applied literally
+// to the optimal ones.
 
 enum Kind { pairKind = 0, verticalKind = 1, horizontalKind = 2 };
 
@@ -108,52 +110,19 @@ Kind KindOf(const AlignedColumn& column) {
   return column.second < 0 ? verticalKind : pairKind;
 }
 
-class Enumerator {
- public:
-  Enumerator(const Sequence& rows, const Sequence& columns, const ScoreMatrix& scores, Penalties p)
-      : first(rows), second(columns), matrix(scores), open(p.open), ext(p.ext) {}
-
-  std::vector<Candidate> All() {
-    found.clear();
-    for (std::size_t i = 0; i < first.Length(); ++i)
-      for (std::size_t j = 0; j < second.Length(); ++j) {
-        path = {{static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)}};
-        Extend(i + 1, j + 1, pairKind, matrix[first[i]][second[j]]);
-      }
-    return found;
-  }
-
- private:
-  std::int64_t GapCost(Kind last, Kind next) const {
-    return last == next ? std::int64_t{ext} : std::int64_t{open} + ext;
-  }
-
-  void Extend(std::size_t i, std::size_t j, Kind last, std::int64_t score) {
-    if (last == pairKind) found.push_back({score, path});
-    if (i < first.Length() && j < second.Length()) {
-      path.push_back({static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)});
-      Extend(i + 1, j + 1, pairKind, score + matrix[first[i]][second[j]]);
-      path.pop_back();
-    }
-    if (i < first.Length() && last != horizontalKind) {
-      path.push_back({static_cast<std::int32_t>(i), -1});
-      Extend(i + 1, j, verticalKind, score - GapCost(last, verticalKind));
-      path.pop_back();
-    }
-    if (j < second.Length()) {
-      path.push_back({-1, static_cast<std::int32_t>(j)});
-      Extend(i, j + 1, horizontalKind, score - GapCost(last, horizontalKind));
-      path.pop_back();
-    }
-  }
-
-  const Sequence& first;
-  const Sequence& second;
-  const ScoreMatrix& matrix;
-  int open, ext;
-  std::vector<AlignedColumn> path;
+// Every nonempty local alignment, with its columns.
+std::vector<Candidate> AllLocalAlignments(const Sequence& first, const Sequence& second,
+                                          const ScoreMatrix& matrix, Penalties p) {
   std::vector<Candidate> found;
-};
+  ForEachLocalAlignment(first, second, matrix, p.open, p.ext,
+                        [&](std::int64_t score, const std::vector<OracleColumn>& columns) {
+                          Candidate candidate{score, {}};
+                          for (const OracleColumn& column : columns)
+                            candidate.columns.push_back({column.first, column.second});
+                          found.push_back(std::move(candidate));
+                        });
+  return found;
+}
 
 // The tie rule as stated: the best score; the end pair first in row-major
 // order; the start pair last in row-major order; then the least reading
@@ -217,8 +186,8 @@ TEST_P(TieRule, PicksTheStatedAlignmentAmongAllEnumerated) {
     for (const Penalties& p : penaltySets) {
       SCOPED_TRACE("seed " + std::to_string(seed) + " trial " + std::to_string(trial) + ": " +
                    Describe(first, second, p));
-      Enumerator enumerator(first, second, matrix, p);
-      const Candidate expected = Chosen(enumerator.All());
+      const std::vector<Candidate> all = AllLocalAlignments(first, second, matrix, p);
+      const Candidate expected = Chosen(all);
       if (expected.score > INT_MAX) {
         EXPECT_THROW(OptimalLocalAlignment(first, second, matrix, p.open, p.ext), ScoreOutOfRange);
         EXPECT_THROW(SmithWaterman(first, second, matrix, p.open, p.ext), ScoreOutOfRange);
@@ -226,7 +195,6 @@ TEST_P(TieRule, PicksTheStatedAlignmentAmongAllEnumerated) {
       }
       const Alignment alignment = OptimalLocalAlignment(first, second, matrix, p.open, p.ext);
       EXPECT_EQ(alignment.score, expected.score);
-      const std::vector<Candidate> all = enumerator.All();
       const auto optimal = std::count_if(all.begin(), all.end(), [&](const Candidate& c) {
         return expected.score > 0 && c.score == expected.score;
       });

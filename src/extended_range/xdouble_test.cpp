@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "extended_range/xdouble_testing.h"
@@ -65,6 +66,21 @@ struct Conversion {
   std::int32_t exponent;
 };
 void PrintTo(const Conversion& c, std::ostream* out) { *out << std::hexfloat << c.value; }
+// The value in hexadecimal: 0x1pm40 for 0x1p-40, m0x1p36 for -0x1p+36, the
+// point as an underscore.
+std::string ConversionName(const ::testing::TestParamInfo<Conversion>& entry) {
+  std::ostringstream text;
+  text << std::hexfloat << entry.param.value;
+  std::string name;
+  for (const char c : text.str())
+    if (c == '-')
+      name += 'm';
+    else if (c == '.')
+      name += '_';
+    else if (c != '+')
+      name += c;
+  return name;
+}
 class XdoubleConversion : public ::testing::TestWithParam<Conversion> {};
 
 TEST_P(XdoubleConversion, NormalisesExactly) {
@@ -90,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, XdoubleConversion,
                                            // The ends of the double range take several steps.
                                            Conversion{DBL_MAX, 0x1.fffffffffffffp15, 14},
                                            Conversion{std::numeric_limits<double>::denorm_min(), 0x1p6, -15},
-                                           Conversion{DBL_MIN, 0x1p-14, -14}));
+                                           Conversion{DBL_MIN, 0x1p-14, -14}),
+                         ConversionName);
 
 TEST(Xdouble, NegativeZeroKeepsItsSign) { EXPECT_TRUE(Same(xdouble(-0.0), -0.0, 0)); }
 

@@ -312,6 +312,22 @@ struct CountCase {
   const char* message;  // empty: accepted
 };
 
+void PrintTo(const CountCase& c, std::ostream* out) {
+  *out << c.count << " alignments of " << c.firstLength << " x " << c.secondLength << " letters, open "
+       << c.open << " ext " << c.ext << (*c.message ? ": refused" : ": accepted");
+}
+
+// k101_10x10_open11_ext1; a minus sign is written as "minus".
+std::string CountCaseName(const testing::TestParamInfo<CountCase>& entry) {
+  const auto number = [](auto value) {
+    std::string text = std::to_string(value);
+    return text[0] == '-' ? "minus" + text.substr(1) : text;
+  };
+  const CountCase& c = entry.param;
+  return "k" + number(c.count) + "_" + number(c.firstLength) + "x" + number(c.secondLength) + "_open" +
+         number(c.open) + "_ext" + number(c.ext);
+}
+
 class KBestCount : public testing::TestWithParam<CountCase> {};
 
 TEST_P(KBestCount, RefusedBeforeAnyWork) {
@@ -348,7 +364,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "16777216"},
                     CountCase{INT_MAX, 3, 4, 11, 1, "The number of alignments computed is too large"},
                     CountCase{INT_MAX, 3, 4, INT_MAX, INT_MAX,
-                              "The number of alignments computed is too large"}));
+                              "The number of alignments computed is too large"}),
+    CountCaseName);
 
 // ---------------------------------------------------------------------------
 // The parts
@@ -594,6 +611,12 @@ struct CrossCase {
   bool crosses;
   long newLimitRow, newLimitCol;
 };
+
+void PrintTo(const CrossCase& c, std::ostream* out) {
+  *out << c.name << ": from (" << c.startRow << ", " << c.startCol << ") to (" << c.bottom << ", " << c.right
+       << "), limit (" << c.limitRow << ", " << c.limitCol << ")"
+       << (c.crosses ? " crosses" : " does not cross");
+}
 
 class KBestCrossing : public testing::TestWithParam<CrossCase> {};
 

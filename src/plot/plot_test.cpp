@@ -161,6 +161,7 @@ struct FormatCase {
   const char* extension;
   const char* magic;
 };
+void PrintTo(const FormatCase& format, std::ostream* out) { *out << "a " << format.extension << " file"; }
 class EveryFormat : public GlobinPicture, public testing::WithParamInterface<FormatCase> {};
 
 std::string Tool(const char* configured) {

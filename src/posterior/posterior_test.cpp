@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "align/local_alignment_oracle.h"
 #include "align/partition_function.h"
 #include "extended_range/xdouble_testing.h"
 #include "proteinmatrix/protein_matrix.h"
@@ -58,63 +59,6 @@ std::uint64_t Bits(double d) {
   return bits;
 }
 
-// Every local alignment, enumerated as a chain of letter pairs increasing in
-// both sequences; between two neighbours, di letters of `first` against gaps
-// and then dj of `second` (the one order the model allows), each nonempty run
-// costing open + length*ext. Each alignment's weight goes to Z and to every
-// pair of its chain.
-class BruteForce {
- public:
-  BruteForce(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open, int ext,
-             long double temperature)
-      : first_(first),
-        second_(second),
-        matrix_(matrix),
-        open_(open),
-        ext_(ext),
-        temperature_(temperature),
-        pairWeight(first.Length() * second.Length(), 0.0L) {
-    for (std::size_t i = 0; i < first.Length(); ++i)
-      for (std::size_t j = 0; j < second.Length(); ++j) {
-        chain_.push_back(i * second.Length() + j);
-        Extend(i, j, Score(i, j));
-        chain_.pop_back();
-      }
-  }
-
-  long double Posterior(std::size_t i, std::size_t j) const {
-    return pairWeight[i * second_.Length() + j] / z;
-  }
-
-  long double z = 1;  // the empty alignment weighs 1
-
- private:
-  long Score(std::size_t i, std::size_t j) const { return matrix_[first_.codes[i]][second_.codes[j]]; }
-  long Run(std::size_t length) const { return length == 0 ? 0 : open_ + static_cast<long>(length) * ext_; }
-
-  void Extend(std::size_t i, std::size_t j, long score) {
-    const long double weight = std::exp(static_cast<long double>(score) / temperature_);
-    z += weight;
-    for (const std::size_t cell : chain_) pairWeight[cell] += weight;
-    for (std::size_t k = i + 1; k < first_.Length(); ++k)
-      for (std::size_t l = j + 1; l < second_.Length(); ++l) {
-        chain_.push_back(k * second_.Length() + l);
-        Extend(k, l, score - Run(k - i - 1) - Run(l - j - 1) + Score(k, l));
-        chain_.pop_back();
-      }
-  }
-
-  const Sequence& first_;
-  const Sequence& second_;
-  const ScoreMatrix& matrix_;
-  long open_, ext_;
-  long double temperature_;
-  std::vector<std::size_t> chain_;
-
- public:
-  std::vector<long double> pairWeight;
-};
-
 struct Model {
   double temperature;
   int open, ext;
@@ -138,13 +82,15 @@ TEST_P(PosteriorOracle, MatchesEnumerationOfAllLocalAlignments) {
     const ProteinSequence first = RandomProtein(random, 1 + trial % 5, letterCount);
     const ProteinSequence second = RandomProtein(random, 1 + trial / 5 % 5, letterCount);
     SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << first << " / " << second);
-    const BruteForce oracle(first, second, matrix, model.open, model.ext, model.temperature);
+    // Each alignment's weight goes to Z and to every pair it holds.
+    const LocalAlignmentSums oracle =
+        EnumerateLocalAlignments(first, second, matrix, model.open, model.ext, model.temperature);
     const PosteriorTable table = ComputePosteriors(first, second, weights, model.open, model.ext);
     ASSERT_EQ(table.rows, first.Length());
     ASSERT_EQ(table.columns, second.Length());
     EXPECT_EQ(Bits(model.temperature * table.logZ),
               Bits(SwPartitionFunctionReference(first, second, weights, model.open, model.ext)));
-    EXPECT_NEAR(table.logZ, static_cast<double>(std::log(oracle.z)), 1e-12 * std::max(1.0, table.logZ));
+    EXPECT_NEAR(table.logZ, static_cast<double>(std::log(oracle.Z())), 1e-12 * std::max(1.0, table.logZ));
     long double expected = 0;
     std::vector<long double> rowSums(first.Length()), columnSums(second.Length());
     for (std::size_t i = 0; i < first.Length(); ++i)

@@ -234,6 +234,9 @@ std::vector<Refusal> Refusals() {
   };
 }
 
+// The text can be long (a line of 70000 characters): the name and the message say enough.
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name << ": " << refusal.message; }
+
 class MatrixFileRefusal : public testing::TestWithParam<Refusal> {};
 
 TEST_P(MatrixFileRefusal, NamesTheFileAndLineAndLeavesTheMatrix) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -179,13 +180,20 @@ TEST(ProteinMatrixCatalogue, GonnetHasZeroRowsAndColumnsForBAndZ) {
   EXPECT_EQ(Score(matrix, 'P', 'P'), 8);
 }
 
-class RuleMatrix : public testing::TestWithParam<std::pair<const char*, int>> {};
+struct RuleCase {
+  const char* name;
+  int mismatch;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.name << ", mismatch " << c.mismatch; }
+
+class RuleMatrix : public testing::TestWithParam<RuleCase> {};
 
 // 1 on the diagonal of A..Z (codes 0..21), 0 for X-X, `mismatch` between two
 // different letters of A..X, 0 in the gap's row and column.
 TEST_P(RuleMatrix, FollowsItsRule) {
-  const ScoreMatrix matrix = Load(GetParam().first);
-  const int mismatch = GetParam().second;
+  const ScoreMatrix matrix = Load(GetParam().name);
+  const int mismatch = GetParam().mismatch;
   const int x = proteinAlphabet.Code('X');
   for (int a = 0; a < size; ++a)
     for (int b = 0; b < size; ++b) {
@@ -199,7 +207,30 @@ TEST_P(RuleMatrix, FollowsItsRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, RuleMatrix,
-                         testing::Values(std::make_pair("identity", -10000), std::make_pair("match", -1)));
+                         testing::Values(RuleCase{"identity", -10000}, RuleCase{"match", -1}),
+                         [](const testing::TestParamInfo<RuleCase>& entry) {
+                           return std::string(entry.param.name);
+                         });
+
+// A case name for a refused name: letters and digits as they are, every other
+// byte as _ and its two hex digits (so "blosum62 " and "blosum62\0" differ);
+// the empty name is "empty".
+std::string NameOfName(const testing::TestParamInfo<std::string>& entry) {
+  if (entry.param.empty()) return "empty";
+  static const char hex[] = "0123456789ABCDEF";
+  std::string name;
+  for (const char c : entry.param) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte)) {
+      name += c;
+    } else {
+      name += '_';
+      name += hex[byte >> 4];
+      name += hex[byte & 15];
+    }
+  }
+  return name;
+}
 
 class UnknownName : public testing::TestWithParam<std::string> {};
 
@@ -213,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, UnknownName,
                          testing::Values("BLOSUM62", "Blosum62", "blosum62 ", " blosum62", "pam120.cdi",
                                          "PAM40.cdi", "blosum95", "pam510", "pam", "",
                                          std::string("blosum62\0", 9), "data/BLOSUM62",
-                                         "/usr/share/matrices/blosum62", "blosum6", "blosum620"));
+                                         "/usr/share/matrices/blosum62", "blosum6", "blosum620"),
+                         NameOfName);
 
 TEST(ProteinMatrixCatalogue, CdiNamesHaveNoDot) {
   ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);

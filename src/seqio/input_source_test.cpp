@@ -102,6 +102,9 @@ enum class Via { file, standardInput, trickle };
 const char* ViaName(Via via) {
   return via == Via::file ? "File" : via == Via::standardInput ? "StandardInput" : "Trickle";
 }
+void PrintTo(Via via, std::ostream* out) {
+  *out << (via == Via::file ? "a file" : via == Via::standardInput ? "standard input" : "a trickling stream");
+}
 
 // Opens `bytes` the way `via` says and returns what `read` makes of it.
 template <typename Reader>
@@ -140,6 +143,9 @@ struct Passage {
   Maker bytes, text;
   bool gzip;
 };
+void PrintTo(const Passage& passage, std::ostream* out) {
+  *out << passage.name << (passage.gzip ? " (gzip)" : " (plain)");
+}
 
 Maker Is(std::string text) {
   return [text] { return text; };
@@ -204,6 +210,7 @@ struct Damage {
   Harm harm;
   const char* reason;
 };
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name << ": " << damage.reason; }
 
 std::string Damaged(Harm harm) {
   const std::string member = Gzip(ProteinText(20000, 3));

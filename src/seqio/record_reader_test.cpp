@@ -44,6 +44,9 @@ struct Layout {
   std::string text;
   std::vector<Expected> records;
 };
+void PrintTo(const Layout& layout, std::ostream* out) {
+  *out << layout.name << ", " << layout.records.size() << " records";
+}
 
 std::vector<Layout> Layouts() {
   return {
@@ -100,6 +103,10 @@ struct Presence {
   std::string text;
   bool sawHeader, sawText;
 };
+void PrintTo(const Presence& presence, std::ostream* out) {
+  *out << presence.name << (presence.sawHeader ? ", a header" : ", no header")
+       << (presence.sawText ? ", text" : ", no text");
+}
 
 class RecordPresence : public testing::TestWithParam<Presence> {};
 
@@ -127,6 +134,7 @@ struct Refusal {
   std::size_t record, line;
   std::string message;
 };
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name << ": " << refusal.message; }
 
 class RecordRefusal : public testing::TestWithParam<Refusal> {};
 
@@ -347,6 +355,9 @@ struct Looks {
   std::string letters;
   bool nucleotides;
 };
+void PrintTo(const Looks& looks, std::ostream* out) {
+  *out << looks.name << " \"" << looks.letters << (looks.nucleotides ? "\" looks like bases" : "\" does not");
+}
 
 class NucleotideTest : public testing::TestWithParam<Looks> {};
 

@@ -59,6 +59,8 @@ struct Penalties {
   int open, ext;
 };
 
+void PrintTo(const Penalties& p, std::ostream* out) { *out << "open " << p.open << " ext " << p.ext; }
+
 void CheckCoordinates(const AlignmentSummary& summary) {
   long firstLetters = 0, secondLetters = 0;
   std::size_t at = 0;

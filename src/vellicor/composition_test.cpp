@@ -111,7 +111,13 @@ INSTANTIATE_TEST_SUITE_P(Compositions, Entropy,
                                          EntropyCase{"AAC", "ACC", "17.6575"},
                                          EntropyCase{"ACDE", "ACDF", "5.77078"},
                                          EntropyCase{"ACD", "DCA", "1e+10"}, EntropyCase{"", "ACD", "1e+10"},
-                                         EntropyCase{"ACD", "", "1e+10"}, EntropyCase{"", "", "1e+10"}));
+                                         EntropyCase{"ACD", "", "1e+10"}, EntropyCase{"", "", "1e+10"}),
+                         [](const testing::TestParamInfo<EntropyCase>& entry) {
+                           const auto letters = [](const char* text) {
+                             return *text ? std::string(text) : std::string("empty");
+                           };
+                           return letters(entry.param.first) + "_" + letters(entry.param.second);
+                         });
 
 TEST(Entropy, DisjointCompositionsGiveTheSmallestScore) {
   EXPECT_DOUBLE_EQ(EntropyScore(Protein("AAAR"), Protein("WWY")), 1.0 / std::log(2.0));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 #include <string>
 
@@ -62,7 +63,9 @@ struct RefusedCase {
   const char* message;
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* out) { *out << "refuses " << static_cast<int>(c.character); }
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+  *out << "refuses " << static_cast<int>(static_cast<unsigned char>(c.character)) << ": " << c.message;
+}
 
 class RefusedLetter : public testing::TestWithParam<RefusedCase> {};
 
@@ -88,7 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{">a\nAJ\n", 'J', "A", "Invalid character 'J' in protein"},
                     RefusedCase{std::string(">a\nA\0C\n", 7), '\0', "A",
                                 "Invalid character '\\x00' in protein"},
-                    RefusedCase{">a\nA\xc3\xa9\n", '\xc3', "A", "Invalid character '\\xc3' in protein"}));
+                    RefusedCase{">a\nA\xc3\xa9\n", '\xc3', "A", "Invalid character '\\xc3' in protein"}),
+    // Char_J for a letter or digit, Byte_2E for any other byte.
+    [](const testing::TestParamInfo<RefusedCase>& entry) {
+      const unsigned char byte = static_cast<unsigned char>(entry.param.character);
+      if (std::isalnum(byte)) return "Char_" + std::string(1, entry.param.character);
+      static const char hex[] = "0123456789ABCDEF";
+      return std::string("Byte_") + hex[byte >> 4] + hex[byte & 15];
+    });
 
 TEST(ReadFastaPair, AppendsToWhatIsThere) {
   std::istringstream input(">a\nCD\n>b\nE\n");
