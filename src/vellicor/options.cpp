@@ -421,6 +421,12 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     RefuseNegative("--minw", options.minw);
     RefuseNegative("--word", options.word);
     CheckPairSources(options);
+    if (options.verbose &&
+        (options.Batch() || options.format.value_or(OutputFormat::text) != OutputFormat::text ||
+         !options.output.empty()))
+      options.warnings.push_back(
+          "vellicor: warning: --verbose heads the text report of one pair on standard output; it is not used "
+          "here");
     const auto unused = [&](const TCLAP::Arg& option, const char* modeName) {
       if (option.isSet())
         options.warnings.push_back("vellicor: warning: --" + option.getName() + " is not used in " +
