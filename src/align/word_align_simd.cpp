@@ -1,0 +1,486 @@
+// WordAlign and the sum in doubles of WordAlignZCertified in SIMD lanes, one
+// diagonal per lane, compiled once per instruction set and dispatched at run
+// time.
+//
+// Layout. W neighbouring diagonals walk together, position t of each in
+// step: diagonals starting in column 1 at rows r..r+W-1 share the column of
+// position t and sit on consecutive rows, those starting in row 1 at columns
+// c..c+W-1 share the row and sit on consecutive columns. So a profile, per
+// letter of the shared sequence the score (or weight) against every letter
+// of the other, gives the W pairs of a step in one contiguous load. The
+// profiles run W entries past the sequence's end with a pad value, so that
+// a lane whose diagonal is shorter than its neighbours' reads pads.
+//
+// WordAlign. Each lane does what word_align_fast.cpp does along its
+// diagonal, in 32-bit lanes: prefix sums P, the least P over the window of
+// starts (SlidingFold, min), the word score P[t] - least, and the first
+// highest score along the diagonal. The pad score is -B with B above twice
+// any |P| of a real position: a word reaching the pads scores below 0 and is
+// never offered. When the sums, pads included, could leave 32 bits, the
+// scalar kernel runs. The length of a lane's best word is found afterwards
+// from its stored P: the latest start in the window at the least P, as the
+// scalar kernel's keys give it. Ties across diagonals go by BestWord's rule.
+//
+// The sum of the weights. Each lane forms, for its diagonal, exactly the
+// operations of word_align_certified.cpp's scalar sum in the same order
+// (SlidingFold with products, WindowSuffixSums, the running sum of the
+// diagonal; the templates here are those of the scalar code, step for step),
+// and the sums of the diagonals are added in the scalar order, so the result
+// is the same double: the bound proved there holds unchanged. Lanes past
+// their diagonal's end read the pad weight 1 and their terms are dropped.
+
+// Every target the compiler can build, the portable one included, so that
+// tests can force each of them; the one to run is chosen at run time.
+#ifndef HWY_COMPILE_ALL_ATTAINABLE
+#define HWY_COMPILE_ALL_ATTAINABLE
+#endif
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "align/word_align.h"
+#include "align/word_align_lanes.h"
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "align/word_align_simd.cpp"
+#include <hwy/aligned_allocator.h>
+#include <hwy/foreach_target.h>  // re-includes this file once per target
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace vellicor_word_align {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// SlidingFold of word_windows.h over rows of W lanes: position p is
+// [p*W, p*W + W). The same operands in the same order, lane by lane.
+template <class D, typename Lane, typename Op>
+void LaneSlidingFold(D d, const Lane* __restrict in, std::size_t n, std::size_t width, Lane* __restrict out,
+                     Lane* __restrict suffix, Op op) {
+  const std::size_t W = hn::Lanes(d);
+  for (std::size_t start = 0; start < n; start += width) {
+    const std::size_t end = std::min(start + width, n);
+    auto prefix = hn::Load(d, in + start * W);
+    if (start == 0) {
+      hn::Store(prefix, d, out);
+      for (std::size_t p = 1; p < end; ++p) {
+        prefix = op(prefix, hn::Load(d, in + p * W));
+        hn::Store(prefix, d, out + p * W);
+      }
+      continue;
+    }
+    auto folded = hn::Load(d, in + (start - 1) * W);
+    hn::Store(folded, d, suffix + (start - 1) * W);
+    for (std::size_t x = start - 1; x-- > start - width;) {
+      folded = op(hn::Load(d, in + x * W), folded);
+      hn::Store(folded, d, suffix + x * W);
+    }
+    if (width == 1) {
+      hn::Store(prefix, d, out + start * W);
+      continue;
+    }
+    hn::Store(op(hn::Load(d, suffix + (start + 1 - width) * W), prefix), d, out + start * W);
+    const std::size_t joined = std::min(end, start + width - 1);
+    for (std::size_t p = start + 1; p < joined; ++p) {
+      prefix = op(prefix, hn::Load(d, in + p * W));
+      hn::Store(op(hn::Load(d, suffix + (p + 1 - width) * W), prefix), d, out + p * W);
+    }
+    if (joined < end) hn::Store(op(prefix, hn::Load(d, in + joined * W)), d, out + joined * W);
+  }
+}
+
+// WindowSuffixSums of word_align_certified.cpp over rows of W lanes.
+template <class D>
+void LaneWindowSuffixSums(D d, const double* __restrict w, std::size_t n, std::size_t width,
+                          double* __restrict out, double* __restrict suffix) {
+  const std::size_t W = hn::Lanes(d);
+  const auto one = hn::Set(d, 1.0);
+  for (std::size_t start = 0; start < n; start += width) {
+    const std::size_t end = std::min(start + width, n);
+    auto prefixSum = hn::Zero(d), prefixProduct = hn::Set(d, 1.0);
+    if (start == 0) {
+      for (std::size_t p = 0; p < end; ++p) {
+        prefixSum = hn::Mul(hn::Load(d, w + p * W), hn::Add(one, prefixSum));
+        hn::Store(prefixSum, d, out + p * W);
+      }
+      continue;
+    }
+    auto suffixProduct = hn::Load(d, w + (start - 1) * W);
+    auto suffixSum = suffixProduct;
+    hn::Store(suffixSum, d, suffix + (start - 1) * W);
+    for (std::size_t x = start - 1; x-- > start - width;) {
+      const auto weight = hn::Load(d, w + x * W);
+      suffixSum = hn::Add(suffixSum, hn::Mul(suffixProduct, weight));
+      hn::Store(suffixSum, d, suffix + x * W);
+      suffixProduct = hn::Mul(weight, suffixProduct);
+    }
+    const std::size_t joined = std::min(end, start + width - 1);
+    for (std::size_t p = start; p < joined; ++p) {
+      const auto weight = hn::Load(d, w + p * W);
+      prefixSum = hn::Mul(weight, hn::Add(one, prefixSum));
+      prefixProduct = hn::Mul(prefixProduct, weight);
+      hn::Store(hn::Add(prefixSum, hn::Mul(prefixProduct, hn::Load(d, suffix + (p + 1 - width) * W))), d,
+                out + p * W);
+    }
+    if (joined < end)
+      hn::Store(hn::Mul(hn::Load(d, w + joined * W), hn::Add(one, prefixSum)), d, out + joined * W);
+  }
+}
+
+// A strip of W diagonals: lane k starts at (firstRow + k*rowStep,
+// firstColumn + k*columnStep), position t (from 0) of lane k is the pair
+// profile[shared[t]][base + k + t] (the profile of the shared sequence's
+// letter at step t), and `lengths[k]` is its length (0 for a lane beyond
+// the last diagonal).
+struct Strip {
+  const int* shared;  // codes of the sequence whose letter the lanes share, from position t = 0
+  std::size_t base;
+  std::size_t lengths[64];  // more than any target's lane count of 32 bits
+  std::size_t longest;      // lengths[0], the greatest
+};
+
+// The strips of rows x columns: the diagonals starting in column 1 at rows
+// 1, 1 + W, ..., then those starting in row 1 at columns 2, 2 + W, ....
+// `visit(strip, rowStart, columnStart, firstIsRows)`.
+template <typename Visit>
+void ForEachStrip(const int* rowCodes, std::size_t rows, const int* columnCodes, std::size_t columns,
+                  std::size_t W, Visit visit) {
+  Strip strip;
+  for (std::size_t row = 1; row < rows; row += W) {
+    strip.shared = columnCodes + 1;
+    strip.base = row;
+    for (std::size_t k = 0; k < W; ++k)
+      strip.lengths[k] = row + k < rows ? std::min(rows - row - k, columns - 1) : 0;
+    strip.longest = strip.lengths[0];
+    visit(strip, row, std::size_t{1}, true);
+  }
+  for (std::size_t column = 2; column < columns; column += W) {
+    strip.shared = rowCodes + 1;
+    strip.base = column;
+    for (std::size_t k = 0; k < W; ++k)
+      strip.lengths[k] = column + k < columns ? std::min(rows - 1, columns - column - k) : 0;
+    strip.longest = strip.lengths[0];
+    visit(strip, std::size_t{1}, column, false);
+  }
+}
+
+// Per letter a of one sequence's alphabet, value(a, code) for every code of
+// the other sequence, then W pads: row a at [a * stride, a * stride + n + W).
+template <typename Lane, typename Value>
+hwy::AlignedFreeUniquePtr<Lane[]> Profile(std::size_t letters, const int* codes, std::size_t n, std::size_t W,
+                                          Lane pad, std::size_t& stride, Value value) {
+  stride = (n + W + 15) / 16 * 16;
+  auto profile = hwy::AllocateAligned<Lane>(letters * stride);
+  for (std::size_t a = 0; a < letters; ++a) {
+    Lane* row = profile.get() + a * stride;
+    for (std::size_t p = 0; p < n; ++p) row[p] = value(a, static_cast<std::size_t>(codes[p]));
+    for (std::size_t p = n; p < stride; ++p) row[p] = pad;
+  }
+  return profile;
+}
+
+// WordAlign in lanes; false when the sums might leave 32 bits (the caller
+// runs the scalar kernel). 1 <= shortest <= widest <= longest diagonal.
+bool WordScoreInLanes(const int* rowCodes, std::size_t rows, const int* columnCodes, std::size_t columns,
+                      const ScoreMatrix& matrix, std::size_t shortest, std::size_t widest, int* score,
+                      unsigned* count) {
+  const hn::ScalableTag<std::int32_t> d;
+  const std::size_t W = hn::Lanes(d);
+  if (W > 64) return false;
+  const std::size_t longest = std::min(rows, columns) - 1;
+  const std::size_t letterRows = matrix.rows.size();
+  const std::size_t letterColumns = letterRows == 0 ? 0 : matrix.rows[0].values.size();
+  long long largestMagnitude = 0;
+  for (std::size_t a = 0; a < letterRows; ++a)
+    for (std::size_t b = 0; b < letterColumns; ++b)
+      largestMagnitude =
+          std::max(largestMagnitude, std::abs(static_cast<long long>(matrix.rows[a].values[b])));
+  // |P| <= reach at a real position, <= reach + (W - 1)·pad past it; a word
+  // score is a difference of two such.
+  constexpr long long limit = (1LL << 31) - 1;
+  if (longest >= static_cast<std::size_t>(limit) ||
+      largestMagnitude > limit / static_cast<long long>(longest))
+    return false;
+  const long long reach = largestMagnitude * static_cast<long long>(longest), pad = 2 * reach + 1;
+  if (2 * (reach + static_cast<long long>(W) * pad) > limit) return false;
+
+  std::size_t rowStride = 0, columnStride = 0;
+  // Diagonals from column 1 share the column letter b: the scores of b
+  // against every row; those from row 1 share the row letter a.
+  const auto byColumnLetter = Profile<std::int32_t>(
+      letterColumns, rowCodes, rows, W, static_cast<std::int32_t>(-pad), columnStride,
+      [&](std::size_t b, std::size_t rowCode) { return matrix.rows[rowCode].values[b]; });
+  const auto byRowLetter = Profile<std::int32_t>(
+      letterRows, columnCodes, columns, W, static_cast<std::int32_t>(-pad), rowStride,
+      [&](std::size_t a, std::size_t columnCode) { return matrix.rows[a].values[columnCode]; });
+  auto prefix = hwy::AllocateAligned<std::int32_t>((longest + 1) * W);  // the only allocations, with the
+  auto least = hwy::AllocateAligned<std::int32_t>((longest + 1) * W);   // profiles and the lanes below
+  auto scratch = hwy::AllocateAligned<std::int32_t>((longest + 1) * W);
+  auto lanes = hwy::AllocateAligned<std::int32_t>(2 * W);
+  std::int32_t* __restrict sums = prefix.get();
+
+  BestWord best;
+  ForEachStrip(rowCodes, rows, columnCodes, columns, W,
+               [&](const Strip& strip, std::size_t firstRow, std::size_t firstColumn, bool fromColumnOne) {
+                 const std::size_t n = strip.longest;
+                 if (n < shortest) return;
+                 const std::int32_t* profile = fromColumnOne ? byColumnLetter.get() : byRowLetter.get();
+                 const std::size_t stride = fromColumnOne ? columnStride : rowStride;
+                 auto running = hn::Zero(d);
+                 hn::Store(running, d, sums);
+                 for (std::size_t t = 1; t <= n; ++t) {
+                   const std::int32_t* pairs =
+                       profile + static_cast<std::size_t>(strip.shared[t - 1]) * stride + strip.base + t - 1;
+                   running = hn::Add(running, hn::LoadU(d, pairs));
+                   hn::Store(running, d, sums + t * W);
+                 }
+                 const std::size_t starts = n - shortest + 1;
+                 LaneSlidingFold(d, sums, starts, widest - shortest + 1, least.get(), scratch.get(),
+                                 [](auto x, auto y) { return hn::Min(x, y); });
+                 // Along a diagonal the rows grow: its first highest score is its candidate.
+                 auto bestScore = hn::Zero(d), bestEnd = hn::Zero(d);
+                 auto start = hn::Zero(d);
+                 const auto step = hn::Set(d, 1);
+                 for (std::size_t s = 0; s < starts; ++s) {
+                   const auto candidate =
+                       hn::Sub(hn::Load(d, sums + (s + shortest) * W), hn::Load(d, least.get() + s * W));
+                   const auto higher = hn::Gt(candidate, bestScore);
+                   bestScore = hn::IfThenElse(higher, candidate, bestScore);
+                   bestEnd = hn::IfThenElse(higher, start, bestEnd);
+                   start = hn::Add(start, step);
+                 }
+                 hn::Store(bestScore, d, lanes.get());
+                 hn::Store(bestEnd, d, lanes.get() + W);
+                 for (std::size_t k = 0; k < W; ++k) {
+                   if (lanes[k] <= 0) continue;
+                   const std::size_t end = static_cast<std::size_t>(lanes[W + k]), t = end + shortest;
+                   const std::int32_t leastSum = least[end * W + k];
+                   std::size_t begin = end;  // the latest start of the window at the least sum
+                   while (sums[begin * W + k] != leastSum) --begin;
+                   const std::size_t row = firstRow + (fromColumnOne ? k : 0) + t - 1;
+                   const std::size_t column = firstColumn + (fromColumnOne ? 0 : k) + t - 1;
+                   best.Offer(lanes[k], row, column, t - begin);
+                 }
+               });
+  *score = static_cast<int>(best.score);
+  *count = static_cast<unsigned>(best.length);
+  return true;
+}
+
+// The sum of WordZLaneKernel (word_align_lanes.h) in lanes.
+double WordZInLanes(const int* rowCodes, std::size_t rows, const int* columnCodes, std::size_t columns,
+                    const double* table, std::size_t tableRows, std::size_t tableColumns, std::size_t minw,
+                    std::size_t widest) {
+  const hn::ScalableTag<double> d;
+  const std::size_t W = hn::Lanes(d);
+  const std::size_t longest = std::min(rows, columns) - 1, extra = widest - minw;
+  std::size_t rowStride = 0, columnStride = 0;
+  const auto byColumnLetter =
+      Profile<double>(tableColumns, rowCodes, rows, W, 1.0, columnStride,
+                      [&](std::size_t b, std::size_t rowCode) { return table[rowCode * tableColumns + b]; });
+  const auto byRowLetter = Profile<double>(
+      tableRows, columnCodes, columns, W, 1.0, rowStride,
+      [&](std::size_t a, std::size_t columnCode) { return table[a * tableColumns + columnCode]; });
+  auto w = hwy::AllocateAligned<double>(longest * W);  // the only allocations, with the profiles
+  auto products = hwy::AllocateAligned<double>(longest * W);
+  auto sums = hwy::AllocateAligned<double>(longest * W);
+  auto scratch = hwy::AllocateAligned<double>(longest * W);
+  auto lanes = hwy::AllocateAligned<double>(W);
+  // Each diagonal's sum at its place in the scalar order: from column 1 at
+  // rows rows-1 down to 1, then from row 1 at columns 2 up; -1 for a
+  // diagonal shorter than minw, which adds nothing.
+  std::vector<double> diagonalSums(rows - 1 + columns - 2);
+
+  const auto one = hn::Set(d, 1.0);
+  ForEachStrip(rowCodes, rows, columnCodes, columns, W,
+               [&](const Strip& strip, std::size_t firstRow, std::size_t firstColumn, bool fromColumnOne) {
+                 const std::size_t n = strip.longest;
+                 std::size_t shortestLane = n;  // the shortest diagonal's length, 0 when a lane has none
+                 for (std::size_t k = 0; k < W; ++k) shortestLane = std::min(shortestLane, strip.lengths[k]);
+                 if (n >= minw) {
+                   const double* profile = fromColumnOne ? byColumnLetter.get() : byRowLetter.get();
+                   const std::size_t stride = fromColumnOne ? columnStride : rowStride;
+                   for (std::size_t t = 0; t < n; ++t)
+                     hn::Store(hn::LoadU(d, profile + static_cast<std::size_t>(strip.shared[t]) * stride +
+                                                strip.base + t),
+                               d, w.get() + t * W);
+                   const double* c = w.get();
+                   if (minw > 1) {
+                     LaneSlidingFold(d, w.get(), n, minw, products.get(), scratch.get(),
+                                     [](auto x, auto y) { return hn::Mul(x, y); });
+                     c = products.get();
+                   }
+                   auto z = hn::Load(d, c + (minw - 1) * W);
+                   const std::size_t common = std::max(minw, shortestLane);  // every lane counts below it
+                   if (extra > 0) {
+                     LaneWindowSuffixSums(d, w.get(), n, extra, sums.get(), scratch.get());
+                     for (std::size_t p = minw; p < common; ++p)
+                       z = hn::Add(z, hn::Mul(hn::Load(d, c + p * W),
+                                              hn::Add(one, hn::Load(d, sums.get() + (p - minw) * W))));
+                   } else {
+                     for (std::size_t p = minw; p < common; ++p) z = hn::Add(z, hn::Load(d, c + p * W));
+                   }
+                   for (std::size_t p = common; p < n; ++p) {
+                     for (std::size_t k = 0; k < W; ++k) lanes[k] = p < strip.lengths[k] ? 1.0 : 0.0;
+                     const auto counts = hn::Gt(hn::Load(d, lanes.get()), hn::Zero(d));
+                     auto term = hn::Load(d, c + p * W);
+                     if (extra > 0)
+                       term = hn::Mul(term, hn::Add(one, hn::Load(d, sums.get() + (p - minw) * W)));
+                     z = hn::IfThenElse(counts, hn::Add(z, term), z);
+                   }
+                   hn::Store(z, d, lanes.get());
+                 }
+                 for (std::size_t k = 0; k < W; ++k) {
+                   if (strip.lengths[k] == 0) continue;
+                   const std::size_t place =
+                       fromColumnOne ? rows - 1 - (firstRow + k) : rows - 1 + firstColumn + k - 2;
+                   diagonalSums[place] = strip.lengths[k] >= minw ? lanes[k] : -1.0;
+                 }
+               });
+  double z = 0.0;
+  for (const double diagonalSum : diagonalSums)
+    if (diagonalSum >= 0.0) z += diagonalSum;
+  return z;
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace vellicor_word_align
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace vellicor_word_align {
+
+HWY_EXPORT(WordScoreInLanes);
+HWY_EXPORT(WordZInLanes);
+
+using WordScoreLaneKernel = bool (*)(const int*, std::size_t, const int*, std::size_t, const ScoreMatrix&,
+                                     std::size_t, std::size_t, int*, unsigned*);
+
+struct BuiltTarget {
+  std::int64_t id;
+  WordScoreLaneKernel score;
+  WordZLaneKernel sum;
+};
+
+// Every target this file was compiled for, best first (Highway's bits are
+// smaller for better targets).
+#define VELLICOR_WORD_TARGET(bit, space) {bit, &space::WordScoreInLanes, &space::WordZInLanes},
+const BuiltTarget builtTargets[] = {
+#if HWY_TARGETS & HWY_AVX3_DL
+    VELLICOR_WORD_TARGET(HWY_AVX3_DL, N_AVX3_DL)
+#endif
+#if HWY_TARGETS & HWY_AVX3
+        VELLICOR_WORD_TARGET(HWY_AVX3, N_AVX3)
+#endif
+#if HWY_TARGETS & HWY_AVX2
+            VELLICOR_WORD_TARGET(HWY_AVX2, N_AVX2)
+#endif
+#if HWY_TARGETS & HWY_SSE4
+                VELLICOR_WORD_TARGET(HWY_SSE4, N_SSE4)
+#endif
+#if HWY_TARGETS & HWY_SSSE3
+                    VELLICOR_WORD_TARGET(HWY_SSSE3, N_SSSE3)
+#endif
+#if HWY_TARGETS & HWY_SVE2
+                        VELLICOR_WORD_TARGET(HWY_SVE2, N_SVE2)
+#endif
+#if HWY_TARGETS & HWY_SVE
+                            VELLICOR_WORD_TARGET(HWY_SVE, N_SVE)
+#endif
+#if HWY_TARGETS & HWY_NEON
+                                VELLICOR_WORD_TARGET(HWY_NEON, N_NEON)
+#endif
+#if HWY_TARGETS & HWY_PPC8
+                                    VELLICOR_WORD_TARGET(HWY_PPC8, N_PPC8)
+#endif
+#if HWY_TARGETS & HWY_WASM
+                                        VELLICOR_WORD_TARGET(HWY_WASM, N_WASM)
+#endif
+#if HWY_TARGETS & HWY_EMU128
+                                            VELLICOR_WORD_TARGET(HWY_EMU128, N_EMU128)
+#endif
+#if HWY_TARGETS & HWY_SCALAR
+                                                VELLICOR_WORD_TARGET(HWY_SCALAR, N_SCALAR)
+#endif
+};
+#undef VELLICOR_WORD_TARGET
+
+// The targets this machine runs, asked of the processor once per process.
+std::int64_t SupportedTargets() {
+  static const std::int64_t supported = hwy::SupportedTargets();
+  return supported;
+}
+
+// One lane (the portable target where nothing better runs) does not pay.
+bool LanesPay() {
+  static const bool pay = (SupportedTargets() & HWY_TARGETS & ~std::int64_t{HWY_SCALAR}) != 0;
+  return pay;
+}
+
+const BuiltTarget& Forced(const WordTarget& target) {
+  const std::int64_t supported = SupportedTargets();
+  for (const BuiltTarget& built : builtTargets)
+    if (built.id == target.id && (supported & built.id) != 0) return built;
+  throw UnknownWordTarget(target.id);
+}
+
+// WordAlign's cases without words, then the lanes, then the scalar kernel
+// for what they cannot hold.
+int WordAlignWith(WordScoreLaneKernel kernel, const Sequence& s1, const Sequence& s2,
+                  const ScoreMatrix& matrix, unsigned minw, unsigned maxw, unsigned& count) {
+  count = 1;
+  const std::size_t rows = s1.Length(), columns = s2.Length();
+  if (minw == 0 || minw > maxw || rows < 2 || columns < 2) return 0;
+  const std::size_t longest = std::min(rows, columns) - 1;
+  if (minw > longest) return 0;
+  int score = 0;
+  if (kernel(s1.codes.data(), rows, s2.codes.data(), columns, matrix, minw,
+             std::min<std::size_t>(maxw, longest), &score, &count))
+    return score;
+  return WordAlignScalar(s1, s2, matrix, minw, maxw, count);
+}
+
+}  // namespace vellicor_word_align
+
+int WordAlign(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix, unsigned minw, unsigned maxw,
+              unsigned& count) {
+  using namespace vellicor_word_align;
+  if (!LanesPay()) return WordAlignScalar(s1, s2, matrix, minw, maxw, count);
+  // HWY_DYNAMIC_DISPATCH picks the best supported target on the first call
+  // and keeps it for the process.
+  return WordAlignWith(HWY_DYNAMIC_DISPATCH(WordScoreInLanes), s1, s2, matrix, minw, maxw, count);
+}
+
+double WordAlignZCertified(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights,
+                           unsigned minw, unsigned maxw, WordZPaths* paths) {
+  using namespace vellicor_word_align;
+  if (!LanesPay()) return WordAlignZCertifiedScalar(s1, s2, weights, minw, maxw, paths);
+  return WordAlignZCertifiedUsing(HWY_DYNAMIC_DISPATCH(WordZInLanes), s1, s2, weights, minw, maxw, paths);
+}
+
+std::vector<WordTarget> WordTargets() {
+  std::vector<WordTarget> targets;
+  const std::int64_t supported = vellicor_word_align::SupportedTargets();
+  for (const vellicor_word_align::BuiltTarget& built : vellicor_word_align::builtTargets)
+    if ((supported & built.id) != 0) targets.push_back({built.id, hwy::TargetName(built.id)});
+  return targets;
+}
+
+int WordAlignOnTarget(const WordTarget& target, const Sequence& s1, const Sequence& s2,
+                      const ScoreMatrix& matrix, unsigned minw, unsigned maxw, unsigned& count) {
+  using namespace vellicor_word_align;
+  return WordAlignWith(Forced(target).score, s1, s2, matrix, minw, maxw, count);
+}
+
+double WordAlignZCertifiedOnTarget(const WordTarget& target, const Sequence& s1, const Sequence& s2,
+                                   const BoltzmannWeight& weights, unsigned minw, unsigned maxw,
+                                   WordZPaths* paths) {
+  using namespace vellicor_word_align;
+  return WordAlignZCertifiedUsing(Forced(target).sum, s1, s2, weights, minw, maxw, paths);
+}
+
+#endif  // HWY_ONCE
