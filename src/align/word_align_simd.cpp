@@ -35,6 +35,12 @@
 #define HWY_COMPILE_ALL_ATTAINABLE
 #endif
 
+// The groups of lanes are arrays of vectors, which vectors of a size known
+// only at run time cannot form: those targets are left out.
+#ifndef HWY_DISABLED_TARGETS
+#define HWY_DISABLED_TARGETS (HWY_SVE | HWY_SVE2 | HWY_SVE_256 | HWY_SVE2_128 | HWY_RVV)
+#endif
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -50,129 +56,188 @@
 #include <hwy/foreach_target.h>  // re-includes this file once per target
 #include <hwy/highway.h>
 
+// The loops over the groups of a position, unrolled so that each group's
+// vectors stay in registers.
+#ifndef VELLICOR_EACH_GROUP
+#define VELLICOR_EACH_GROUP _Pragma("GCC unroll 8")
+#endif
+
 HWY_BEFORE_NAMESPACE();
 namespace vellicor_word_align {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// SlidingFold of word_windows.h over rows of W lanes: position p is
-// [p*W, p*W + W). The same operands in the same order, lane by lane.
-template <class D, typename Lane, typename Op>
+// SlidingFold of word_windows.h over rows of V = groups·W lanes, position p
+// at [p*V, p*V + V): the same operands in the same order, lane by lane. The
+// groups are independent chains of operations, interleaved so that one's
+// latency hides behind the others'.
+template <std::size_t groups, class D, typename Lane, typename Op>
 void LaneSlidingFold(D d, const Lane* __restrict in, std::size_t n, std::size_t width, Lane* __restrict out,
                      Lane* __restrict suffix, Op op) {
-  const std::size_t W = hn::Lanes(d);
+  const std::size_t W = hn::Lanes(d), V = groups * W;
+  hn::Vec<D> prefix[groups], folded[groups];
   for (std::size_t start = 0; start < n; start += width) {
     const std::size_t end = std::min(start + width, n);
-    auto prefix = hn::Load(d, in + start * W);
+    VELLICOR_EACH_GROUP
+    for (std::size_t g = 0; g < groups; ++g) prefix[g] = hn::Load(d, in + start * V + g * W);
     if (start == 0) {
-      hn::Store(prefix, d, out);
+      VELLICOR_EACH_GROUP
+      for (std::size_t g = 0; g < groups; ++g) hn::Store(prefix[g], d, out + g * W);
       for (std::size_t p = 1; p < end; ++p) {
-        prefix = op(prefix, hn::Load(d, in + p * W));
-        hn::Store(prefix, d, out + p * W);
+        VELLICOR_EACH_GROUP
+        for (std::size_t g = 0; g < groups; ++g) {
+          prefix[g] = op(prefix[g], hn::Load(d, in + p * V + g * W));
+          hn::Store(prefix[g], d, out + p * V + g * W);
+        }
       }
       continue;
     }
-    auto folded = hn::Load(d, in + (start - 1) * W);
-    hn::Store(folded, d, suffix + (start - 1) * W);
+    VELLICOR_EACH_GROUP
+    for (std::size_t g = 0; g < groups; ++g) {
+      folded[g] = hn::Load(d, in + (start - 1) * V + g * W);
+      hn::Store(folded[g], d, suffix + (start - 1) * V + g * W);
+    }
     for (std::size_t x = start - 1; x-- > start - width;) {
-      folded = op(hn::Load(d, in + x * W), folded);
-      hn::Store(folded, d, suffix + x * W);
+      VELLICOR_EACH_GROUP
+      for (std::size_t g = 0; g < groups; ++g) {
+        folded[g] = op(hn::Load(d, in + x * V + g * W), folded[g]);
+        hn::Store(folded[g], d, suffix + x * V + g * W);
+      }
     }
     if (width == 1) {
-      hn::Store(prefix, d, out + start * W);
+      VELLICOR_EACH_GROUP
+      for (std::size_t g = 0; g < groups; ++g) hn::Store(prefix[g], d, out + start * V + g * W);
       continue;
     }
-    hn::Store(op(hn::Load(d, suffix + (start + 1 - width) * W), prefix), d, out + start * W);
+    VELLICOR_EACH_GROUP
+    for (std::size_t g = 0; g < groups; ++g)
+      hn::Store(op(hn::Load(d, suffix + (start + 1 - width) * V + g * W), prefix[g]), d,
+                out + start * V + g * W);
     const std::size_t joined = std::min(end, start + width - 1);
     for (std::size_t p = start + 1; p < joined; ++p) {
-      prefix = op(prefix, hn::Load(d, in + p * W));
-      hn::Store(op(hn::Load(d, suffix + (p + 1 - width) * W), prefix), d, out + p * W);
+      VELLICOR_EACH_GROUP
+      for (std::size_t g = 0; g < groups; ++g) {
+        prefix[g] = op(prefix[g], hn::Load(d, in + p * V + g * W));
+        hn::Store(op(hn::Load(d, suffix + (p + 1 - width) * V + g * W), prefix[g]), d, out + p * V + g * W);
+      }
     }
-    if (joined < end) hn::Store(op(prefix, hn::Load(d, in + joined * W)), d, out + joined * W);
+    if (joined < end) {
+      VELLICOR_EACH_GROUP
+      for (std::size_t g = 0; g < groups; ++g)
+        hn::Store(op(prefix[g], hn::Load(d, in + joined * V + g * W)), d, out + joined * V + g * W);
+    }
   }
 }
 
-// WindowSuffixSums of word_align_certified.cpp over rows of W lanes.
-template <class D>
+// WindowSuffixSums of word_align_certified.cpp over rows of V = groups·W
+// lanes, as LaneSlidingFold.
+template <std::size_t groups, class D>
 void LaneWindowSuffixSums(D d, const double* __restrict w, std::size_t n, std::size_t width,
                           double* __restrict out, double* __restrict suffix) {
-  const std::size_t W = hn::Lanes(d);
+  const std::size_t W = hn::Lanes(d), V = groups * W;
   const auto one = hn::Set(d, 1.0);
+  hn::Vec<D> prefixSum[groups], prefixProduct[groups], suffixSum[groups], suffixProduct[groups];
   for (std::size_t start = 0; start < n; start += width) {
     const std::size_t end = std::min(start + width, n);
-    auto prefixSum = hn::Zero(d), prefixProduct = hn::Set(d, 1.0);
+    VELLICOR_EACH_GROUP
+    for (std::size_t g = 0; g < groups; ++g) {
+      prefixSum[g] = hn::Zero(d);
+      prefixProduct[g] = one;
+    }
     if (start == 0) {
       for (std::size_t p = 0; p < end; ++p) {
-        prefixSum = hn::Mul(hn::Load(d, w + p * W), hn::Add(one, prefixSum));
-        hn::Store(prefixSum, d, out + p * W);
+        VELLICOR_EACH_GROUP
+        for (std::size_t g = 0; g < groups; ++g) {
+          prefixSum[g] = hn::Mul(hn::Load(d, w + p * V + g * W), hn::Add(one, prefixSum[g]));
+          hn::Store(prefixSum[g], d, out + p * V + g * W);
+        }
       }
       continue;
     }
-    auto suffixProduct = hn::Load(d, w + (start - 1) * W);
-    auto suffixSum = suffixProduct;
-    hn::Store(suffixSum, d, suffix + (start - 1) * W);
+    // S and P of w[x .. start - 1], right to left.
+    VELLICOR_EACH_GROUP
+    for (std::size_t g = 0; g < groups; ++g) {
+      suffixProduct[g] = suffixSum[g] = hn::Load(d, w + (start - 1) * V + g * W);
+      hn::Store(suffixSum[g], d, suffix + (start - 1) * V + g * W);
+    }
     for (std::size_t x = start - 1; x-- > start - width;) {
-      const auto weight = hn::Load(d, w + x * W);
-      suffixSum = hn::Add(suffixSum, hn::Mul(suffixProduct, weight));
-      hn::Store(suffixSum, d, suffix + x * W);
-      suffixProduct = hn::Mul(weight, suffixProduct);
+      VELLICOR_EACH_GROUP
+      for (std::size_t g = 0; g < groups; ++g) {
+        const auto weight = hn::Load(d, w + x * V + g * W);
+        suffixSum[g] = hn::Add(suffixSum[g], hn::Mul(suffixProduct[g], weight));
+        hn::Store(suffixSum[g], d, suffix + x * V + g * W);
+        suffixProduct[g] = hn::Mul(weight, suffixProduct[g]);
+      }
     }
     const std::size_t joined = std::min(end, start + width - 1);
     for (std::size_t p = start; p < joined; ++p) {
-      const auto weight = hn::Load(d, w + p * W);
-      prefixSum = hn::Mul(weight, hn::Add(one, prefixSum));
-      prefixProduct = hn::Mul(prefixProduct, weight);
-      hn::Store(hn::Add(prefixSum, hn::Mul(prefixProduct, hn::Load(d, suffix + (p + 1 - width) * W))), d,
-                out + p * W);
+      VELLICOR_EACH_GROUP
+      for (std::size_t g = 0; g < groups; ++g) {
+        const auto weight = hn::Load(d, w + p * V + g * W);
+        prefixSum[g] = hn::Mul(weight, hn::Add(one, prefixSum[g]));
+        prefixProduct[g] = hn::Mul(prefixProduct[g], weight);
+        hn::Store(hn::Add(prefixSum[g],
+                          hn::Mul(prefixProduct[g], hn::Load(d, suffix + (p + 1 - width) * V + g * W))),
+                  d, out + p * V + g * W);
+      }
     }
-    if (joined < end)
-      hn::Store(hn::Mul(hn::Load(d, w + joined * W), hn::Add(one, prefixSum)), d, out + joined * W);
+    if (joined < end) {
+      VELLICOR_EACH_GROUP
+      for (std::size_t g = 0; g < groups; ++g)
+        hn::Store(hn::Mul(hn::Load(d, w + joined * V + g * W), hn::Add(one, prefixSum[g])), d,
+                  out + joined * V + g * W);
+    }
   }
 }
 
-// A strip of W diagonals: lane k starts at (firstRow + k*rowStep,
-// firstColumn + k*columnStep), position t (from 0) of lane k is the pair
+// A strip of V diagonals: lane k starts at (firstRow + k, 1) or (1,
+// firstColumn + k); position t (from 0) of lane k is the pair
 // profile[shared[t]][base + k + t] (the profile of the shared sequence's
 // letter at step t), and `lengths[k]` is its length (0 for a lane beyond
 // the last diagonal).
+constexpr std::size_t mostLanes = 128;  // more than any target's V below
+
 struct Strip {
   const int* shared;  // codes of the sequence whose letter the lanes share, from position t = 0
   std::size_t base;
-  std::size_t lengths[64];  // more than any target's lane count of 32 bits
-  std::size_t longest;      // lengths[0], the greatest
+  std::size_t lengths[mostLanes];
+  std::size_t longest;   // lengths[0], the greatest
+  std::size_t shortest;  // the least, 0 when a lane has no diagonal
 };
 
 // The strips of rows x columns: the diagonals starting in column 1 at rows
-// 1, 1 + W, ..., then those starting in row 1 at columns 2, 2 + W, ....
-// `visit(strip, rowStart, columnStart, firstIsRows)`.
+// 1, 1 + V, ..., then those starting in row 1 at columns 2, 2 + V, ....
+// `visit(strip, firstRow, firstColumn, fromColumnOne)`.
 template <typename Visit>
 void ForEachStrip(const int* rowCodes, std::size_t rows, const int* columnCodes, std::size_t columns,
-                  std::size_t W, Visit visit) {
+                  std::size_t V, Visit visit) {
   Strip strip;
-  for (std::size_t row = 1; row < rows; row += W) {
+  for (std::size_t row = 1; row < rows; row += V) {
     strip.shared = columnCodes + 1;
     strip.base = row;
-    for (std::size_t k = 0; k < W; ++k)
+    for (std::size_t k = 0; k < V; ++k)
       strip.lengths[k] = row + k < rows ? std::min(rows - row - k, columns - 1) : 0;
     strip.longest = strip.lengths[0];
+    strip.shortest = *std::min_element(strip.lengths, strip.lengths + V);
     visit(strip, row, std::size_t{1}, true);
   }
-  for (std::size_t column = 2; column < columns; column += W) {
+  for (std::size_t column = 2; column < columns; column += V) {
     strip.shared = rowCodes + 1;
     strip.base = column;
-    for (std::size_t k = 0; k < W; ++k)
+    for (std::size_t k = 0; k < V; ++k)
       strip.lengths[k] = column + k < columns ? std::min(rows - 1, columns - column - k) : 0;
     strip.longest = strip.lengths[0];
+    strip.shortest = *std::min_element(strip.lengths, strip.lengths + V);
     visit(strip, std::size_t{1}, column, false);
   }
 }
 
 // Per letter a of one sequence's alphabet, value(a, code) for every code of
-// the other sequence, then W pads: row a at [a * stride, a * stride + n + W).
+// the other sequence, then V pads: row a at [a * stride, a * stride + n + V).
 template <typename Lane, typename Value>
-hwy::AlignedFreeUniquePtr<Lane[]> Profile(std::size_t letters, const int* codes, std::size_t n, std::size_t W,
+hwy::AlignedFreeUniquePtr<Lane[]> Profile(std::size_t letters, const int* codes, std::size_t n, std::size_t V,
                                           Lane pad, std::size_t& stride, Value value) {
-  stride = (n + W + 15) / 16 * 16;
+  stride = (n + V + 15) / 16 * 16;
   auto profile = hwy::AllocateAligned<Lane>(letters * stride);
   for (std::size_t a = 0; a < letters; ++a) {
     Lane* row = profile.get() + a * stride;
@@ -182,14 +247,18 @@ hwy::AlignedFreeUniquePtr<Lane[]> Profile(std::size_t letters, const int* codes,
   return profile;
 }
 
+// Vectors per position of a strip: integer operations have a latency of
+// one and need no interleaving; a double product or sum has one of four.
+constexpr std::size_t scoreGroups = 1, weightGroups = 2;
+
 // WordAlign in lanes; false when the sums might leave 32 bits (the caller
 // runs the scalar kernel). 1 <= shortest <= widest <= longest diagonal.
 bool WordScoreInLanes(const int* rowCodes, std::size_t rows, const int* columnCodes, std::size_t columns,
                       const ScoreMatrix& matrix, std::size_t shortest, std::size_t widest, int* score,
                       unsigned* count) {
   const hn::ScalableTag<std::int32_t> d;
-  const std::size_t W = hn::Lanes(d);
-  if (W > 64) return false;
+  const std::size_t W = hn::Lanes(d), V = scoreGroups * W;
+  if (V > mostLanes) return false;
   const std::size_t longest = std::min(rows, columns) - 1;
   const std::size_t letterRows = matrix.rows.size();
   const std::size_t letterColumns = letterRows == 0 ? 0 : matrix.rows[0].values.size();
@@ -198,71 +267,74 @@ bool WordScoreInLanes(const int* rowCodes, std::size_t rows, const int* columnCo
     for (std::size_t b = 0; b < letterColumns; ++b)
       largestMagnitude =
           std::max(largestMagnitude, std::abs(static_cast<long long>(matrix.rows[a].values[b])));
-  // |P| <= reach at a real position, <= reach + (W - 1)·pad past it; a word
+  // |P| <= reach at a real position, <= reach + (V - 1)·pad past it; a word
   // score is a difference of two such.
   constexpr long long limit = (1LL << 31) - 1;
   if (longest >= static_cast<std::size_t>(limit) ||
       largestMagnitude > limit / static_cast<long long>(longest))
     return false;
   const long long reach = largestMagnitude * static_cast<long long>(longest), pad = 2 * reach + 1;
-  if (2 * (reach + static_cast<long long>(W) * pad) > limit) return false;
+  if (2 * (reach + static_cast<long long>(V) * pad) > limit) return false;
 
   std::size_t rowStride = 0, columnStride = 0;
   // Diagonals from column 1 share the column letter b: the scores of b
   // against every row; those from row 1 share the row letter a.
   const auto byColumnLetter = Profile<std::int32_t>(
-      letterColumns, rowCodes, rows, W, static_cast<std::int32_t>(-pad), columnStride,
+      letterColumns, rowCodes, rows, V, static_cast<std::int32_t>(-pad), columnStride,
       [&](std::size_t b, std::size_t rowCode) { return matrix.rows[rowCode].values[b]; });
   const auto byRowLetter = Profile<std::int32_t>(
-      letterRows, columnCodes, columns, W, static_cast<std::int32_t>(-pad), rowStride,
+      letterRows, columnCodes, columns, V, static_cast<std::int32_t>(-pad), rowStride,
       [&](std::size_t a, std::size_t columnCode) { return matrix.rows[a].values[columnCode]; });
-  auto prefix = hwy::AllocateAligned<std::int32_t>((longest + 1) * W);  // the only allocations, with the
-  auto least = hwy::AllocateAligned<std::int32_t>((longest + 1) * W);   // profiles and the lanes below
-  auto scratch = hwy::AllocateAligned<std::int32_t>((longest + 1) * W);
-  auto lanes = hwy::AllocateAligned<std::int32_t>(2 * W);
+  auto prefix = hwy::AllocateAligned<std::int32_t>((longest + 1) * V);  // the only allocations, with the
+  auto least = hwy::AllocateAligned<std::int32_t>((longest + 1) * V);   // profiles and the lanes below
+  auto scratch = hwy::AllocateAligned<std::int32_t>((longest + 1) * V);
+  auto lanes = hwy::AllocateAligned<std::int32_t>(2 * V);
   std::int32_t* __restrict sums = prefix.get();
+  std::int32_t* __restrict bestScores = lanes.get();
+  std::int32_t* __restrict bestEnds = lanes.get() + V;
 
   BestWord best;
-  ForEachStrip(rowCodes, rows, columnCodes, columns, W,
+  ForEachStrip(rowCodes, rows, columnCodes, columns, V,
                [&](const Strip& strip, std::size_t firstRow, std::size_t firstColumn, bool fromColumnOne) {
                  const std::size_t n = strip.longest;
                  if (n < shortest) return;
                  const std::int32_t* profile = fromColumnOne ? byColumnLetter.get() : byRowLetter.get();
                  const std::size_t stride = fromColumnOne ? columnStride : rowStride;
-                 auto running = hn::Zero(d);
-                 hn::Store(running, d, sums);
+                 for (std::size_t g = 0; g < V; g += W) hn::Store(hn::Zero(d), d, sums + g);
                  for (std::size_t t = 1; t <= n; ++t) {
                    const std::int32_t* pairs =
                        profile + static_cast<std::size_t>(strip.shared[t - 1]) * stride + strip.base + t - 1;
-                   running = hn::Add(running, hn::LoadU(d, pairs));
-                   hn::Store(running, d, sums + t * W);
+                   for (std::size_t g = 0; g < V; g += W)
+                     hn::Store(hn::Add(hn::Load(d, sums + (t - 1) * V + g), hn::LoadU(d, pairs + g)), d,
+                               sums + t * V + g);
                  }
                  const std::size_t starts = n - shortest + 1;
-                 LaneSlidingFold(d, sums, starts, widest - shortest + 1, least.get(), scratch.get(),
-                                 [](auto x, auto y) { return hn::Min(x, y); });
+                 LaneSlidingFold<scoreGroups>(d, sums, starts, widest - shortest + 1, least.get(),
+                                              scratch.get(), [](auto x, auto y) { return hn::Min(x, y); });
                  // Along a diagonal the rows grow: its first highest score is its candidate.
-                 auto bestScore = hn::Zero(d), bestEnd = hn::Zero(d);
-                 auto start = hn::Zero(d);
-                 const auto step = hn::Set(d, 1);
-                 for (std::size_t s = 0; s < starts; ++s) {
-                   const auto candidate =
-                       hn::Sub(hn::Load(d, sums + (s + shortest) * W), hn::Load(d, least.get() + s * W));
-                   const auto higher = hn::Gt(candidate, bestScore);
-                   bestScore = hn::IfThenElse(higher, candidate, bestScore);
-                   bestEnd = hn::IfThenElse(higher, start, bestEnd);
-                   start = hn::Add(start, step);
+                 for (std::size_t g = 0; g < V; g += W) {
+                   auto bestScore = hn::Zero(d), bestEnd = hn::Zero(d), start = hn::Zero(d);
+                   const auto step = hn::Set(d, 1);
+                   for (std::size_t s = 0; s < starts; ++s) {
+                     const auto candidate = hn::Sub(hn::Load(d, sums + (s + shortest) * V + g),
+                                                    hn::Load(d, least.get() + s * V + g));
+                     const auto higher = hn::Gt(candidate, bestScore);
+                     bestScore = hn::IfThenElse(higher, candidate, bestScore);
+                     bestEnd = hn::IfThenElse(higher, start, bestEnd);
+                     start = hn::Add(start, step);
+                   }
+                   hn::Store(bestScore, d, bestScores + g);
+                   hn::Store(bestEnd, d, bestEnds + g);
                  }
-                 hn::Store(bestScore, d, lanes.get());
-                 hn::Store(bestEnd, d, lanes.get() + W);
-                 for (std::size_t k = 0; k < W; ++k) {
-                   if (lanes[k] <= 0) continue;
-                   const std::size_t end = static_cast<std::size_t>(lanes[W + k]), t = end + shortest;
-                   const std::int32_t leastSum = least[end * W + k];
+                 for (std::size_t k = 0; k < V; ++k) {
+                   if (bestScores[k] <= 0) continue;
+                   const std::size_t end = static_cast<std::size_t>(bestEnds[k]), t = end + shortest;
+                   const std::int32_t leastSum = least[end * V + k];
                    std::size_t begin = end;  // the latest start of the window at the least sum
-                   while (sums[begin * W + k] != leastSum) --begin;
+                   while (sums[begin * V + k] != leastSum) --begin;
                    const std::size_t row = firstRow + (fromColumnOne ? k : 0) + t - 1;
                    const std::size_t column = firstColumn + (fromColumnOne ? 0 : k) + t - 1;
-                   best.Offer(lanes[k], row, column, t - begin);
+                   best.Offer(bestScores[k], row, column, t - begin);
                  }
                });
   *score = static_cast<int>(best.score);
@@ -275,75 +347,89 @@ double WordZInLanes(const int* rowCodes, std::size_t rows, const int* columnCode
                     const double* table, std::size_t tableRows, std::size_t tableColumns, std::size_t minw,
                     std::size_t widest) {
   const hn::ScalableTag<double> d;
-  const std::size_t W = hn::Lanes(d);
+  const std::size_t W = hn::Lanes(d), V = weightGroups * W;
   const std::size_t longest = std::min(rows, columns) - 1, extra = widest - minw;
   std::size_t rowStride = 0, columnStride = 0;
   const auto byColumnLetter =
-      Profile<double>(tableColumns, rowCodes, rows, W, 1.0, columnStride,
+      Profile<double>(tableColumns, rowCodes, rows, V, 1.0, columnStride,
                       [&](std::size_t b, std::size_t rowCode) { return table[rowCode * tableColumns + b]; });
   const auto byRowLetter = Profile<double>(
-      tableRows, columnCodes, columns, W, 1.0, rowStride,
+      tableRows, columnCodes, columns, V, 1.0, rowStride,
       [&](std::size_t a, std::size_t columnCode) { return table[a * tableColumns + columnCode]; });
-  auto w = hwy::AllocateAligned<double>(longest * W);  // the only allocations, with the profiles
-  auto products = hwy::AllocateAligned<double>(longest * W);
-  auto sums = hwy::AllocateAligned<double>(longest * W);
-  auto scratch = hwy::AllocateAligned<double>(longest * W);
-  auto lanes = hwy::AllocateAligned<double>(W);
+  auto w = hwy::AllocateAligned<double>(longest * V);  // the only allocations, with the profiles
+  auto products = hwy::AllocateAligned<double>(longest * V);
+  auto sums = hwy::AllocateAligned<double>(longest * V);
+  auto scratch = hwy::AllocateAligned<double>(longest * V);
+  auto lanes = hwy::AllocateAligned<double>(2 * V);
+  double* __restrict z = lanes.get();
+  double* __restrict counts = lanes.get() + V;
   // Each diagonal's sum at its place in the scalar order: from column 1 at
   // rows rows-1 down to 1, then from row 1 at columns 2 up; -1 for a
   // diagonal shorter than minw, which adds nothing.
   std::vector<double> diagonalSums(rows - 1 + columns - 2);
 
   const auto one = hn::Set(d, 1.0);
-  ForEachStrip(rowCodes, rows, columnCodes, columns, W,
-               [&](const Strip& strip, std::size_t firstRow, std::size_t firstColumn, bool fromColumnOne) {
-                 const std::size_t n = strip.longest;
-                 std::size_t shortestLane = n;  // the shortest diagonal's length, 0 when a lane has none
-                 for (std::size_t k = 0; k < W; ++k) shortestLane = std::min(shortestLane, strip.lengths[k]);
-                 if (n >= minw) {
-                   const double* profile = fromColumnOne ? byColumnLetter.get() : byRowLetter.get();
-                   const std::size_t stride = fromColumnOne ? columnStride : rowStride;
-                   for (std::size_t t = 0; t < n; ++t)
-                     hn::Store(hn::LoadU(d, profile + static_cast<std::size_t>(strip.shared[t]) * stride +
-                                                strip.base + t),
-                               d, w.get() + t * W);
-                   const double* c = w.get();
-                   if (minw > 1) {
-                     LaneSlidingFold(d, w.get(), n, minw, products.get(), scratch.get(),
-                                     [](auto x, auto y) { return hn::Mul(x, y); });
-                     c = products.get();
-                   }
-                   auto z = hn::Load(d, c + (minw - 1) * W);
-                   const std::size_t common = std::max(minw, shortestLane);  // every lane counts below it
-                   if (extra > 0) {
-                     LaneWindowSuffixSums(d, w.get(), n, extra, sums.get(), scratch.get());
-                     for (std::size_t p = minw; p < common; ++p)
-                       z = hn::Add(z, hn::Mul(hn::Load(d, c + p * W),
-                                              hn::Add(one, hn::Load(d, sums.get() + (p - minw) * W))));
-                   } else {
-                     for (std::size_t p = minw; p < common; ++p) z = hn::Add(z, hn::Load(d, c + p * W));
-                   }
-                   for (std::size_t p = common; p < n; ++p) {
-                     for (std::size_t k = 0; k < W; ++k) lanes[k] = p < strip.lengths[k] ? 1.0 : 0.0;
-                     const auto counts = hn::Gt(hn::Load(d, lanes.get()), hn::Zero(d));
-                     auto term = hn::Load(d, c + p * W);
-                     if (extra > 0)
-                       term = hn::Mul(term, hn::Add(one, hn::Load(d, sums.get() + (p - minw) * W)));
-                     z = hn::IfThenElse(counts, hn::Add(z, term), z);
-                   }
-                   hn::Store(z, d, lanes.get());
-                 }
-                 for (std::size_t k = 0; k < W; ++k) {
-                   if (strip.lengths[k] == 0) continue;
-                   const std::size_t place =
-                       fromColumnOne ? rows - 1 - (firstRow + k) : rows - 1 + firstColumn + k - 2;
-                   diagonalSums[place] = strip.lengths[k] >= minw ? lanes[k] : -1.0;
-                 }
-               });
-  double z = 0.0;
+  ForEachStrip(
+      rowCodes, rows, columnCodes, columns, V,
+      [&](const Strip& strip, std::size_t firstRow, std::size_t firstColumn, bool fromColumnOne) {
+        const std::size_t n = strip.longest;
+        if (n >= minw) {
+          const double* profile = fromColumnOne ? byColumnLetter.get() : byRowLetter.get();
+          const std::size_t stride = fromColumnOne ? columnStride : rowStride;
+          for (std::size_t t = 0; t < n; ++t) {
+            const double* pairs =
+                profile + static_cast<std::size_t>(strip.shared[t]) * stride + strip.base + t;
+            for (std::size_t g = 0; g < V; g += W) hn::Store(hn::LoadU(d, pairs + g), d, w.get() + t * V + g);
+          }
+          const double* c = w.get();
+          if (minw > 1) {
+            LaneSlidingFold<weightGroups>(d, w.get(), n, minw, products.get(), scratch.get(),
+                                          [](auto x, auto y) { return hn::Mul(x, y); });
+            c = products.get();
+          }
+          hn::Vec<decltype(d)> sum[weightGroups];
+          VELLICOR_EACH_GROUP
+          for (std::size_t g = 0; g < weightGroups; ++g) sum[g] = hn::Load(d, c + (minw - 1) * V + g * W);
+          const std::size_t common = std::max(minw, strip.shortest);  // every lane counts below it
+          if (extra > 0) {
+            LaneWindowSuffixSums<weightGroups>(d, w.get(), n, extra, sums.get(), scratch.get());
+            for (std::size_t p = minw; p < common; ++p) {
+              VELLICOR_EACH_GROUP
+              for (std::size_t g = 0; g < weightGroups; ++g)
+                sum[g] =
+                    hn::Add(sum[g], hn::Mul(hn::Load(d, c + p * V + g * W),
+                                            hn::Add(one, hn::Load(d, sums.get() + (p - minw) * V + g * W))));
+            }
+          } else {
+            for (std::size_t p = minw; p < common; ++p) {
+              VELLICOR_EACH_GROUP
+              for (std::size_t g = 0; g < weightGroups; ++g)
+                sum[g] = hn::Add(sum[g], hn::Load(d, c + p * V + g * W));
+            }
+          }
+          for (std::size_t p = common; p < n; ++p) {  // lanes past their diagonal's end drop their terms
+            for (std::size_t k = 0; k < V; ++k) counts[k] = p < strip.lengths[k] ? 1.0 : 0.0;
+            for (std::size_t g = 0; g < weightGroups; ++g) {
+              auto term = hn::Load(d, c + p * V + g * W);
+              if (extra > 0)
+                term = hn::Mul(term, hn::Add(one, hn::Load(d, sums.get() + (p - minw) * V + g * W)));
+              sum[g] = hn::IfThenElse(hn::Gt(hn::Load(d, counts + g * W), hn::Zero(d)), hn::Add(sum[g], term),
+                                      sum[g]);
+            }
+          }
+          for (std::size_t g = 0; g < weightGroups; ++g) hn::Store(sum[g], d, z + g * W);
+        }
+        for (std::size_t k = 0; k < V; ++k) {
+          if (strip.lengths[k] == 0) continue;
+          const std::size_t place =
+              fromColumnOne ? rows - 1 - (firstRow + k) : rows - 1 + firstColumn + k - 2;
+          diagonalSums[place] = strip.lengths[k] >= minw ? z[k] : -1.0;
+        }
+      });
+  double total = 0.0;
   for (const double diagonalSum : diagonalSums)
-    if (diagonalSum >= 0.0) z += diagonalSum;
-  return z;
+    if (diagonalSum >= 0.0) total += diagonalSum;
+  return total;
 }
 
 }  // namespace HWY_NAMESPACE
