@@ -129,14 +129,61 @@ void LaneSlidingFold(D d, const Lane* __restrict in, std::size_t n, std::size_t 
   }
 }
 
-// WindowSuffixSums of word_align_certified.cpp over rows of V = groups·W
-// lanes, as LaneSlidingFold.
-template <std::size_t groups, class D>
-void LaneWindowSuffixSums(D d, const double* __restrict w, std::size_t n, std::size_t width,
-                          double* __restrict out, double* __restrict suffix) {
+// The sum of each diagonal of a strip when every counted word has the same
+// length: the factors C at p = 0 .. n - 1 (`factorAt`), added in that order,
+// lanes beyond lengths[k] - offset dropping theirs from `common` on.
+template <std::size_t groups, class D, class FactorAt>
+void SumsOfOnePair(D d, FactorAt factorAt, std::size_t n, std::size_t common,
+                   const double* __restrict lengths, double* __restrict z, std::size_t offset = 0) {
+  const std::size_t W = hn::Lanes(d);
+  hn::Vec<D> sum[groups];
+  VELLICOR_EACH_GROUP
+  for (std::size_t g = 0; g < groups; ++g) sum[g] = hn::LoadU(d, factorAt(0) + g * W);
+  for (std::size_t p = 1; p < n; ++p) {
+    const double* factors = factorAt(p);
+    if (p < common) {
+      VELLICOR_EACH_GROUP
+      for (std::size_t g = 0; g < groups; ++g) sum[g] = hn::Add(sum[g], hn::LoadU(d, factors + g * W));
+    } else {
+      for (std::size_t g = 0; g < groups; ++g) {
+        const auto counts = hn::Lt(hn::Set(d, static_cast<double>(p + offset)), hn::Load(d, lengths + g * W));
+        sum[g] = hn::IfThenElse(counts, hn::Add(sum[g], hn::LoadU(d, factors + g * W)), sum[g]);
+      }
+    }
+  }
+  for (std::size_t g = 0; g < groups; ++g) hn::Store(sum[g], d, z + g * W);
+}
+
+// The sum of each diagonal of a strip, V = groups·W lanes, as the scalar sum
+// forms it: S by WindowSuffixSums of word_align_certified.cpp (the same
+// operands in the same order, lane by lane, for every position of the
+// strip), each S at q giving at once the term of p = q + minw, so that the
+// terms come in the scalar order p = minw, minw + 1, .... `weightAt(t)`
+// points at the V weights of position t, `factorAt(p)` at the V products C
+// of the minw weights ending at p; `ring` holds width·V values; lanes beyond
+// `lengths` (V values) drop their terms, from position `common` on. The sums
+// go to `z`.
+template <std::size_t groups, class D, class WeightAt, class FactorAt>
+void StripSums(D d, WeightAt weightAt, FactorAt factorAt, std::size_t n, std::size_t minw, std::size_t width,
+               std::size_t common, const double* __restrict lengths, double* __restrict ring,
+               double* __restrict z) {
   const std::size_t W = hn::Lanes(d), V = groups * W;
   const auto one = hn::Set(d, 1.0);
-  hn::Vec<D> prefixSum[groups], prefixProduct[groups], suffixSum[groups], suffixProduct[groups];
+  hn::Vec<D> sum[groups], prefixSum[groups], prefixProduct[groups], suffixSum[groups], suffixProduct[groups];
+  VELLICOR_EACH_GROUP
+  for (std::size_t g = 0; g < groups; ++g) sum[g] = hn::LoadU(d, factorAt(minw - 1) + g * W);
+  // The term of p = q + minw, from S at q.
+  auto add = [&](std::size_t q, std::size_t g, hn::Vec<D> windowSum) {
+    const std::size_t p = q + minw;
+    if (p >= n) return;
+    const auto term = hn::Mul(hn::LoadU(d, factorAt(p) + g * W), hn::Add(one, windowSum));
+    if (p < common) {
+      sum[g] = hn::Add(sum[g], term);
+    } else {
+      const auto counts = hn::Lt(hn::Set(d, static_cast<double>(p)), hn::Load(d, lengths + g * W));
+      sum[g] = hn::IfThenElse(counts, hn::Add(sum[g], term), sum[g]);
+    }
+  };
   for (std::size_t start = 0; start < n; start += width) {
     const std::size_t end = std::min(start + width, n);
     VELLICOR_EACH_GROUP
@@ -146,48 +193,56 @@ void LaneWindowSuffixSums(D d, const double* __restrict w, std::size_t n, std::s
     }
     if (start == 0) {
       for (std::size_t p = 0; p < end; ++p) {
+        const double* weights = weightAt(p);
         VELLICOR_EACH_GROUP
         for (std::size_t g = 0; g < groups; ++g) {
-          prefixSum[g] = hn::Mul(hn::Load(d, w + p * V + g * W), hn::Add(one, prefixSum[g]));
-          hn::Store(prefixSum[g], d, out + p * V + g * W);
+          prefixSum[g] = hn::Mul(hn::LoadU(d, weights + g * W), hn::Add(one, prefixSum[g]));
+          add(p, g, prefixSum[g]);
         }
       }
       continue;
     }
-    // S and P of w[x .. start - 1], right to left.
-    VELLICOR_EACH_GROUP
-    for (std::size_t g = 0; g < groups; ++g) {
-      suffixProduct[g] = suffixSum[g] = hn::Load(d, w + (start - 1) * V + g * W);
-      hn::Store(suffixSum[g], d, suffix + (start - 1) * V + g * W);
-    }
-    for (std::size_t x = start - 1; x-- > start - width;) {
+    // S and P of w[x .. start - 1], right to left; x at ring[x - first].
+    const std::size_t first = start - width;
+    {
+      const double* weights = weightAt(start - 1);
       VELLICOR_EACH_GROUP
       for (std::size_t g = 0; g < groups; ++g) {
-        const auto weight = hn::Load(d, w + x * V + g * W);
+        suffixProduct[g] = suffixSum[g] = hn::LoadU(d, weights + g * W);
+        hn::Store(suffixSum[g], d, ring + (start - 1 - first) * V + g * W);
+      }
+    }
+    for (std::size_t x = start - 1; x-- > first;) {
+      const double* weights = weightAt(x);
+      VELLICOR_EACH_GROUP
+      for (std::size_t g = 0; g < groups; ++g) {
+        const auto weight = hn::LoadU(d, weights + g * W);
         suffixSum[g] = hn::Add(suffixSum[g], hn::Mul(suffixProduct[g], weight));
-        hn::Store(suffixSum[g], d, suffix + x * V + g * W);
+        hn::Store(suffixSum[g], d, ring + (x - first) * V + g * W);
         suffixProduct[g] = hn::Mul(weight, suffixProduct[g]);
       }
     }
     const std::size_t joined = std::min(end, start + width - 1);
     for (std::size_t p = start; p < joined; ++p) {
+      const double* weights = weightAt(p);
       VELLICOR_EACH_GROUP
       for (std::size_t g = 0; g < groups; ++g) {
-        const auto weight = hn::Load(d, w + p * V + g * W);
+        const auto weight = hn::LoadU(d, weights + g * W);
         prefixSum[g] = hn::Mul(weight, hn::Add(one, prefixSum[g]));
         prefixProduct[g] = hn::Mul(prefixProduct[g], weight);
-        hn::Store(hn::Add(prefixSum[g],
-                          hn::Mul(prefixProduct[g], hn::Load(d, suffix + (p + 1 - width) * V + g * W))),
-                  d, out + p * V + g * W);
+        add(p, g,
+            hn::Add(prefixSum[g],
+                    hn::Mul(prefixProduct[g], hn::Load(d, ring + (p + 1 - width - first) * V + g * W))));
       }
     }
     if (joined < end) {
+      const double* weights = weightAt(joined);
       VELLICOR_EACH_GROUP
       for (std::size_t g = 0; g < groups; ++g)
-        hn::Store(hn::Mul(hn::Load(d, w + joined * V + g * W), hn::Add(one, prefixSum[g])), d,
-                  out + joined * V + g * W);
+        add(joined, g, hn::Mul(hn::LoadU(d, weights + g * W), hn::Add(one, prefixSum[g])));
     }
   }
+  for (std::size_t g = 0; g < groups; ++g) hn::Store(sum[g], d, z + g * W);
 }
 
 // A strip of V diagonals: lane k starts at (firstRow + k, 1) or (1,
@@ -356,19 +411,20 @@ double WordZInLanes(const int* rowCodes, std::size_t rows, const int* columnCode
   const auto byRowLetter = Profile<double>(
       tableRows, columnCodes, columns, V, 1.0, rowStride,
       [&](std::size_t a, std::size_t columnCode) { return table[a * tableColumns + columnCode]; });
-  auto w = hwy::AllocateAligned<double>(longest * V);  // the only allocations, with the profiles
-  auto products = hwy::AllocateAligned<double>(longest * V);
-  auto sums = hwy::AllocateAligned<double>(longest * V);
-  auto scratch = hwy::AllocateAligned<double>(longest * V);
+  // The only allocations, with the profiles: the weights and products of a
+  // strip when the words are longer than one pair, the ring of StripSums.
+  auto w = hwy::AllocateAligned<double>(minw > 1 ? longest * V : V);
+  auto products = hwy::AllocateAligned<double>(minw > 1 ? longest * V : V);
+  auto scratch = hwy::AllocateAligned<double>(minw > 1 ? longest * V : V);
+  auto ring = hwy::AllocateAligned<double>(std::max<std::size_t>(extra, 1) * V);
   auto lanes = hwy::AllocateAligned<double>(2 * V);
   double* __restrict z = lanes.get();
-  double* __restrict counts = lanes.get() + V;
+  double* __restrict lengths = lanes.get() + V;
   // Each diagonal's sum at its place in the scalar order: from column 1 at
   // rows rows-1 down to 1, then from row 1 at columns 2 up; -1 for a
   // diagonal shorter than minw, which adds nothing.
   std::vector<double> diagonalSums(rows - 1 + columns - 2);
 
-  const auto one = hn::Set(d, 1.0);
   ForEachStrip(
       rowCodes, rows, columnCodes, columns, V,
       [&](const Strip& strip, std::size_t firstRow, std::size_t firstColumn, bool fromColumnOne) {
@@ -376,48 +432,35 @@ double WordZInLanes(const int* rowCodes, std::size_t rows, const int* columnCode
         if (n >= minw) {
           const double* profile = fromColumnOne ? byColumnLetter.get() : byRowLetter.get();
           const std::size_t stride = fromColumnOne ? columnStride : rowStride;
-          for (std::size_t t = 0; t < n; ++t) {
-            const double* pairs =
-                profile + static_cast<std::size_t>(strip.shared[t]) * stride + strip.base + t;
-            for (std::size_t g = 0; g < V; g += W) hn::Store(hn::LoadU(d, pairs + g), d, w.get() + t * V + g);
-          }
-          const double* c = w.get();
-          if (minw > 1) {
-            LaneSlidingFold<weightGroups>(d, w.get(), n, minw, products.get(), scratch.get(),
-                                          [](auto x, auto y) { return hn::Mul(x, y); });
-            c = products.get();
-          }
-          hn::Vec<decltype(d)> sum[weightGroups];
-          VELLICOR_EACH_GROUP
-          for (std::size_t g = 0; g < weightGroups; ++g) sum[g] = hn::Load(d, c + (minw - 1) * V + g * W);
+          const auto weightAt = [&](std::size_t t) {
+            return profile + static_cast<std::size_t>(strip.shared[t]) * stride + strip.base + t;
+          };
+          for (std::size_t k = 0; k < V; ++k) lengths[k] = static_cast<double>(strip.lengths[k]);
           const std::size_t common = std::max(minw, strip.shortest);  // every lane counts below it
-          if (extra > 0) {
-            LaneWindowSuffixSums<weightGroups>(d, w.get(), n, extra, sums.get(), scratch.get());
-            for (std::size_t p = minw; p < common; ++p) {
-              VELLICOR_EACH_GROUP
-              for (std::size_t g = 0; g < weightGroups; ++g)
-                sum[g] =
-                    hn::Add(sum[g], hn::Mul(hn::Load(d, c + p * V + g * W),
-                                            hn::Add(one, hn::Load(d, sums.get() + (p - minw) * V + g * W))));
+          if (minw == 1) {
+            if (extra > 0) {
+              StripSums<weightGroups>(d, weightAt, weightAt, n, minw, extra, common, lengths, ring.get(), z);
+            } else {
+              SumsOfOnePair<weightGroups>(d, weightAt, n, common, lengths, z);
             }
           } else {
-            for (std::size_t p = minw; p < common; ++p) {
-              VELLICOR_EACH_GROUP
-              for (std::size_t g = 0; g < weightGroups; ++g)
-                sum[g] = hn::Add(sum[g], hn::Load(d, c + p * V + g * W));
+            for (std::size_t t = 0; t < n; ++t) {
+              const double* weights = weightAt(t);
+              for (std::size_t g = 0; g < V; g += W)
+                hn::Store(hn::LoadU(d, weights + g), d, w.get() + t * V + g);
+            }
+            LaneSlidingFold<weightGroups>(d, w.get(), n, minw, products.get(), scratch.get(),
+                                          [](auto x, auto y) { return hn::Mul(x, y); });
+            const auto stored = [&](std::size_t t) { return w.get() + t * V; };
+            const auto factorAt = [&](std::size_t t) { return products.get() + t * V; };
+            if (extra > 0) {
+              StripSums<weightGroups>(d, stored, factorAt, n, minw, extra, common, lengths, ring.get(), z);
+            } else {
+              SumsOfOnePair<weightGroups>(
+                  d, [&](std::size_t t) { return factorAt(t + minw - 1); }, n - minw + 1, common - minw + 1,
+                  lengths, z, minw - 1);
             }
           }
-          for (std::size_t p = common; p < n; ++p) {  // lanes past their diagonal's end drop their terms
-            for (std::size_t k = 0; k < V; ++k) counts[k] = p < strip.lengths[k] ? 1.0 : 0.0;
-            for (std::size_t g = 0; g < weightGroups; ++g) {
-              auto term = hn::Load(d, c + p * V + g * W);
-              if (extra > 0)
-                term = hn::Mul(term, hn::Add(one, hn::Load(d, sums.get() + (p - minw) * V + g * W)));
-              sum[g] = hn::IfThenElse(hn::Gt(hn::Load(d, counts + g * W), hn::Zero(d)), hn::Add(sum[g], term),
-                                      sum[g]);
-            }
-          }
-          for (std::size_t g = 0; g < weightGroups; ++g) hn::Store(sum[g], d, z + g * W);
         }
         for (std::size_t k = 0; k < V; ++k) {
           if (strip.lengths[k] == 0) continue;
