@@ -68,12 +68,14 @@ namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 // SlidingFold of word_windows.h over rows of V = groups·W lanes, position p
-// at [p*V, p*V + V): the same operands in the same order, lane by lane. The
-// groups are independent chains of operations, interleaved so that one's
-// latency hides behind the others'.
-template <std::size_t groups, class D, typename Lane, typename Op>
-void LaneSlidingFold(D d, const Lane* __restrict in, std::size_t n, std::size_t width, Lane* __restrict out,
-                     Lane* __restrict suffix, Op op) {
+// at [p*V, p*V + V): the same operands in the same order, lane by lane; each
+// out[p] goes to consume(p, g, vector of group g) as it is formed, p
+// ascending. The groups are independent chains of operations, interleaved
+// so that one's latency hides behind the others'. `ring` holds width·V
+// values: the suffixes of the block before.
+template <std::size_t groups, class D, typename Lane, typename Op, typename Consume>
+void LaneSlidingFold(D d, const Lane* __restrict in, std::size_t n, std::size_t width, Lane* __restrict ring,
+                     Op op, Consume consume) {
   const std::size_t W = hn::Lanes(d), V = groups * W;
   hn::Vec<D> prefix[groups], folded[groups];
   for (std::size_t start = 0; start < n; start += width) {
@@ -82,49 +84,49 @@ void LaneSlidingFold(D d, const Lane* __restrict in, std::size_t n, std::size_t 
     for (std::size_t g = 0; g < groups; ++g) prefix[g] = hn::Load(d, in + start * V + g * W);
     if (start == 0) {
       VELLICOR_EACH_GROUP
-      for (std::size_t g = 0; g < groups; ++g) hn::Store(prefix[g], d, out + g * W);
+      for (std::size_t g = 0; g < groups; ++g) consume(0, g, prefix[g]);
       for (std::size_t p = 1; p < end; ++p) {
         VELLICOR_EACH_GROUP
         for (std::size_t g = 0; g < groups; ++g) {
           prefix[g] = op(prefix[g], hn::Load(d, in + p * V + g * W));
-          hn::Store(prefix[g], d, out + p * V + g * W);
+          consume(p, g, prefix[g]);
         }
       }
       continue;
     }
+    const std::size_t first = start - width;  // x at ring[x - first]
     VELLICOR_EACH_GROUP
     for (std::size_t g = 0; g < groups; ++g) {
       folded[g] = hn::Load(d, in + (start - 1) * V + g * W);
-      hn::Store(folded[g], d, suffix + (start - 1) * V + g * W);
+      hn::Store(folded[g], d, ring + (start - 1 - first) * V + g * W);
     }
-    for (std::size_t x = start - 1; x-- > start - width;) {
+    for (std::size_t x = start - 1; x-- > first;) {
       VELLICOR_EACH_GROUP
       for (std::size_t g = 0; g < groups; ++g) {
         folded[g] = op(hn::Load(d, in + x * V + g * W), folded[g]);
-        hn::Store(folded[g], d, suffix + x * V + g * W);
+        hn::Store(folded[g], d, ring + (x - first) * V + g * W);
       }
     }
     if (width == 1) {
       VELLICOR_EACH_GROUP
-      for (std::size_t g = 0; g < groups; ++g) hn::Store(prefix[g], d, out + start * V + g * W);
+      for (std::size_t g = 0; g < groups; ++g) consume(start, g, prefix[g]);
       continue;
     }
     VELLICOR_EACH_GROUP
     for (std::size_t g = 0; g < groups; ++g)
-      hn::Store(op(hn::Load(d, suffix + (start + 1 - width) * V + g * W), prefix[g]), d,
-                out + start * V + g * W);
+      consume(start, g, op(hn::Load(d, ring + (start + 1 - width - first) * V + g * W), prefix[g]));
     const std::size_t joined = std::min(end, start + width - 1);
     for (std::size_t p = start + 1; p < joined; ++p) {
       VELLICOR_EACH_GROUP
       for (std::size_t g = 0; g < groups; ++g) {
         prefix[g] = op(prefix[g], hn::Load(d, in + p * V + g * W));
-        hn::Store(op(hn::Load(d, suffix + (p + 1 - width) * V + g * W), prefix[g]), d, out + p * V + g * W);
+        consume(p, g, op(hn::Load(d, ring + (p + 1 - width - first) * V + g * W), prefix[g]));
       }
     }
     if (joined < end) {
       VELLICOR_EACH_GROUP
       for (std::size_t g = 0; g < groups; ++g)
-        hn::Store(op(prefix[g], hn::Load(d, in + joined * V + g * W)), d, out + joined * V + g * W);
+        consume(joined, g, op(prefix[g], hn::Load(d, in + joined * V + g * W)));
     }
   }
 }
@@ -304,7 +306,7 @@ hwy::AlignedFreeUniquePtr<Lane[]> Profile(std::size_t letters, const int* codes,
 
 // Vectors per position of a strip: integer operations have a latency of
 // one and need no interleaving; a double product or sum has one of four.
-constexpr std::size_t scoreGroups = 1, weightGroups = 2;
+constexpr std::size_t scoreGroups = 4, weightGroups = 2;
 
 // WordAlign in lanes; false when the sums might leave 32 bits (the caller
 // runs the scalar kernel). 1 <= shortest <= widest <= longest diagonal.
@@ -341,57 +343,63 @@ bool WordScoreInLanes(const int* rowCodes, std::size_t rows, const int* columnCo
       letterRows, columnCodes, columns, V, static_cast<std::int32_t>(-pad), rowStride,
       [&](std::size_t a, std::size_t columnCode) { return matrix.rows[a].values[columnCode]; });
   auto prefix = hwy::AllocateAligned<std::int32_t>((longest + 1) * V);  // the only allocations, with the
-  auto least = hwy::AllocateAligned<std::int32_t>((longest + 1) * V);   // profiles and the lanes below
-  auto scratch = hwy::AllocateAligned<std::int32_t>((longest + 1) * V);
+  auto ring =
+      hwy::AllocateAligned<std::int32_t>((widest - shortest + 1) * V);  // profiles and the lanes below
   auto lanes = hwy::AllocateAligned<std::int32_t>(2 * V);
   std::int32_t* __restrict sums = prefix.get();
   std::int32_t* __restrict bestScores = lanes.get();
   std::int32_t* __restrict bestEnds = lanes.get() + V;
 
   BestWord best;
-  ForEachStrip(rowCodes, rows, columnCodes, columns, V,
-               [&](const Strip& strip, std::size_t firstRow, std::size_t firstColumn, bool fromColumnOne) {
-                 const std::size_t n = strip.longest;
-                 if (n < shortest) return;
-                 const std::int32_t* profile = fromColumnOne ? byColumnLetter.get() : byRowLetter.get();
-                 const std::size_t stride = fromColumnOne ? columnStride : rowStride;
-                 for (std::size_t g = 0; g < V; g += W) hn::Store(hn::Zero(d), d, sums + g);
-                 for (std::size_t t = 1; t <= n; ++t) {
-                   const std::int32_t* pairs =
-                       profile + static_cast<std::size_t>(strip.shared[t - 1]) * stride + strip.base + t - 1;
-                   for (std::size_t g = 0; g < V; g += W)
-                     hn::Store(hn::Add(hn::Load(d, sums + (t - 1) * V + g), hn::LoadU(d, pairs + g)), d,
-                               sums + t * V + g);
-                 }
-                 const std::size_t starts = n - shortest + 1;
-                 LaneSlidingFold<scoreGroups>(d, sums, starts, widest - shortest + 1, least.get(),
-                                              scratch.get(), [](auto x, auto y) { return hn::Min(x, y); });
-                 // Along a diagonal the rows grow: its first highest score is its candidate.
-                 for (std::size_t g = 0; g < V; g += W) {
-                   auto bestScore = hn::Zero(d), bestEnd = hn::Zero(d), start = hn::Zero(d);
-                   const auto step = hn::Set(d, 1);
-                   for (std::size_t s = 0; s < starts; ++s) {
-                     const auto candidate = hn::Sub(hn::Load(d, sums + (s + shortest) * V + g),
-                                                    hn::Load(d, least.get() + s * V + g));
-                     const auto higher = hn::Gt(candidate, bestScore);
-                     bestScore = hn::IfThenElse(higher, candidate, bestScore);
-                     bestEnd = hn::IfThenElse(higher, start, bestEnd);
-                     start = hn::Add(start, step);
-                   }
-                   hn::Store(bestScore, d, bestScores + g);
-                   hn::Store(bestEnd, d, bestEnds + g);
-                 }
-                 for (std::size_t k = 0; k < V; ++k) {
-                   if (bestScores[k] <= 0) continue;
-                   const std::size_t end = static_cast<std::size_t>(bestEnds[k]), t = end + shortest;
-                   const std::int32_t leastSum = least[end * V + k];
-                   std::size_t begin = end;  // the latest start of the window at the least sum
-                   while (sums[begin * V + k] != leastSum) --begin;
-                   const std::size_t row = firstRow + (fromColumnOne ? k : 0) + t - 1;
-                   const std::size_t column = firstColumn + (fromColumnOne ? 0 : k) + t - 1;
-                   best.Offer(bestScores[k], row, column, t - begin);
-                 }
-               });
+  ForEachStrip(
+      rowCodes, rows, columnCodes, columns, V,
+      [&](const Strip& strip, std::size_t firstRow, std::size_t firstColumn, bool fromColumnOne) {
+        const std::size_t n = strip.longest;
+        if (n < shortest) return;
+        const std::int32_t* profile = fromColumnOne ? byColumnLetter.get() : byRowLetter.get();
+        const std::size_t stride = fromColumnOne ? columnStride : rowStride;
+        hn::Vec<decltype(d)> running[scoreGroups];
+        VELLICOR_EACH_GROUP
+        for (std::size_t g = 0; g < scoreGroups; ++g) {
+          running[g] = hn::Zero(d);
+          hn::Store(running[g], d, sums + g * W);
+        }
+        for (std::size_t t = 1; t <= n; ++t) {
+          const std::int32_t* pairs =
+              profile + static_cast<std::size_t>(strip.shared[t - 1]) * stride + strip.base + t - 1;
+          VELLICOR_EACH_GROUP
+          for (std::size_t g = 0; g < scoreGroups; ++g) {
+            running[g] = hn::Add(running[g], hn::LoadU(d, pairs + g * W));
+            hn::Store(running[g], d, sums + t * V + g * W);
+          }
+        }
+        const std::size_t starts = n - shortest + 1;
+        // Along a diagonal the rows grow: its first highest score is its candidate.
+        hn::Vec<decltype(d)> bestScore[scoreGroups], bestEnd[scoreGroups];
+        for (std::size_t g = 0; g < scoreGroups; ++g) bestScore[g] = bestEnd[g] = hn::Zero(d);
+        LaneSlidingFold<scoreGroups>(
+            d, sums, starts, widest - shortest + 1, ring.get(), [](auto x, auto y) { return hn::Min(x, y); },
+            [&](std::size_t s, std::size_t g, hn::Vec<decltype(d)> least) {
+              const auto candidate = hn::Sub(hn::Load(d, sums + (s + shortest) * V + g * W), least);
+              const auto higher = hn::Gt(candidate, bestScore[g]);
+              bestScore[g] = hn::IfThenElse(higher, candidate, bestScore[g]);
+              bestEnd[g] = hn::IfThenElse(higher, hn::Set(d, static_cast<std::int32_t>(s)), bestEnd[g]);
+            });
+        for (std::size_t g = 0; g < scoreGroups; ++g) {
+          hn::Store(bestScore[g], d, bestScores + g * W);
+          hn::Store(bestEnd[g], d, bestEnds + g * W);
+        }
+        for (std::size_t k = 0; k < V; ++k) {
+          if (bestScores[k] <= 0) continue;
+          const std::size_t end = static_cast<std::size_t>(bestEnds[k]), t = end + shortest;
+          const std::int32_t leastSum = sums[t * V + k] - bestScores[k];
+          std::size_t begin = end;  // the latest start of the window at the least sum
+          while (sums[begin * V + k] != leastSum) --begin;
+          const std::size_t row = firstRow + (fromColumnOne ? k : 0) + t - 1;
+          const std::size_t column = firstColumn + (fromColumnOne ? 0 : k) + t - 1;
+          best.Offer(bestScores[k], row, column, t - begin);
+        }
+      });
   *score = static_cast<int>(best.score);
   *count = static_cast<unsigned>(best.length);
   return true;
@@ -415,8 +423,7 @@ double WordZInLanes(const int* rowCodes, std::size_t rows, const int* columnCode
   // strip when the words are longer than one pair, the ring of StripSums.
   auto w = hwy::AllocateAligned<double>(minw > 1 ? longest * V : V);
   auto products = hwy::AllocateAligned<double>(minw > 1 ? longest * V : V);
-  auto scratch = hwy::AllocateAligned<double>(minw > 1 ? longest * V : V);
-  auto ring = hwy::AllocateAligned<double>(std::max<std::size_t>(extra, 1) * V);
+  auto ring = hwy::AllocateAligned<double>(std::max(extra, minw) * V);
   auto lanes = hwy::AllocateAligned<double>(2 * V);
   double* __restrict z = lanes.get();
   double* __restrict lengths = lanes.get() + V;
@@ -449,8 +456,12 @@ double WordZInLanes(const int* rowCodes, std::size_t rows, const int* columnCode
               for (std::size_t g = 0; g < V; g += W)
                 hn::Store(hn::LoadU(d, weights + g), d, w.get() + t * V + g);
             }
-            LaneSlidingFold<weightGroups>(d, w.get(), n, minw, products.get(), scratch.get(),
-                                          [](auto x, auto y) { return hn::Mul(x, y); });
+            double* __restrict factors = products.get();
+            LaneSlidingFold<weightGroups>(
+                d, w.get(), n, minw, ring.get(), [](auto x, auto y) { return hn::Mul(x, y); },
+                [&](std::size_t p, std::size_t g, hn::Vec<decltype(d)> product) {
+                  hn::Store(product, d, factors + p * V + g * W);
+                });
             const auto stored = [&](std::size_t t) { return w.get() + t * V; };
             const auto factorAt = [&](std::size_t t) { return products.get() + t * V; };
             if (extra > 0) {
