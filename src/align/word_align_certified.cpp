@@ -55,6 +55,14 @@
 //    ends print the same (and neither is zero, so that no signed zero can
 //    slip between them), every double between them prints that way.
 //
+// The lanes. word_align_simd.cpp forms the same sum several diagonals at a
+// time, one per SIMD lane, each lane with this file's operations on the same
+// operands in the same order and the diagonals added in the same order: the
+// same double, so the counts above stand. Its lanes past a diagonal's end
+// form more operations, whose results are dropped; clear flags after them
+// prove that none of this sum's overflowed or underflowed, and raised ones
+// are settled by the scalar sum, so either way the path is the scalar one.
+//
 // The range errors. With |log2 w| <= b for every weight, a product of at most
 // D weights has |log2| <= b·D, and a sum of fewer than 2^128 of them adds 128
 // bits: when b·(D + 1) + 328 < 72·(2^28 - 2), every value WordAlignZ forms

@@ -2,14 +2,17 @@
 // diagonal per lane, compiled once per instruction set and dispatched at run
 // time.
 //
-// Layout. W neighbouring diagonals walk together, position t of each in
-// step: diagonals starting in column 1 at rows r..r+W-1 share the column of
-// position t and sit on consecutive rows, those starting in row 1 at columns
-// c..c+W-1 share the row and sit on consecutive columns. So a profile, per
-// letter of the shared sequence the score (or weight) against every letter
-// of the other, gives the W pairs of a step in one contiguous load. The
-// profiles run W entries past the sequence's end with a pad value, so that
-// a lane whose diagonal is shorter than its neighbours' reads pads.
+// Layout. A strip of V neighbouring diagonals (a few vectors of W lanes)
+// walks together, position t of each in step: diagonals starting in column 1
+// at rows r..r+V-1 share the column of position t and sit on consecutive
+// rows, those starting in row 1 at columns c..c+V-1 share the row and sit on
+// consecutive columns. So a profile, per letter of the shared sequence the
+// score (or weight) against every letter of the other, gives the V pairs of
+// a step in contiguous loads. The profiles run V entries past the
+// sequence's end with a pad value, so that a lane whose diagonal is shorter
+// than its neighbours' reads pads. The vectors of a strip are independent
+// chains of operations, interleaved so that one's latency hides behind the
+// others'.
 //
 // WordAlign. Each lane does what word_align_fast.cpp does along its
 // diagonal, in 32-bit lanes: prefix sums P, the least P over the window of
@@ -18,16 +21,20 @@
 // any |P| of a real position: a word reaching the pads scores below 0 and is
 // never offered. When the sums, pads included, could leave 32 bits, the
 // scalar kernel runs. The length of a lane's best word is found afterwards
-// from its stored P: the latest start in the window at the least P, as the
-// scalar kernel's keys give it. Ties across diagonals go by BestWord's rule.
+// from its stored P: the latest start in the window at the least P (P[t]
+// minus the score), as the scalar kernel's keys give it. Ties across
+// diagonals go by BestWord's rule, whatever the order of the offers.
 //
 // The sum of the weights. Each lane forms, for its diagonal, exactly the
-// operations of word_align_certified.cpp's scalar sum in the same order
-// (SlidingFold with products, WindowSuffixSums, the running sum of the
-// diagonal; the templates here are those of the scalar code, step for step),
-// and the sums of the diagonals are added in the scalar order, so the result
-// is the same double: the bound proved there holds unchanged. Lanes past
-// their diagonal's end read the pad weight 1 and their terms are dropped.
+// operations of word_align_certified.cpp's scalar sum on the same operands
+// in the same order (SlidingFold with products, WindowSuffixSums over every
+// position, the running sum of the diagonal term by term, p ascending), and
+// the sums of the diagonals are added in the scalar order, so the result is
+// the same double and the bound proved there holds unchanged: its operation
+// counts stand. Lanes past their diagonal's end read the pad weight 1 and
+// their terms are dropped; the operations on them may raise a flag the
+// scalar sum would not, and a raised flag sends the caller to the scalar
+// sum, so that the path taken is the scalar kernel's too.
 
 // Every target the compiler can build, the portable one included, so that
 // tests can force each of them; the one to run is chosen at run time.
@@ -304,8 +311,9 @@ hwy::AlignedFreeUniquePtr<Lane[]> Profile(std::size_t letters, const int* codes,
   return profile;
 }
 
-// Vectors per position of a strip: integer operations have a latency of
-// one and need no interleaving; a double product or sum has one of four.
+// Vectors per position of a strip, as measured on AVX2 (bench_word): four
+// for the integer sums, whose loop is short; two for the doubles, whose
+// chains are longer and whose registers run out beyond.
 constexpr std::size_t scoreGroups = 4, weightGroups = 2;
 
 // WordAlign in lanes; false when the sums might leave 32 bits (the caller
