@@ -1,6 +1,7 @@
 // Words, in cells (|s1|*|s2|) per second: the plain kernels (WordAlignReference,
 // WordAlignZ), whose cost grows with the word size, beside the ones that do not
-// (WordAlign, WordAlignZCertified), at word sizes 4 and 20 on the long pair
+// (WordAlign, WordAlignZCertified, in SIMD lanes, and their scalar forms
+// WordAlignScalar, WordAlignZCertifiedScalar), at word sizes 4 and 20 on the long pair
 // (2554 x 3148) and a random 300 x 300 pair, BLOSUM62 at T = 1. The gapped
 // kernels the program runs without --word (SmithWaterman and
 // SwPartitionFunctionForward, gaps 11/1) are measured beside them on the same
@@ -84,6 +85,26 @@ void BM_WordZCertifiedOnly(benchmark::State& state) {
   CountCells(state, pair.first, pair.second);
 }
 
+// The scalar kernels the lanes replaced, beside the two above.
+void BM_WordAlignScalarOnly(benchmark::State& state) {
+  const Pair pair = PairOf(state);
+  const auto maxw = static_cast<unsigned>(state.range(1));
+  for (auto _ : state) {
+    unsigned length = 0;
+    benchmark::DoNotOptimize(WordAlignScalar(pair.first, pair.second, Blosum62(), 1, maxw, length));
+  }
+  CountCells(state, pair.first, pair.second);
+}
+
+void BM_WordZCertifiedScalarOnly(benchmark::State& state) {
+  const Pair pair = PairOf(state);
+  const BoltzmannWeight weights(Blosum62(), 1.0);
+  const auto maxw = static_cast<unsigned>(state.range(1));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(WordAlignZCertifiedScalar(pair.first, pair.second, weights, 1, maxw));
+  CountCells(state, pair.first, pair.second);
+}
+
 // At T = 0.01 the weights of BLOSUM62 leave the doubles: the sum in xdouble.
 void BM_WordZCertifiedLowTemperature(benchmark::State& state) {
   const Pair pair = PairOf(state);
@@ -118,6 +139,8 @@ BENCHMARK(BM_WordReference)->Apply(WordArguments);
 BENCHMARK(BM_WordFast)->Apply(WordArguments);
 BENCHMARK(BM_WordAlignOnly)->Apply(WordArguments);
 BENCHMARK(BM_WordZCertifiedOnly)->Apply(WordArguments);
+BENCHMARK(BM_WordAlignScalarOnly)->Apply(WordArguments);
+BENCHMARK(BM_WordZCertifiedScalarOnly)->Apply(WordArguments);
 BENCHMARK(BM_WordZCertifiedLowTemperature)->Apply(WordArguments);
 BENCHMARK(BM_GappedFast)->ArgNames({"pair"})->Arg(0)->Arg(300)->Unit(benchmark::kMillisecond);
 

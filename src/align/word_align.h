@@ -8,6 +8,10 @@
 // so minw = 0 admits no length at all.
 
 #include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "exceptions/exception_base.h"
 #include "seqtools/alphabet_vector.h"
@@ -21,6 +25,12 @@
 // each diagonal and a sliding minimum over them; memory O(shorter length).
 int WordAlign(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix, unsigned minw, unsigned maxw,
               unsigned& count);
+
+// WordAlign in one scalar pass per diagonal, in 64-bit sums, exact for every
+// input: what WordAlign runs when its 32-bit lanes cannot hold the sums or
+// no SIMD target pays, and the kernel its lanes are tested against.
+int WordAlignScalar(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix, unsigned minw,
+                    unsigned maxw, unsigned& count);
 
 // The same (score, count), from every word summed pair by pair: time
 // O(|s1|·|s2|·min(maxw, shorter length)), no workspace. The plain kernel
@@ -65,6 +75,43 @@ struct WordZPaths {
 // which way the call went.
 double WordAlignZCertified(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights,
                            unsigned minw, unsigned maxw, WordZPaths* paths = nullptr);
+
+// WordAlignZCertified with its sum in doubles formed one diagonal at a time
+// in scalar code, where the other forms several diagonals in SIMD lanes: the
+// same double, the same path, the same result. For tests and benchmarks.
+double WordAlignZCertifiedScalar(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights,
+                                 unsigned minw, unsigned maxw, WordZPaths* paths = nullptr);
+
+// An instruction set the word kernels can run their lanes on: `id` is the
+// library's bit for it, `name` a short name such as "AVX2" or "EMU128" (the
+// portable one, plain C++ on arrays of lanes).
+struct WordTarget {
+  std::int64_t id;
+  std::string name;
+};
+
+// The instruction sets built in that this machine can run, best first; the
+// portable one is always among them.
+std::vector<WordTarget> WordTargets();
+
+// WordAlign and WordAlignZCertified with their lanes forced onto `target`
+// (one of WordTargets()): for tests and benchmarks that compare them. Throw
+// UnknownWordTarget for any other id.
+int WordAlignOnTarget(const WordTarget& target, const Sequence& s1, const Sequence& s2,
+                      const ScoreMatrix& matrix, unsigned minw, unsigned maxw, unsigned& count);
+double WordAlignZCertifiedOnTarget(const WordTarget& target, const Sequence& s1, const Sequence& s2,
+                                   const BoltzmannWeight& weights, unsigned minw, unsigned maxw,
+                                   WordZPaths* paths = nullptr);
+
+// "No word kernel for target 1234": an id that is not one of WordTargets().
+class UnknownWordTarget : public ExceptionBase {
+ public:
+  explicit UnknownWordTarget(std::int64_t id) {
+    std::stringstream text;
+    text << "No word kernel for target " << id;
+    SetMessage(text);
+  }
+};
 
 constexpr std::size_t wordWorkspaceLimit = std::size_t{8} << 30;  // 8 GiB, a third of a 24 GiB machine
 

@@ -55,6 +55,14 @@
 //    ends print the same (and neither is zero, so that no signed zero can
 //    slip between them), every double between them prints that way.
 //
+// The lanes. word_align_simd.cpp forms the same sum several diagonals at a
+// time, one per SIMD lane, each lane with this file's operations on the same
+// operands in the same order and the diagonals added in the same order: the
+// same double, so the counts above stand. Its lanes past a diagonal's end
+// form more operations, whose results are dropped; clear flags after them
+// prove that none of this sum's overflowed or underflowed, and raised ones
+// are settled by the scalar sum, so either way the path is the scalar one.
+//
 // The range errors. With |log2 w| <= b for every weight, a product of at most
 // D weights has |log2| <= b·D, and a sum of fewer than 2^128 of them adds 128
 // bits: when b·(D + 1) + 328 < 72·(2^28 - 2), every value WordAlignZ forms
@@ -74,6 +82,7 @@
 #include <vector>
 
 #include "align/word_align.h"
+#include "align/word_align_lanes.h"
 #include "align/word_windows.h"
 #include "extended_range/xdouble_positive.h"
 
@@ -125,6 +134,12 @@ void WindowSuffixSums(const Number* w, std::size_t n, std::size_t width, Number*
   }
 }
 
+// c of the bound above.
+double Roundings(std::size_t extra, std::size_t minw, std::size_t longest, std::size_t diagonals) {
+  return 2.0 * static_cast<double>(extra) + static_cast<double>(minw) + 3.0 + static_cast<double>(longest) +
+         static_cast<double>(diagonals);
+}
+
 template <typename Number>
 struct FastSum {
   Number z = Number(0.0);
@@ -165,22 +180,40 @@ FastSum<Number> SumWords(const Sequence& s1, const Sequence& s2, const std::vect
   for (std::size_t row = rows - 1; row >= 1; --row) diagonal(row, 1, std::min(rows - row, columns - 1));
   for (std::size_t column = 2; column < columns; ++column)
     diagonal(1, column, std::min(rows - 1, columns - column));
-  sum.roundings = 2.0 * static_cast<double>(extra) + static_cast<double>(minw) + 3.0 +
-                  static_cast<double>(longest) + static_cast<double>(diagonals);
+  sum.roundings = Roundings(extra, minw, longest, diagonals);
   return sum;
 }
 
 // The sum in doubles, or false when an operation overflowed or underflowed.
-bool SumInDoubles(const Sequence& s1, const Sequence& s2, const std::vector<double>& table,
-                  std::size_t tableColumns, std::size_t minw, std::size_t widest, FastSum<double>& sum) {
+// From the lanes when given: they form each of the scalar sum's operations
+// on the same operands, and more whose results they drop, so clear flags
+// prove the scalar sum's as well; raised ones may come from the dropped
+// operations alone, and the scalar sum settles it.
+bool SumInDoubles(vellicor_word_align::WordZLaneKernel lanes, const Sequence& s1, const Sequence& s2,
+                  const std::vector<double>& table, std::size_t tableColumns, std::size_t minw,
+                  std::size_t widest, FastSum<double>& sum) {
   // The flags are the caller's: kept and put back.
   std::fexcept_t callerFlags;
   std::fegetexceptflag(&callerFlags, FE_OVERFLOW | FE_UNDERFLOW);
-  std::feclearexcept(FE_OVERFLOW | FE_UNDERFLOW);
-  asm volatile("" ::: "memory");  // the sum is not moved before the flags are cleared
-  sum = SumWords(s1, s2, table, tableColumns, minw, widest);
-  asm volatile("" : "+m"(sum.z)::"memory");  // nor the test of the flags before the sum
-  const bool inRange = !std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW) && std::isfinite(sum.z) && sum.z > 0.0;
+  bool inRange = false;
+  if (lanes) {
+    std::feclearexcept(FE_OVERFLOW | FE_UNDERFLOW);
+    asm volatile("" ::: "memory");  // the sum is not moved before the flags are cleared
+    const std::size_t rows = s1.Length(), columns = s2.Length(), longest = std::min(rows, columns) - 1;
+    const std::size_t tableRows = tableColumns == 0 ? 0 : table.size() / tableColumns;
+    sum.z = lanes(s1.codes.data(), rows, s2.codes.data(), columns, table.data(), tableRows, tableColumns,
+                  minw, widest);
+    asm volatile("" : "+m"(sum.z)::"memory");  // nor the test of the flags before the sum
+    sum.roundings = Roundings(widest - minw, minw, longest, rows - 1 + columns - 2);
+    inRange = !std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW) && std::isfinite(sum.z) && sum.z > 0.0;
+  }
+  if (!inRange) {
+    std::feclearexcept(FE_OVERFLOW | FE_UNDERFLOW);
+    asm volatile("" ::: "memory");
+    sum = SumWords(s1, s2, table, tableColumns, minw, widest);
+    asm volatile("" : "+m"(sum.z)::"memory");
+    inRange = !std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW) && std::isfinite(sum.z) && sum.z > 0.0;
+  }
   std::fesetexceptflag(&callerFlags, FE_OVERFLOW | FE_UNDERFLOW);
   return inRange;
 }
@@ -211,8 +244,9 @@ bool Settle(double logZ, double logError, double fastRoundings, double exactRoun
 
 }  // namespace
 
-double WordAlignZCertified(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights,
-                           unsigned minw, unsigned maxw, WordZPaths* paths) {
+double vellicor_word_align::WordAlignZCertifiedUsing(WordZLaneKernel lanes, const Sequence& s1,
+                                                     const Sequence& s2, const BoltzmannWeight& weights,
+                                                     unsigned minw, unsigned maxw, WordZPaths* paths) {
   WordZPaths ignored;
   WordZPaths& path = paths ? *paths : ignored;
   const std::size_t rows = s1.Length(), columns = s2.Length();
@@ -260,7 +294,7 @@ double WordAlignZCertified(const Sequence& s1, const Sequence& s2, const Boltzma
   const double exactRoundings = static_cast<double>(widest) + words;
   double value = 0.0;
   FastSum<double> sum;
-  if (normal && SumInDoubles(s1, s2, table, tableColumns, minw, widest, sum)) {
+  if (normal && SumInDoubles(lanes, s1, s2, table, tableColumns, minw, widest, sum)) {
     const double logZ = std::log(sum.z);  // within 2 ulps
     if (Settle(logZ, 4.0 * 0x1p-53 * std::fabs(logZ), sum.roundings, exactRoundings, temperature, value)) {
       ++path.certified;
@@ -280,4 +314,9 @@ double WordAlignZCertified(const Sequence& s1, const Sequence& s2, const Boltzma
   }
   ++path.uncertified;
   return WordAlignZ(s1, s2, weights, minw, maxw);
+}
+
+double WordAlignZCertifiedScalar(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights,
+                                 unsigned minw, unsigned maxw, WordZPaths* paths) {
+  return vellicor_word_align::WordAlignZCertifiedUsing(nullptr, s1, s2, weights, minw, maxw, paths);
 }

@@ -1,4 +1,4 @@
-// WordAlign in time independent of the word sizes. Along one diagonal, with
+// WordAlignScalar: WordAlign in time independent of the word sizes. Along one diagonal, with
 // P[t] the sum of its first t pair scores (rows and columns from 1), the word
 // of L pairs ending at position t scores P[t] - P[t-L]. The best word ending
 // there is P[t] minus the least P[s] over s in [max(0, t - maxw), t - minw],
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "align/word_align.h"
+#include "align/word_align_lanes.h"
 #include "align/word_windows.h"
 
 namespace {
@@ -32,23 +33,7 @@ void ForEachDiagonal(std::size_t rows, std::size_t columns, Visit visit) {
 }  // namespace
 
 namespace {
-// The best word so far: the highest score, and among equal scores the word
-// ending first in row-major order (a cell offers its shortest best word).
-struct BestWord {
-  long long score = 0;
-  std::size_t row = 0, column = 0, length = 1;
-
-  void Offer(long long candidate, std::size_t candidateRow, std::size_t candidateColumn,
-             std::size_t candidateLength) {
-    if (candidate < score || candidate <= 0) return;
-    if (candidate == score && (candidateRow > row || (candidateRow == row && candidateColumn > column)))
-      return;
-    score = candidate;
-    row = candidateRow;
-    column = candidateColumn;
-    length = candidateLength;
-  }
-};
+using vellicor_word_align::BestWord;
 
 // What every diagonal reads: the scores in one flat table, one load per pair.
 struct Scores {
@@ -128,8 +113,8 @@ void DiagonalByKeys(const int* rowCodes, const int* columnCodes, std::size_t fir
 }
 }  // namespace
 
-int WordAlign(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix, unsigned minw, unsigned maxw,
-              unsigned& count) {
+int WordAlignScalar(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix, unsigned minw,
+                    unsigned maxw, unsigned& count) {
   count = 1;
   const std::size_t rows = s1.Length(), columns = s2.Length();
   if (minw == 0 || minw > maxw || rows < 2 || columns < 2) return 0;
