@@ -54,6 +54,7 @@
 #include <new>
 #include <vector>
 
+#include "align/simd_targets.h"
 #include "align/smith_waterman.h"
 
 #undef HWY_TARGET_INCLUDE
@@ -327,61 +328,8 @@ int BestLocalScore(LaneKernel kernel, const Sequence& first, const Sequence& sec
   return SmithWatermanScalar(first, second, matrix, open, ext);
 }
 
-// The targets this machine runs, asked of the processor once per process.
-// Asked here rather than of Highway's library: that library measures its
-// timer when it loads, which costs every run of the program a few hundred
-// microseconds of start-up, more than scoring two proteins. The groups of
-// features are Highway's own for each x86 target; __builtin_cpu_supports
-// also checks that the system saves the vector registers. Elsewhere only
-// the portable targets run.
-#if HWY_ARCH_X86
-// Features whose names not every compiler's __builtin_cpu_supports knows
-// (clang 14, of the fuzz builds, knows neither): there F16C, which every
-// processor with AVX2 has, is taken for granted, and the AVX3_DL extras for
-// absent, so those builds use AVX3 at most.
-bool HasF16c() {
-#if defined(__clang__)
-  return true;
-#else
-  return __builtin_cpu_supports("f16c");
-#endif
-}
-bool HasAvx3DlExtras() {
-#if defined(__clang__)
-  return false;
-#else
-  return __builtin_cpu_supports("avx512vnni") && __builtin_cpu_supports("vpclmulqdq") &&
-         __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
-         __builtin_cpu_supports("vaes") && __builtin_cpu_supports("avx512bitalg") &&
-         __builtin_cpu_supports("avx512vpopcntdq");
-#endif
-}
-#endif
-
-std::int64_t ProcessorTargets() {
-  std::int64_t targets = HWY_SCALAR | HWY_EMU128;
-#if HWY_ARCH_X86
-  __builtin_cpu_init();
-  const bool ssse3 = __builtin_cpu_supports("ssse3");
-  const bool sse4 = ssse3 && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("sse4.2") &&
-                    __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("aes");
-  const bool avx2 = sse4 && __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") &&
-                    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-                    __builtin_cpu_supports("fma") && HasF16c();
-  const bool avx3 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-                    __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
-  const bool avx3dl = avx3 && HasAvx3DlExtras();
-  if (ssse3) targets |= HWY_SSSE3;
-  if (sse4) targets |= HWY_SSE4;
-  if (avx2) targets |= HWY_AVX2;
-  if (avx3) targets |= HWY_AVX3;
-  if (avx3dl) targets |= HWY_AVX3_DL;
-#endif
-  return targets;
-}
-
 std::int64_t SupportedTargets() {
-  static const std::int64_t supported = ProcessorTargets();
+  static const std::int64_t supported = ProcessorSimdTargets();
   return supported;
 }
 

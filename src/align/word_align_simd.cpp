@@ -54,12 +54,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "align/simd_targets.h"
 #include "align/word_align.h"
 #include "align/word_align_lanes.h"
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "align/word_align_simd.cpp"
-#include <hwy/aligned_allocator.h>
 #include <hwy/foreach_target.h>  // re-includes this file once per target
 #include <hwy/highway.h>
 
@@ -299,10 +299,10 @@ void ForEachStrip(const int* rowCodes, std::size_t rows, const int* columnCodes,
 // Per letter a of one sequence's alphabet, value(a, code) for every code of
 // the other sequence, then V pads: row a at [a * stride, a * stride + n + V).
 template <typename Lane, typename Value>
-hwy::AlignedFreeUniquePtr<Lane[]> Profile(std::size_t letters, const int* codes, std::size_t n, std::size_t V,
-                                          Lane pad, std::size_t& stride, Value value) {
+AlignedArray<Lane> Profile(std::size_t letters, const int* codes, std::size_t n, std::size_t V, Lane pad,
+                             std::size_t& stride, Value value) {
   stride = (n + V + 15) / 16 * 16;
-  auto profile = hwy::AllocateAligned<Lane>(letters * stride);
+  auto profile = AllocateAlignedArray<Lane>(letters * stride);
   for (std::size_t a = 0; a < letters; ++a) {
     Lane* row = profile.get() + a * stride;
     for (std::size_t p = 0; p < n; ++p) row[p] = value(a, static_cast<std::size_t>(codes[p]));
@@ -350,10 +350,10 @@ bool WordScoreInLanes(const int* rowCodes, std::size_t rows, const int* columnCo
   const auto byRowLetter = Profile<std::int32_t>(
       letterRows, columnCodes, columns, V, static_cast<std::int32_t>(-pad), rowStride,
       [&](std::size_t a, std::size_t columnCode) { return matrix.rows[a].values[columnCode]; });
-  auto prefix = hwy::AllocateAligned<std::int32_t>((longest + 1) * V);  // the only allocations, with the
+  auto prefix = AllocateAlignedArray<std::int32_t>((longest + 1) * V);  // the only allocations, with the
   auto ring =
-      hwy::AllocateAligned<std::int32_t>((widest - shortest + 1) * V);  // profiles and the lanes below
-  auto lanes = hwy::AllocateAligned<std::int32_t>(2 * V);
+      AllocateAlignedArray<std::int32_t>((widest - shortest + 1) * V);  // profiles and the lanes below
+  auto lanes = AllocateAlignedArray<std::int32_t>(2 * V);
   std::int32_t* __restrict sums = prefix.get();
   std::int32_t* __restrict bestScores = lanes.get();
   std::int32_t* __restrict bestEnds = lanes.get() + V;
@@ -429,10 +429,10 @@ double WordZInLanes(const int* rowCodes, std::size_t rows, const int* columnCode
       [&](std::size_t a, std::size_t columnCode) { return table[a * tableColumns + columnCode]; });
   // The only allocations, with the profiles: the weights and products of a
   // strip when the words are longer than one pair, the ring of StripSums.
-  auto w = hwy::AllocateAligned<double>(minw > 1 ? longest * V : V);
-  auto products = hwy::AllocateAligned<double>(minw > 1 ? longest * V : V);
-  auto ring = hwy::AllocateAligned<double>(std::max(extra, minw) * V);
-  auto lanes = hwy::AllocateAligned<double>(2 * V);
+  auto w = AllocateAlignedArray<double>(minw > 1 ? longest * V : V);
+  auto products = AllocateAlignedArray<double>(minw > 1 ? longest * V : V);
+  auto ring = AllocateAlignedArray<double>(std::max(extra, minw) * V);
+  auto lanes = AllocateAlignedArray<double>(2 * V);
   double* __restrict z = lanes.get();
   double* __restrict lengths = lanes.get() + V;
   // Each diagonal's sum at its place in the scalar order: from column 1 at
@@ -502,9 +502,6 @@ HWY_AFTER_NAMESPACE();
 
 namespace vellicor_word_align {
 
-HWY_EXPORT(WordScoreInLanes);
-HWY_EXPORT(WordZInLanes);
-
 using WordScoreLaneKernel = bool (*)(const int*, std::size_t, const int*, std::size_t, const ScoreMatrix&,
                                      std::size_t, std::size_t, int*, unsigned*);
 
@@ -559,7 +556,7 @@ const BuiltTarget builtTargets[] = {
 
 // The targets this machine runs, asked of the processor once per process.
 std::int64_t SupportedTargets() {
-  static const std::int64_t supported = hwy::SupportedTargets();
+  static const std::int64_t supported = ProcessorSimdTargets();
   return supported;
 }
 
@@ -567,6 +564,17 @@ std::int64_t SupportedTargets() {
 bool LanesPay() {
   static const bool pay = (SupportedTargets() & HWY_TARGETS & ~std::int64_t{HWY_SCALAR}) != 0;
   return pay;
+}
+
+// The best target built and supported, chosen once for the process.
+const BuiltTarget& Best() {
+  static const BuiltTarget* const best = [] {
+    const std::int64_t supported = SupportedTargets();
+    for (const BuiltTarget& built : builtTargets)
+      if ((supported & built.id) != 0) return &built;
+    return &builtTargets[sizeof builtTargets / sizeof builtTargets[0] - 1];
+  }();
+  return *best;
 }
 
 const BuiltTarget& Forced(const WordTarget& target) {
@@ -598,16 +606,14 @@ int WordAlign(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix,
               unsigned& count) {
   using namespace vellicor_word_align;
   if (!LanesPay()) return WordAlignScalar(s1, s2, matrix, minw, maxw, count);
-  // HWY_DYNAMIC_DISPATCH picks the best supported target on the first call
-  // and keeps it for the process.
-  return WordAlignWith(HWY_DYNAMIC_DISPATCH(WordScoreInLanes), s1, s2, matrix, minw, maxw, count);
+  return WordAlignWith(Best().score, s1, s2, matrix, minw, maxw, count);
 }
 
 double WordAlignZCertified(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights,
                            unsigned minw, unsigned maxw, WordZPaths* paths) {
   using namespace vellicor_word_align;
   if (!LanesPay()) return WordAlignZCertifiedScalar(s1, s2, weights, minw, maxw, paths);
-  return WordAlignZCertifiedUsing(HWY_DYNAMIC_DISPATCH(WordZInLanes), s1, s2, weights, minw, maxw, paths);
+  return WordAlignZCertifiedUsing(Best().sum, s1, s2, weights, minw, maxw, paths);
 }
 
 std::vector<WordTarget> WordTargets() {
