@@ -117,7 +117,9 @@ constexpr int quietMax = 300;           // a row maximum within 2^+-300 keeps th
 
 struct SweepResult {
   bool valid = false;
-  double lnZ = 0;  // ln Z_f
+  double lnZ = 0;         // ln Z_f
+  long long topUnit = 0;  // the largest row unit (exponent) of the sweep, at least 0
+  long long tinyCarries = 0;  // carries below 2^-1000 of their row's unit (possibly flushed)
 };
 
 // `in` moved up one lane, lane 0 zero: the values of the column before each
@@ -291,7 +293,7 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
     Lanes** row = rows[current];
     if (unitAbove > weightLimit || unitAbove < -weightLimit) return result;
     // A raised flag already dooms the sweep: give up early.
-    if (i % 64 == 63 && std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID | FE_DIVBYZERO) != 0)
+    if (i % 64 == 63 && std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0)
       return result;
     const double one = PowerOfTwo(static_cast<int>(-unitAbove));
     const Lanes* pair = profile + static_cast<std::size_t>(first.codes[i]) * seg;
@@ -302,6 +304,7 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
       RowPass<true>(pair, above[0], above[1], row[0], row[1], seg, one, PowerOfTwo(-shift), open, ext, sum,
                     lastSum, lastH);
     const long long unit = unitAbove + shift;
+    if (unit > result.topUnit) result.topUnit = unit;
 
     // Carries: the true horizontal value at each segment's first column.
     Lanes carry = zeroLanes;
@@ -315,10 +318,13 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
           const long long topBit = ExponentOf(product) + 1 + powerExponent;
           const int cellBit = ExponentOf(trueLast);
           if (cellBit < -1000 || topBit > cellBit - 60) {
-            if (topBit < -1000) return result;  // would underflow
-            trueLast = trueLast + (powerExponent >= -1000 && powerExponent <= 1000
-                                       ? product * PowerOfTwo(static_cast<int>(powerExponent))
-                                       : std::ldexp(product, static_cast<int>(powerExponent)));
+            // Below 2^-1000 the carry may round to a subnormal or, below
+            // 2^-1022, is dropped: an absolute error under 2^-1022 units.
+            if (topBit < -1000) ++result.tinyCarries;
+            if (topBit >= -1022)
+              trueLast = trueLast + (powerExponent >= -1000 && powerExponent <= 1000
+                                         ? product * PowerOfTwo(static_cast<int>(powerExponent))
+                                         : std::ldexp(product, static_cast<int>(powerExponent)));
           }
         }
         previous = open * lastSum[k - 1] + ext * trueLast;
@@ -412,7 +418,8 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
   const SweepResult sweep = __builtin_cpu_supports("avx2")
                                 ? SweepAvx2(first, second, pairWeights.data(), open, ext, buffer)
                                 : SweepPortable(first, second, pairWeights.data(), open, ext, buffer);
-  const bool clean = std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID | FE_DIVBYZERO) == 0;
+  const bool clean = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) == 0;
+  const bool underflowed = std::fetestexcept(FE_UNDERFLOW) != 0;
   std::fesetenv(&saved);
   if (!sweep.valid || !clean) return false;
 
@@ -421,11 +428,26 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
   const double seg = static_cast<double>((n + lanes - 1) / lanes);
   const double fastDrift = u * (mn * (14 + 2 * std::log2(seg + 1)) + seg + static_cast<double>(m) + 32);
   const double exactDrift = mn * (4 * u + 0x1p-35) + static_cast<double>(m) * static_cast<double>(n) * u;
-  if (!(fastDrift < 1e-4) || !(exactDrift < 1e-4)) return false;
+  // Values flushed below the normal range: at most `operations` absolute
+  // errors of 2^-1022 units each, each moving Z by at most its size times
+  // Z / floorWeight (see above).
+  double flushDrift = 0;
+  if (underflowed || sweep.tinyCarries != 0) {
+    double lowestPair = 1;
+    for (int a = 0; a < rows; ++a)
+      for (int b = 0; b < columns; ++b)
+        if (inRows[a] && inColumns[b] && pairWeights[a * columns + b] < lowestPair)
+          lowestPair = pairWeights[a * columns + b];
+    const double gapRatio = open / ext;
+    const double floorWeight = lowestPair * (gapRatio < 1 ? gapRatio : 1.0) * (1 - 8 * u);
+    const double operations = 20 * static_cast<double>(m) * (lanes * seg) + 64 * static_cast<double>(m);
+    flushDrift = 1.02 * operations * std::ldexp(1.0, static_cast<int>(sweep.topUnit) - 1022) / floorWeight;
+  }
+  if (!(fastDrift + flushDrift < 1e-4) || !(exactDrift < 1e-4)) return false;
   const double lnZ = sweep.lnZ;
   const double fast = temperature * lnZ;
   const double radius =
-      1.05 * (temperature * (1.01 * (fastDrift + exactDrift) + 16 * u * (std::fabs(lnZ) + 32)) +
+      1.05 * (temperature * (1.01 * (fastDrift + flushDrift + exactDrift) + 16 * u * (std::fabs(lnZ) + 32)) +
               4 * u * std::fabs(fast));
   const double low = fast - radius, high = fast + radius;
   if (!std::isfinite(low) || !std::isfinite(high) || !PrintsAlike(low, high)) return false;
