@@ -70,9 +70,10 @@ double SwPartitionFunctionReference(const Sequence& first, const Sequence& secon
 // its distance to the exact value (partition_function_fast.cpp); when that
 // cannot settle the six digits, or the input lies outside what the proof
 // covers (temperature not positive, weights beyond 2^+-1000, Z growing past
-// 2^1000 within a row's reach, a floating-point exception), the exact kernel
-// runs. `stats`, when given, counts which of the two answered.
-// Time O(m*n), memory O(n) in `workspace`.
+// 2^1000 within a row's reach, an overflow or invalid operation), the exact
+// kernel runs. Values that fall below the range of doubles (long gaps at low
+// temperatures) are bounded into the proof rather than refused. `stats`, when given, counts which of the two
+// answered. Time O(m*n), memory O(n) in `workspace`.
 double SwPartitionFunction(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
                            int open, int ext, PartitionWorkspace& workspace, PartitionStats* stats = nullptr);
 

@@ -17,10 +17,12 @@
 // product of the pair and gap weights along a; both kernels take the same
 // xdouble weights (this sweep converts them exactly, mantissa*2^(72*exponent),
 // and refuses any outside [2^-1000, 2^1000]). Let u = 2^-53.
-// - This sweep: with no overflow, underflow or invalid operation (checked with
-//   the floating-point exception flags, and |U| <= 1000 so that the "1" that
+// - This sweep: with no overflow or invalid operation (checked with the
+//   floating-point exception flags, and |U| <= 1000 so that the "1" that
 //   starts an alignment is a normal double) every + and * is exact up to a
-//   factor (1+d), |d| <= u; the power-of-two unit changes are exact; a dropped
+//   factor (1+d), |d| <= u, and an absolute error discussed below (none
+//   unless the underflow flag is raised or a carry falls below 2^-1000
+//   units); the power-of-two unit changes are exact; a dropped
 //   correction or carry or Z term changes its sum by a factor (1+d) with
 //   |d| <= 2^-59 (a correction is dropped once below 2^-60 of a lower bound of
 //   the segment's own horizontal sum at that cell, min(open, ext) times the
@@ -36,23 +38,46 @@
 //   2, a horizontal 3, plus one per column of a correction chain and, per
 //   segment boundary crossed, the carry (5) and ext^(seg-1) (2*log2(seg)+2);
 //   the row sums add seg+3 and Z m+2. So D_f <= u*((m+n)*(14 + 2*log2(seg)) + seg + m + 32).
+// - Flushed values (low temperatures: long gaps and poor pairs far below a
+//   row's unit). A result below the normal range rounds with an absolute
+//   error of at most 2^-1075 units of its row (sums of subnormals are
+//   exact); a carry below 2^-1022 units is dropped, an absolute error below
+//   2^-1022 units; where the flushed cells break the lower bound that drops a
+//   correction, the dropped corrections exceed 2^-59 of their cells by at
+//   most 2^-60 of the absolute errors of the chain, again below 2^-1022
+//   units each. So each of the at most N = 20*m*8*seg + 64*m operations of
+//   the sweep adds at most e = 2^(U_top - 1022), U_top the largest unit.
+//   The sweep is linear in its values, so such an error is one more source
+//   term beside the 1s: it reaches Z_f multiplied by the weights of the
+//   continuations of the quantity it lands in (with their own roundings,
+//   at most exp(D_f)), never more than the continuations of one state (M,
+//   H or V) of its cell, B_s(i, j). Every prefix ending in that state
+//   followed by every continuation is a distinct alignment, so
+//   W_prefix * B_s <= Z for the lightest prefix: the match alone (at least
+//   w_min, the smallest pair weight present, or 1 if larger) for M; for H and
+//   V, whose continuations are those of M with ext in place of open,
+//   B_s <= max(1, ext/open) * B_M. Hence B_s <= Z/L with
+//   L = min(1, w_min)*min(1, open/ext), and
+//   |Z_f/Z - 1| <= exp(D_f) - 1 + D_0, D_0 = exp(D_f)*N*e/L, which adds D_0 to
+//   D_f below (with 2% for the roundings of D_0 itself). Without underflow
+//   and tiny carries D_0 = 0, the sweep as before.
 // - The exact kernel: every xdouble operation is a rounding (u) or drops a
 //   term: operator+ drops one below 2^-72 of the other, AddProduct (whose
 //   product is not normalised) one below 2^-36. Per step a match costs at most
 //   4u, a horizontal u + 2*2^-36, a vertical u + 2^-36; the sum into Z passes a
 //   term through at most m*n additions. So D_x <= (m+n)*(4u + 2^-35) + m*n*u.
 // - Both logarithms: |ln Z_f - ln Z| <= 1.01*D_f and likewise for D_x when
-//   both are below 1e-4. Each final ln(mantissa) + exponent*ln(base), times
+//   both are below 1e-4 (for D_f + D_0 likewise). Each final ln(mantissa) + exponent*ln(base), times
 //   T, adds at most 8u*(|ln Z| + 32)*T + 2u*|T ln Z| (the system log within 2
 //   ulps, the constants and each operation within one rounding).
-// So |V_f - V_x| <= R = 1.05*(T*(1.01*(D_f + D_x) + 16u*(|ln Z_f| + 32)) + 4u*|V_f|),
+// So |V_f - V_x| <= R = 1.05*(T*(1.01*(D_f + D_0 + D_x) + 16u*(|ln Z_f| + 32)) + 4u*|V_f|),
 // the 1.05 covering the difference of the two |ln Z| and the roundings of
 // V_f -+ R. Only round-to-nearest is certified.
 // The doubles printing as one given string with %.6g form an interval
 // (rounding to six digits is monotone, ties included), so when V_f - R and
 // V_f + R print alike, V_x prints so too, and V_f is returned. Otherwise, and
 // for any input outside the conditions above (T not positive and finite, a
-// weight out of range, a flag raised), the exact kernel runs, which also
+// weight out of range, an overflow or invalid flag raised), the exact kernel runs, which also
 // raises every range error where it does.
 //
 // The values never come near the range of xdouble here (|U| <= 1000, weights
@@ -117,8 +142,8 @@ constexpr int quietMax = 300;           // a row maximum within 2^+-300 keeps th
 
 struct SweepResult {
   bool valid = false;
-  double lnZ = 0;         // ln Z_f
-  long long topUnit = 0;  // the largest row unit (exponent) of the sweep, at least 0
+  double lnZ = 0;             // ln Z_f
+  long long topUnit = 0;      // the largest row unit (exponent) of the sweep, at least 0
   long long tinyCarries = 0;  // carries below 2^-1000 of their row's unit (possibly flushed)
 };
 
@@ -293,8 +318,7 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
     Lanes** row = rows[current];
     if (unitAbove > weightLimit || unitAbove < -weightLimit) return result;
     // A raised flag already dooms the sweep: give up early.
-    if (i % 64 == 63 && std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0)
-      return result;
+    if (i % 64 == 63 && std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0) return result;
     const double one = PowerOfTwo(static_cast<int>(-unitAbove));
     const Lanes* pair = profile + static_cast<std::size_t>(first.codes[i]) * seg;
     Lanes sum = zeroLanes, lastSum = zeroLanes, lastH = zeroLanes;
