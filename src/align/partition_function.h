@@ -16,6 +16,12 @@ struct PartitionWorkspace {
   std::vector<DynCell<xdouble>> previous;
   std::vector<DynCell<xdouble>> current;
   std::vector<double> striped;  // the rows and profiles of SwPartitionFunction's sweep
+  // SwPartitionFunction's bound of flushed values: the units of each row, and
+  // the sweep over both sequences reversed (its units, log2 of its running Z).
+  std::vector<long long> rowUnits, tailUnits;
+  std::vector<double> rowLog2, tailLog2;
+  std::vector<double> bound[6];
+  std::vector<int> reversedRows, reversedColumns;
 };
 
 // How many calls of SwPartitionFunction returned the fast value and how many

@@ -59,8 +59,33 @@
 //   B_s <= max(1, ext/open) * B_M. Hence B_s <= Z/L with
 //   L = min(1, w_min)*min(1, open/ext), and
 //   |Z_f/Z - 1| <= exp(D_f) - 1 + D_0, D_0 = exp(D_f)*N*e/L, which adds D_0 to
-//   D_f below (with 2% for the roundings of D_0 itself). Without underflow
-//   and tiny carries D_0 = 0, the sweep as before.
+//   D_f below (with 2% for the roundings of D_0 itself). Without underflow,
+//   tiny carries or lost 1s D_0 = 0, the sweep as before.
+// - Units beyond 2^1000 (Z large: low temperatures on well matching pairs,
+//   or moderate ones on long pairs): the 1 that starts an alignment is then
+//   2^-U units, subnormal or flushed, one more absolute error below 2^-1022
+//   units per cell. Z/L is then far too coarse for the continuations, and
+//   rows are told apart instead: a continuation from row k stays in rows k
+//   and later, so B_s <= (K/w')*Zt(k), Zt(k) the Z of the rows from k on,
+//   K = max(1, ext/open), w' = min(1, w_min), and an error of row k reaches
+//   Z by at most f_k*Zt(k), f_k = N_k*2^(U_k - 1022)*K/w' (U_k the larger
+//   unit of row k and the one above, N_k the operations of a row). The same
+//   sweep over both sequences reversed (the family of alignments is the same
+//   up to the order of adjacent gap runs, which keeps every weight) gives
+//   zt(k), the computed Zt(k), with its own flushed values: an error of its
+//   row q >= k reaches zt(k) by at most b_q*Zh(q), Zh(q) the Z of the rows
+//   up to q, whose computed value zh(q) is the forward sweep's running Z.
+//   So the true heads and tails satisfy
+//     Zt(k) <= (zt(k) + sum_{q>=k} b_q*Zh(q))/(1-delta),
+//     Zh(q) <= (zh(q) + sum_{k<=q} f_k*Zt(k))/(1-delta),
+//   x <= c + M*x for x = (Zh, Zt) and a nonnegative M. A vector y with
+//   c + M*y <= y (c > 0) gives rho(M) < 1 and x <= y (x - y <= M*(x - y),
+//   iterated). y is found by a few rounds of y = c + M*y from y = 2c,
+//   doubled and checked; then Z_f is within delta*Z + F of Z, F =
+//   sum_k f_k*y_t(k), and D_0 = 1.04*F/Z_f (F below 2^-10 Z_f). The loop
+//   gain of M is about f_k*b_q ~ Zh(k)*Zt(q)*2^-2044*(K/w')^2 for k <= q,
+//   so this certifies while the heads and tails of one row multiply to well
+//   below 2^2044, and the calls beyond fall back.
 // - The exact kernel: every xdouble operation is a rounding (u) or drops a
 //   term: operator+ drops one below 2^-72 of the other, AddProduct (whose
 //   product is not normalised) one below 2^-36. Per step a match costs at most
@@ -84,12 +109,14 @@
 // within 2^+-1000: every exponent of the exact kernel's table stays below 40),
 // so the exact kernel cannot fail where this sweep succeeds.
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "align/partition_function.h"
@@ -136,15 +163,17 @@ __attribute__((always_inline)) inline bool AnyGreater(const Lanes& a, const Lane
 const Lanes zeroLanes = {{0, 0, 0, 0}, {0, 0, 0, 0}};
 
 constexpr double unitRoundoff = 0x1p-53;
-constexpr double negligible = 0x1p-60;  // a correction this far below its cell is dropped
-constexpr int weightLimit = 1000;       // weights and units within 2^+-1000
-constexpr int quietMax = 300;           // a row maximum within 2^+-300 keeps the unit
+constexpr double negligible = 0x1p-60;    // a correction this far below its cell is dropped
+constexpr int weightLimit = 1000;         // weights and units within 2^+-1000
+constexpr int quietMax = 300;             // a row maximum within 2^+-300 keeps the unit
+constexpr long long unitLimit = 1 << 20;  // units far inside the exact kernel's range
 
 struct SweepResult {
   bool valid = false;
   double lnZ = 0;             // ln Z_f
   long long topUnit = 0;      // the largest row unit (exponent) of the sweep, at least 0
   long long tinyCarries = 0;  // carries below 2^-1000 of their row's unit (possibly flushed)
+  long long lostOnes = 0;     // rows whose 1 lies below 2^-1000 units
 };
 
 // `in` moved up one lane, lane 0 zero: the values of the column before each
@@ -275,14 +304,27 @@ void PowerOf(double base, std::size_t power, double& mantissa, long long& expone
   }
 }
 
-__attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, const Sequence& second,
-                                                        const double* pairWeights, double open, double ext,
+// The sequences of one sweep as codes, and where it records each row's unit
+// and log2 of Z after the row (either may be null).
+struct SweepInput {
+  const int* rowCodes;
+  std::size_t m;
+  int rowLetters;
+  const int* columnCodes;
+  std::size_t n;
+  int columnLetters;
+  long long* units;
+  double* runningLog2;
+};
+
+__attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input, const double* pairWeights,
+                                                        double open, double ext,
                                                         std::vector<double>& buffer) {
   SweepResult result;
-  const std::size_t m = first.Length(), n = second.Length();
+  const std::size_t m = input.m, n = input.n;
   const std::size_t seg = (n + lanes - 1) / lanes;
-  const int alphabetSize = second.GetAlphabet().Size();
-  const int rowLetters = first.GetAlphabet().Size();
+  const int alphabetSize = input.columnLetters;
+  const int rowLetters = input.rowLetters;
   // Two rows of two values (d and p) and a profile per row letter.
   const std::size_t vectors = seg * (4 + static_cast<std::size_t>(rowLetters));
   buffer.resize(vectors * lanes + lanes);
@@ -293,7 +335,7 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
   for (std::size_t q = 0; q < vectors; ++q) new (store + q) Lanes(zeroLanes);
   Lanes* rows[2][2] = {{store, store + seg}, {store + 2 * seg, store + 3 * seg}};
   Lanes* profile = store + 4 * seg;
-  const int* column = second.codes.data();
+  const int* column = input.columnCodes;
   for (int a = 0; a < rowLetters; ++a) {
     Lanes* p = profile + static_cast<std::size_t>(a) * seg;
     for (std::size_t t = 0; t < seg; ++t)
@@ -316,11 +358,18 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
   for (std::size_t i = 0; i < m; ++i) {
     Lanes** above = rows[1 - current];
     Lanes** row = rows[current];
-    if (unitAbove > weightLimit || unitAbove < -weightLimit) return result;
+    if (unitAbove > unitLimit || unitAbove < -weightLimit) return result;
     // A raised flag already dooms the sweep: give up early.
     if (i % 64 == 63 && std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0) return result;
-    const double one = PowerOfTwo(static_cast<int>(-unitAbove));
-    const Lanes* pair = profile + static_cast<std::size_t>(first.codes[i]) * seg;
+    // Above 2^1000 units the 1 is subnormal or, above 2^1074, zero: an
+    // absolute error below 2^-1022 units, counted as a flushed value.
+    double one = 0;
+    if (unitAbove <= weightLimit)
+      one = PowerOfTwo(static_cast<int>(-unitAbove));
+    else if (unitAbove <= 1074)
+      one = std::ldexp(1.0, static_cast<int>(-unitAbove));
+    if (unitAbove > weightLimit) ++result.lostOnes;
+    const Lanes* pair = profile + static_cast<std::size_t>(input.rowCodes[i]) * seg;
     Lanes sum = zeroLanes, lastSum = zeroLanes, lastH = zeroLanes;
     if (shift == 0)
       RowPass<false>(pair, above[0], above[1], row[0], row[1], seg, one, 1.0, open, ext, sum, lastSum, lastH);
@@ -329,6 +378,7 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
                     lastSum, lastH);
     const long long unit = unitAbove + shift;
     if (unit > result.topUnit) result.topUnit = unit;
+    if (input.units) input.units[i] = unit;
 
     // Carries: the true horizontal value at each segment's first column.
     Lanes carry = zeroLanes;
@@ -378,6 +428,7 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
     const double rowSum = (s01 + s23) + (s45 + s67);
     if (!(rowSum > 0) || !(rowSum < HUGE_VAL)) return result;
     z.Add(rowSum, unit);
+    if (input.runningLog2) input.runningLog2[i] = std::log2(z.mantissa) + static_cast<double>(z.exponent);
     // The row's match sum sets the next unit: only its magnitude matters (a
     // vertical or horizontal value far above it, should one overflow, raises
     // the flag that sends the call to the exact kernel).
@@ -396,16 +447,37 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
 
 // Two builds of the sweep, chosen at run time; out of line, so that every
 // operation of the sweep is done when the caller reads the flags.
-__attribute__((noinline)) SweepResult SweepPortable(const Sequence& first, const Sequence& second,
-                                                    const double* pairWeights, double open, double ext,
-                                                    std::vector<double>& buffer) {
-  return Sweep(first, second, pairWeights, open, ext, buffer);
+__attribute__((noinline)) SweepResult SweepPortable(const SweepInput& input, const double* pairWeights,
+                                                    double open, double ext, std::vector<double>& buffer) {
+  return Sweep(input, pairWeights, open, ext, buffer);
 }
 
-__attribute__((noinline, target("avx2"))) SweepResult SweepAvx2(const Sequence& first, const Sequence& second,
+__attribute__((noinline, target("avx2"))) SweepResult SweepAvx2(const SweepInput& input,
                                                                 const double* pairWeights, double open,
                                                                 double ext, std::vector<double>& buffer) {
-  return Sweep(first, second, pairWeights, open, ext, buffer);
+  return Sweep(input, pairWeights, open, ext, buffer);
+}
+
+// One sweep with the flags held: `clean` when no overflow, invalid operation
+// or division by zero was raised, `underflowed` when the underflow flag was.
+SweepResult FlaggedSweep(const SweepInput& input, const double* pairWeights, double open, double ext,
+                         std::vector<double>& buffer, bool& clean, bool& underflowed) {
+  fenv_t saved;
+  std::feholdexcept(&saved);
+  const SweepResult sweep = __builtin_cpu_supports("avx2")
+                                ? SweepAvx2(input, pairWeights, open, ext, buffer)
+                                : SweepPortable(input, pairWeights, open, ext, buffer);
+  clean = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) == 0;
+  underflowed = std::fetestexcept(FE_UNDERFLOW) != 0;
+  std::fesetenv(&saved);
+  return sweep;
+}
+
+// log2(2^a + 2^b), within a few ulps.
+double Log2Sum(double a, double b) {
+  if (a < b) std::swap(a, b);
+  if (b == -HUGE_VAL) return a;
+  return a + std::log2(1 + std::exp2(b - a));
 }
 
 bool PrintsAlike(double a, double b) {
@@ -417,7 +489,7 @@ bool PrintsAlike(double a, double b) {
 
 // The certified value, or false when the fast sweep cannot vouch for it.
 bool CertifiedValue(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
-                    const PartitionGapWeights& gaps, std::vector<double>& buffer, double& value) {
+                    const PartitionGapWeights& gaps, PartitionWorkspace& workspace, double& value) {
   const double temperature = weights.temperature;
   if (!(temperature > 0) || !(temperature < 1e300)) return false;
   if (std::fegetround() != FE_TONEAREST) return false;  // the bound counts roundings to nearest
@@ -437,14 +509,14 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
         return false;
 
   const std::size_t m = first.Length(), n = second.Length();
-  fenv_t saved;
-  std::feholdexcept(&saved);
-  const SweepResult sweep = __builtin_cpu_supports("avx2")
-                                ? SweepAvx2(first, second, pairWeights.data(), open, ext, buffer)
-                                : SweepPortable(first, second, pairWeights.data(), open, ext, buffer);
-  const bool clean = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) == 0;
-  const bool underflowed = std::fetestexcept(FE_UNDERFLOW) != 0;
-  std::fesetenv(&saved);
+  workspace.rowUnits.resize(m);
+  workspace.rowLog2.resize(m);
+  const SweepInput forward = {
+      first.codes.data(),      m, rows, second.codes.data(), n, columns, workspace.rowUnits.data(),
+      workspace.rowLog2.data()};
+  bool clean = false, underflowed = false;
+  const SweepResult sweep =
+      FlaggedSweep(forward, pairWeights.data(), open, ext, workspace.striped, clean, underflowed);
   if (!sweep.valid || !clean) return false;
 
   const double u = unitRoundoff;
@@ -454,9 +526,9 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
   const double exactDrift = mn * (4 * u + 0x1p-35) + static_cast<double>(m) * static_cast<double>(n) * u;
   // Values flushed below the normal range: at most `operations` absolute
   // errors of 2^-1022 units each, each moving Z by at most its size times
-  // Z / floorWeight (see above).
+  // Z / floorWeight, or by the tails of the rows (see above).
   double flushDrift = 0;
-  if (underflowed || sweep.tinyCarries != 0) {
+  if (underflowed || sweep.tinyCarries != 0 || sweep.lostOnes != 0) {
     double lowestPair = 1;
     for (int a = 0; a < rows; ++a)
       for (int b = 0; b < columns; ++b)
@@ -465,7 +537,94 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
     const double gapRatio = open / ext;
     const double floorWeight = lowestPair * (gapRatio < 1 ? gapRatio : 1.0) * (1 - 8 * u);
     const double operations = 20 * static_cast<double>(m) * (lanes * seg) + 64 * static_cast<double>(m);
-    flushDrift = 1.02 * operations * std::ldexp(1.0, static_cast<int>(sweep.topUnit) - 1022) / floorWeight;
+    flushDrift =
+        sweep.topUnit < 2000
+            ? 1.02 * operations * std::ldexp(1.0, static_cast<int>(sweep.topUnit) - 1022) / floorWeight
+            : HUGE_VAL;
+    if (!(fastDrift + flushDrift < 1e-4)) {
+      // The tails: the same sweep over both sequences reversed gives Z of
+      // the rows from k on, which bounds the continuations of row k.
+      workspace.reversedRows.assign(first.codes.rbegin(), first.codes.rend());
+      workspace.reversedColumns.assign(second.codes.rbegin(), second.codes.rend());
+      workspace.tailUnits.resize(m);
+      workspace.tailLog2.resize(m);
+      const SweepInput backward = {workspace.reversedRows.data(),
+                                   m,
+                                   rows,
+                                   workspace.reversedColumns.data(),
+                                   n,
+                                   columns,
+                                   workspace.tailUnits.data(),
+                                   workspace.tailLog2.data()};
+      const SweepResult reversed =
+          FlaggedSweep(backward, pairWeights.data(), open, ext, workspace.striped, clean, underflowed);
+      if (!reversed.valid || !clean) return false;
+      const double log2Z = sweep.lnZ / 0.69314718055994530942;
+      // log2 of (K / w') * operations per row * 2^-1022, with 2% for the
+      // roundings of these logarithms, K = max(1, ext/open).
+      const double gapFactor = ext > open ? std::log2(ext) - std::log2(open) : 0.0;
+      const double lowest = lowestPair < 1 ? std::log2(lowestPair) : 0.0;
+      const double perUnit =
+          gapFactor - lowest + std::log2(operations / static_cast<double>(m)) - 1022 + 0.03;
+      const double delta = 1.01 * fastDrift;
+      if (!(delta < 1e-3)) return false;
+      const double spread = -std::log2(1 - delta) + 0.01;  // 1/(1 - delta), and the roundings here
+      // f_k, b_k: log2 of the flushed values of row k in either sweep (the
+      // larger unit of the row and the one above), times K/w'.
+      std::vector<double>& f = workspace.bound[0];
+      std::vector<double>& b = workspace.bound[1];
+      std::vector<double>& heads = workspace.bound[2];  // H_q >= Z of the rows up to q
+      std::vector<double>& tails = workspace.bound[3];  // T_k >= Z of the rows from k on
+      for (std::vector<double>* v : {&f, &b, &heads, &tails}) v->resize(m);
+      for (std::size_t k = 0; k < m; ++k) {
+        const long long up = k > 0 ? workspace.rowUnits[k - 1] : 0;
+        f[k] = perUnit + static_cast<double>(std::max(up, workspace.rowUnits[k]));
+        const std::size_t r = m - 1 - k;  // the reversed sweep's row
+        const long long before = r > 0 ? workspace.tailUnits[r - 1] : 0;
+        b[k] = perUnit + static_cast<double>(std::max(before, workspace.tailUnits[r]));
+      }
+      // T_k = (zt_k + sum_{q>=k} b_q H_q)/(1-delta) and
+      // H_q = (zh_q + sum_{k<=q} f_k T_k)/(1-delta), as log2.
+      const auto updateTails = [&](const std::vector<double>& from, std::vector<double>& to) {
+        double suffix = -HUGE_VAL;
+        for (std::size_t r = 0; r < m; ++r) {
+          const std::size_t k = m - 1 - r;
+          suffix = Log2Sum(suffix, b[k] + from[k]);
+          to[k] = Log2Sum(workspace.tailLog2[r], suffix) + spread;
+        }
+      };
+      const auto updateHeads = [&](const std::vector<double>& from, std::vector<double>& to) {
+        double prefix = -HUGE_VAL;
+        for (std::size_t k = 0; k < m; ++k) {
+          prefix = Log2Sum(prefix, f[k] + from[k]);
+          to[k] = Log2Sum(workspace.rowLog2[k], prefix) + spread;
+        }
+      };
+      for (std::size_t k = 0; k < m; ++k) heads[k] = workspace.rowLog2[k] + 1;
+      for (int round = 0; round < 4; ++round) {
+        updateTails(heads, tails);
+        updateHeads(tails, heads);
+      }
+      // Doubled, the candidate must map into itself: then it bounds the true
+      // heads and tails (see above).
+      std::vector<double>& checkHeads = workspace.bound[4];
+      std::vector<double>& checkTails = workspace.bound[5];
+      checkHeads.resize(m);
+      checkTails.resize(m);
+      for (std::size_t k = 0; k < m; ++k) {
+        heads[k] += 1;
+        tails[k] += 1;
+      }
+      updateTails(heads, checkTails);
+      updateHeads(tails, checkHeads);
+      double log2F = -HUGE_VAL;  // the forward sweep's flushed values reach Z_f by at most F
+      for (std::size_t k = 0; k < m; ++k) {
+        if (!(checkTails[k] <= tails[k]) || !(checkHeads[k] <= heads[k])) return false;
+        log2F = Log2Sum(log2F, f[k] + tails[k]);
+      }
+      if (!(log2F < log2Z - 10)) return false;
+      flushDrift = 1.04 * std::exp2(log2F - log2Z);
+    }
   }
   if (!(fastDrift + flushDrift < 1e-4) || !(exactDrift < 1e-4)) return false;
   const double lnZ = sweep.lnZ;
@@ -488,7 +647,7 @@ double SwPartitionFunction(const Sequence& first, const Sequence& second, const 
   const PartitionGapWeights gaps =
       GapWeightsAt(weights.temperature, open, ext);  // throws as the exact kernel
   double value = 0;
-  if (CertifiedValue(first, second, weights, gaps, workspace.striped, value)) {
+  if (CertifiedValue(first, second, weights, gaps, workspace, value)) {
     if (stats) ++stats->certified;
     return value;
   }
