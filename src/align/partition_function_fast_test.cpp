@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,36 @@ TEST(CertifiedPartition, LongPairs) {
     ExpectPrintsAsExact(first, second, BoltzmannWeight(matrix, temperature), {11, 1}, workspace, stats);
   ExpectPrintsAsExact(first, second, BoltzmannWeight(matrix, 1.0), {2, 1}, workspace, stats);
   EXPECT_GT(stats.certified, 0);
+}
+
+// The two proteins of bench/data/long_pair.fasta (2554 x 3148), letters only.
+std::vector<ProteinSequence> LongPair() {
+  std::ifstream in(VELLICOR_SOURCE_DIR "/bench/data/long_pair.fasta");
+  std::vector<std::string> letters;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '>')
+      letters.emplace_back();
+    else if (!letters.empty())
+      letters.back() += line;
+  }
+  std::vector<ProteinSequence> pair(letters.size());
+  for (std::size_t k = 0; k < letters.size(); ++k) pair[k] = letters[k].c_str();
+  return pair;
+}
+
+// The long pair over the temperatures of a scan: the low ones flush long gaps
+// and, with the higher ones, carry units beyond 2^1000.
+TEST(CertifiedPartition, LongPairFromLowToHighTemperatures) {
+  const std::vector<ProteinSequence> pair = LongPair();
+  ASSERT_EQ(pair.size(), 2u);
+  const ScoreMatrix matrix = Matrix("blosum62");
+  PartitionWorkspace workspace;
+  PartitionStats stats;
+  for (const double temperature : {0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0})
+    ExpectPrintsAsExact(pair[0], pair[1], BoltzmannWeight(matrix, temperature), {11, 1}, workspace, stats);
+  std::printf("long pair: certified %lld, exact kernel %lld\n", stats.certified, stats.exact);
+  EXPECT_GE(stats.certified, 6);
 }
 #endif
 
