@@ -85,7 +85,9 @@
 //   sum_k f_k*y_t(k), and D_0 = 1.04*F/Z_f (F below 2^-10 Z_f). The loop
 //   gain of M is about f_k*b_q ~ Zh(k)*Zt(q)*2^-2044*(K/w')^2 for k <= q,
 //   so this certifies while the heads and tails of one row multiply to well
-//   below 2^2044, and the calls beyond fall back.
+//   below 2^2044, and the calls beyond fall back. f_k*b_k >= 1 for one row
+//   already rules a fixed point out (y_t(k) >= c + b_k*f_k*y_t(k)): the
+//   reversed sweep stops at such a row.
 // - The exact kernel: every xdouble operation is a rounding (u) or drops a
 //   term: operator+ drops one below 2^-72 of the other, AddProduct (whose
 //   product is not normalised) one below 2^-36. Per step a match costs at most
@@ -315,6 +317,7 @@ struct SweepInput {
   int columnLetters;
   long long* units;
   double* runningLog2;
+  const long long* unitCaps;  // when not null, the sweep gives up once row i's unit passes unitCaps[i]
 };
 
 __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input, const double* pairWeights,
@@ -379,6 +382,7 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     const long long unit = unitAbove + shift;
     if (unit > result.topUnit) result.topUnit = unit;
     if (input.units) input.units[i] = unit;
+    if (input.unitCaps && unit > input.unitCaps[i]) return result;
 
     // Carries: the true horizontal value at each segment's first column.
     Lanes carry = zeroLanes;
@@ -512,8 +516,8 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
   workspace.rowUnits.resize(m);
   workspace.rowLog2.resize(m);
   const SweepInput forward = {
-      first.codes.data(),      m, rows, second.codes.data(), n, columns, workspace.rowUnits.data(),
-      workspace.rowLog2.data()};
+      first.codes.data(),       m,      rows, second.codes.data(), n, columns, workspace.rowUnits.data(),
+      workspace.rowLog2.data(), nullptr};
   bool clean = false, underflowed = false;
   const SweepResult sweep =
       FlaggedSweep(forward, pairWeights.data(), open, ext, workspace.striped, clean, underflowed);
@@ -548,6 +552,18 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
       workspace.reversedColumns.assign(second.codes.rbegin(), second.codes.rend());
       workspace.tailUnits.resize(m);
       workspace.tailLog2.resize(m);
+      // log2 of (K / w') * operations per row * 2^-1022, with 2% for the
+      // roundings of these logarithms, K = max(1, ext/open).
+      const double gapFactor = ext > open ? std::log2(ext) - std::log2(open) : 0.0;
+      const double lowest = lowestPair < 1 ? std::log2(lowestPair) : 0.0;
+      const double perUnit =
+          gapFactor - lowest + std::log2(operations / static_cast<double>(m)) - 1022 + 0.03;
+      // A row whose two units give f_k*b_k >= 1 leaves M no fixed point: the
+      // reversed sweep stops there.
+      workspace.tailCaps.resize(m);
+      for (std::size_t r = 0; r < m; ++r)
+        workspace.tailCaps[r] =
+            static_cast<long long>(std::ceil(-2 * perUnit)) - workspace.rowUnits[m - 1 - r] - 1;
       const SweepInput backward = {workspace.reversedRows.data(),
                                    m,
                                    rows,
@@ -555,17 +571,12 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
                                    n,
                                    columns,
                                    workspace.tailUnits.data(),
-                                   workspace.tailLog2.data()};
+                                   workspace.tailLog2.data(),
+                                   workspace.tailCaps.data()};
       const SweepResult reversed =
           FlaggedSweep(backward, pairWeights.data(), open, ext, workspace.striped, clean, underflowed);
       if (!reversed.valid || !clean) return false;
       const double log2Z = sweep.lnZ / 0.69314718055994530942;
-      // log2 of (K / w') * operations per row * 2^-1022, with 2% for the
-      // roundings of these logarithms, K = max(1, ext/open).
-      const double gapFactor = ext > open ? std::log2(ext) - std::log2(open) : 0.0;
-      const double lowest = lowestPair < 1 ? std::log2(lowestPair) : 0.0;
-      const double perUnit =
-          gapFactor - lowest + std::log2(operations / static_cast<double>(m)) - 1022 + 0.03;
       const double delta = 1.01 * fastDrift;
       if (!(delta < 1e-3)) return false;
       const double spread = -std::log2(1 - delta) + 0.01;  // 1/(1 - delta), and the roundings here
