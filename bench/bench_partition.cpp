@@ -106,6 +106,33 @@ void BM_PartitionFastLongPair(benchmark::State& state) {
 }
 BENCHMARK(BM_PartitionFastLongPair)->Unit(benchmark::kMillisecond);
 
+// The long pair across a scan's temperatures, exact against certified: the
+// argument is 10*T. At 0.1 long gaps flush below the range of doubles, at 10
+// and 100 the bound of the flushed values no longer holds and the certified
+// path pays its sweeps before the exact kernel (exact_share 1).
+void BM_PartitionExactLongPairAt(benchmark::State& state) {
+  const LongPair& pair = LongProteinPair();
+  const BoltzmannWeight weights(Blosum62(), static_cast<double>(state.range(0)) / 10);
+  PartitionWorkspace workspace;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(SwPartitionFunctionForward(pair.first, pair.second, weights, 11, 1, workspace));
+  CountCells(state, pair.first, pair.second);
+}
+BENCHMARK(BM_PartitionExactLongPairAt)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_PartitionFastLongPairAt(benchmark::State& state) {
+  const LongPair& pair = LongProteinPair();
+  const BoltzmannWeight weights(Blosum62(), static_cast<double>(state.range(0)) / 10);
+  PartitionWorkspace workspace;
+  PartitionStats stats;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(SwPartitionFunction(pair.first, pair.second, weights, 11, 1, workspace, &stats));
+  CountCells(state, pair.first, pair.second);
+  state.counters["exact_share"] =
+      static_cast<double>(stats.exact) / static_cast<double>(stats.exact + stats.certified);
+}
+BENCHMARK(BM_PartitionFastLongPairAt)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 // Reference, exact and fast side by side on random pairs of a few lengths.
 void BM_PartitionReferenceRandom(benchmark::State& state) {
   const auto length = static_cast<std::size_t>(state.range(0));

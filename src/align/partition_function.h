@@ -16,6 +16,12 @@ struct PartitionWorkspace {
   std::vector<DynCell<xdouble>> previous;
   std::vector<DynCell<xdouble>> current;
   std::vector<double> striped;  // the rows and profiles of SwPartitionFunction's sweep
+  // SwPartitionFunction's bound of flushed values: the units of each row, and
+  // the sweep over both sequences reversed (its units, log2 of its running Z).
+  std::vector<long long> rowUnits, tailUnits, tailCaps;
+  std::vector<double> rowLog2, tailLog2;
+  std::vector<double> bound[6];
+  std::vector<int> reversedRows, reversedColumns;
 };
 
 // How many calls of SwPartitionFunction returned the fast value and how many
@@ -69,10 +75,12 @@ double SwPartitionFunctionReference(const Sequence& first, const Sequence& secon
 // sequence. Most calls take a fast sweep over doubles and a proven bound on
 // its distance to the exact value (partition_function_fast.cpp); when that
 // cannot settle the six digits, or the input lies outside what the proof
-// covers (temperature not positive, weights beyond 2^+-1000, Z growing past
-// 2^1000 within a row's reach, a floating-point exception), the exact kernel
-// runs. `stats`, when given, counts which of the two answered.
-// Time O(m*n), memory O(n) in `workspace`.
+// covers (temperature not positive, weights beyond 2^+-1000, an overflow or
+// invalid operation, values flushed below the range of doubles beyond what
+// their bound absorbs: in practice high temperatures on long pairs), the
+// exact kernel runs. When values are flushed, a second sweep over both
+// sequences reversed may run to bound them (about twice the time). `stats`, when given, counts which of the
+// two answered. Time O(m*n), memory O(n) in `workspace`.
 double SwPartitionFunction(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
                            int open, int ext, PartitionWorkspace& workspace, PartitionStats* stats = nullptr);
 

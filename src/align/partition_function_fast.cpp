@@ -17,10 +17,12 @@
 // product of the pair and gap weights along a; both kernels take the same
 // xdouble weights (this sweep converts them exactly, mantissa*2^(72*exponent),
 // and refuses any outside [2^-1000, 2^1000]). Let u = 2^-53.
-// - This sweep: with no overflow, underflow or invalid operation (checked with
-//   the floating-point exception flags, and |U| <= 1000 so that the "1" that
+// - This sweep: with no overflow or invalid operation (checked with the
+//   floating-point exception flags, and |U| <= 1000 so that the "1" that
 //   starts an alignment is a normal double) every + and * is exact up to a
-//   factor (1+d), |d| <= u; the power-of-two unit changes are exact; a dropped
+//   factor (1+d), |d| <= u, and an absolute error discussed below (none
+//   unless the underflow flag is raised or a carry falls below 2^-1000
+//   units); the power-of-two unit changes are exact; a dropped
 //   correction or carry or Z term changes its sum by a factor (1+d) with
 //   |d| <= 2^-59 (a correction is dropped once below 2^-60 of a lower bound of
 //   the segment's own horizontal sum at that cell, min(open, ext) times the
@@ -36,35 +38,87 @@
 //   2, a horizontal 3, plus one per column of a correction chain and, per
 //   segment boundary crossed, the carry (5) and ext^(seg-1) (2*log2(seg)+2);
 //   the row sums add seg+3 and Z m+2. So D_f <= u*((m+n)*(14 + 2*log2(seg)) + seg + m + 32).
+// - Flushed values (low temperatures: long gaps and poor pairs far below a
+//   row's unit). A result below the normal range rounds with an absolute
+//   error of at most 2^-1075 units of its row (sums of subnormals are
+//   exact); a carry below 2^-1022 units is dropped, an absolute error below
+//   2^-1022 units; where the flushed cells break the lower bound that drops a
+//   correction, the dropped corrections exceed 2^-59 of their cells by at
+//   most 2^-60 of the absolute errors of the chain, again below 2^-1022
+//   units each. So each of the at most N = 20*m*8*seg + 64*m operations of
+//   the sweep adds at most e = 2^(U_top - 1022), U_top the largest unit.
+//   The sweep is linear in its values, so such an error is one more source
+//   term beside the 1s: it reaches Z_f multiplied by the weights of the
+//   continuations of the quantity it lands in (with their own roundings,
+//   at most exp(D_f)), never more than the continuations of one state (M,
+//   H or V) of its cell, B_s(i, j). Every prefix ending in that state
+//   followed by every continuation is a distinct alignment, so
+//   W_prefix * B_s <= Z for the lightest prefix: the match alone (at least
+//   w_min, the smallest pair weight present, or 1 if larger) for M; for H and
+//   V, whose continuations are those of M with ext in place of open,
+//   B_s <= max(1, ext/open) * B_M. Hence B_s <= Z/L with
+//   L = min(1, w_min)*min(1, open/ext), and
+//   |Z_f/Z - 1| <= exp(D_f) - 1 + D_0, D_0 = exp(D_f)*N*e/L, which adds D_0 to
+//   D_f below (with 2% for the roundings of D_0 itself). Without underflow,
+//   tiny carries or lost 1s D_0 = 0, the sweep as before.
+// - Units beyond 2^1000 (Z large: low temperatures on well matching pairs,
+//   or moderate ones on long pairs): the 1 that starts an alignment is then
+//   2^-U units, subnormal or flushed, one more absolute error below 2^-1022
+//   units per cell. Z/L is then far too coarse for the continuations, and
+//   rows are told apart instead: a continuation from row k stays in rows k
+//   and later, so B_s <= (K/w')*Zt(k), Zt(k) the Z of the rows from k on,
+//   K = max(1, ext/open), w' = min(1, w_min), and an error of row k reaches
+//   Z by at most f_k*Zt(k), f_k = N_k*2^(U_k - 1022)*K/w' (U_k the larger
+//   unit of row k and the one above, N_k the operations of a row). The same
+//   sweep over both sequences reversed (the family of alignments is the same
+//   up to the order of adjacent gap runs, which keeps every weight) gives
+//   zt(k), the computed Zt(k), with its own flushed values: an error of its
+//   row q >= k reaches zt(k) by at most b_q*Zh(q), Zh(q) the Z of the rows
+//   up to q, whose computed value zh(q) is the forward sweep's running Z.
+//   So the true heads and tails satisfy
+//     Zt(k) <= (zt(k) + sum_{q>=k} b_q*Zh(q))/(1-delta),
+//     Zh(q) <= (zh(q) + sum_{k<=q} f_k*Zt(k))/(1-delta),
+//   x <= c + M*x for x = (Zh, Zt) and a nonnegative M. A vector y with
+//   c + M*y <= y (c > 0) gives rho(M) < 1 and x <= y (x - y <= M*(x - y),
+//   iterated). y is found by a few rounds of y = c + M*y from y = 2c,
+//   doubled and checked; then Z_f is within delta*Z + F of Z, F =
+//   sum_k f_k*y_t(k), and D_0 = 1.04*F/Z_f (F below 2^-10 Z_f). The loop
+//   gain of M is about f_k*b_q ~ Zh(k)*Zt(q)*2^-2044*(K/w')^2 for k <= q,
+//   so this certifies while the heads and tails of one row multiply to well
+//   below 2^2044, and the calls beyond fall back. f_k*b_k >= 1 for one row
+//   already rules a fixed point out (y_t(k) >= c + b_k*f_k*y_t(k)): the
+//   reversed sweep stops at such a row.
 // - The exact kernel: every xdouble operation is a rounding (u) or drops a
 //   term: operator+ drops one below 2^-72 of the other, AddProduct (whose
 //   product is not normalised) one below 2^-36. Per step a match costs at most
 //   4u, a horizontal u + 2*2^-36, a vertical u + 2^-36; the sum into Z passes a
 //   term through at most m*n additions. So D_x <= (m+n)*(4u + 2^-35) + m*n*u.
 // - Both logarithms: |ln Z_f - ln Z| <= 1.01*D_f and likewise for D_x when
-//   both are below 1e-4. Each final ln(mantissa) + exponent*ln(base), times
+//   both are below 1e-4 (for D_f + D_0 likewise). Each final ln(mantissa) + exponent*ln(base), times
 //   T, adds at most 8u*(|ln Z| + 32)*T + 2u*|T ln Z| (the system log within 2
 //   ulps, the constants and each operation within one rounding).
-// So |V_f - V_x| <= R = 1.05*(T*(1.01*(D_f + D_x) + 16u*(|ln Z_f| + 32)) + 4u*|V_f|),
+// So |V_f - V_x| <= R = 1.05*(T*(1.01*(D_f + D_0 + D_x) + 16u*(|ln Z_f| + 32)) + 4u*|V_f|),
 // the 1.05 covering the difference of the two |ln Z| and the roundings of
 // V_f -+ R. Only round-to-nearest is certified.
 // The doubles printing as one given string with %.6g form an interval
 // (rounding to six digits is monotone, ties included), so when V_f - R and
 // V_f + R print alike, V_x prints so too, and V_f is returned. Otherwise, and
 // for any input outside the conditions above (T not positive and finite, a
-// weight out of range, a flag raised), the exact kernel runs, which also
+// weight out of range, an overflow or invalid flag raised), the exact kernel runs, which also
 // raises every range error where it does.
 //
 // The values never come near the range of xdouble here (|U| <= 1000, weights
 // within 2^+-1000: every exponent of the exact kernel's table stays below 40),
 // so the exact kernel cannot fail where this sweep succeeds.
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "align/partition_function.h"
@@ -111,13 +165,17 @@ __attribute__((always_inline)) inline bool AnyGreater(const Lanes& a, const Lane
 const Lanes zeroLanes = {{0, 0, 0, 0}, {0, 0, 0, 0}};
 
 constexpr double unitRoundoff = 0x1p-53;
-constexpr double negligible = 0x1p-60;  // a correction this far below its cell is dropped
-constexpr int weightLimit = 1000;       // weights and units within 2^+-1000
-constexpr int quietMax = 300;           // a row maximum within 2^+-300 keeps the unit
+constexpr double negligible = 0x1p-60;    // a correction this far below its cell is dropped
+constexpr int weightLimit = 1000;         // weights and units within 2^+-1000
+constexpr int quietMax = 300;             // a row maximum within 2^+-300 keeps the unit
+constexpr long long unitLimit = 1 << 20;  // units far inside the exact kernel's range
 
 struct SweepResult {
   bool valid = false;
-  double lnZ = 0;  // ln Z_f
+  double lnZ = 0;             // ln Z_f
+  long long topUnit = 0;      // the largest row unit (exponent) of the sweep, at least 0
+  long long tinyCarries = 0;  // carries below 2^-1000 of their row's unit (possibly flushed)
+  long long lostOnes = 0;     // rows whose 1 lies below 2^-1000 units
 };
 
 // `in` moved up one lane, lane 0 zero: the values of the column before each
@@ -252,14 +310,28 @@ void PowerOf(double base, std::size_t power, double& mantissa, long long& expone
   }
 }
 
-__attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, const Sequence& second,
-                                                        const double* pairWeights, double open, double ext,
+// The sequences of one sweep as codes, and where it records each row's unit
+// and log2 of Z after the row (either may be null).
+struct SweepInput {
+  const int* rowCodes;
+  std::size_t m;
+  int rowLetters;
+  const int* columnCodes;
+  std::size_t n;
+  int columnLetters;
+  long long* units;
+  double* runningLog2;
+  const long long* unitCaps;  // when not null, the sweep gives up once row i's unit passes unitCaps[i]
+};
+
+__attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input, const double* pairWeights,
+                                                        double open, double ext,
                                                         std::vector<double>& buffer) {
   SweepResult result;
-  const std::size_t m = first.Length(), n = second.Length();
+  const std::size_t m = input.m, n = input.n;
   const std::size_t seg = (n + lanes - 1) / lanes;
-  const int alphabetSize = second.GetAlphabet().Size();
-  const int rowLetters = first.GetAlphabet().Size();
+  const int alphabetSize = input.columnLetters;
+  const int rowLetters = input.rowLetters;
   // Two rows of two values (d and p) and a profile per row letter.
   const std::size_t vectors = seg * (4 + static_cast<std::size_t>(rowLetters));
   buffer.resize(vectors * lanes + lanes);
@@ -270,7 +342,7 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
   for (std::size_t q = 0; q < vectors; ++q) new (store + q) Lanes(zeroLanes);
   Lanes* rows[2][2] = {{store, store + seg}, {store + 2 * seg, store + 3 * seg}};
   Lanes* profile = store + 4 * seg;
-  const int* column = second.codes.data();
+  const int* column = input.columnCodes;
   for (int a = 0; a < rowLetters; ++a) {
     Lanes* p = profile + static_cast<std::size_t>(a) * seg;
     for (std::size_t t = 0; t < seg; ++t)
@@ -293,12 +365,18 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
   for (std::size_t i = 0; i < m; ++i) {
     Lanes** above = rows[1 - current];
     Lanes** row = rows[current];
-    if (unitAbove > weightLimit || unitAbove < -weightLimit) return result;
+    if (unitAbove > unitLimit || unitAbove < -weightLimit) return result;
     // A raised flag already dooms the sweep: give up early.
-    if (i % 64 == 63 && std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID | FE_DIVBYZERO) != 0)
-      return result;
-    const double one = PowerOfTwo(static_cast<int>(-unitAbove));
-    const Lanes* pair = profile + static_cast<std::size_t>(first.codes[i]) * seg;
+    if (i % 64 == 63 && std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0) return result;
+    // Above 2^1000 units the 1 is subnormal or, above 2^1074, zero: an
+    // absolute error below 2^-1022 units, counted as a flushed value.
+    double one = 0;
+    if (unitAbove <= weightLimit)
+      one = PowerOfTwo(static_cast<int>(-unitAbove));
+    else if (unitAbove <= 1074)
+      one = std::ldexp(1.0, static_cast<int>(-unitAbove));
+    if (unitAbove > weightLimit) ++result.lostOnes;
+    const Lanes* pair = profile + static_cast<std::size_t>(input.rowCodes[i]) * seg;
     Lanes sum = zeroLanes, lastSum = zeroLanes, lastH = zeroLanes;
     if (shift == 0)
       RowPass<false>(pair, above[0], above[1], row[0], row[1], seg, one, 1.0, open, ext, sum, lastSum, lastH);
@@ -306,6 +384,9 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
       RowPass<true>(pair, above[0], above[1], row[0], row[1], seg, one, PowerOfTwo(-shift), open, ext, sum,
                     lastSum, lastH);
     const long long unit = unitAbove + shift;
+    if (unit > result.topUnit) result.topUnit = unit;
+    if (input.units) input.units[i] = unit;
+    if (input.unitCaps && unit > input.unitCaps[i]) return result;
 
     // Carries: the true horizontal value at each segment's first column.
     Lanes carry = zeroLanes;
@@ -319,10 +400,13 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
           const long long topBit = ExponentOf(product) + 1 + powerExponent;
           const int cellBit = ExponentOf(trueLast);
           if (cellBit < -1000 || topBit > cellBit - 60) {
-            if (topBit < -1000) return result;  // would underflow
-            trueLast = trueLast + (powerExponent >= -1000 && powerExponent <= 1000
-                                       ? product * PowerOfTwo(static_cast<int>(powerExponent))
-                                       : std::ldexp(product, static_cast<int>(powerExponent)));
+            // Below 2^-1000 the carry may round to a subnormal or, below
+            // 2^-1022, is dropped: an absolute error under 2^-1022 units.
+            if (topBit < -1000) ++result.tinyCarries;
+            if (topBit >= -1022)
+              trueLast = trueLast + (powerExponent >= -1000 && powerExponent <= 1000
+                                         ? product * PowerOfTwo(static_cast<int>(powerExponent))
+                                         : std::ldexp(product, static_cast<int>(powerExponent)));
           }
         }
         previous = open * lastSum[k - 1] + ext * trueLast;
@@ -352,6 +436,7 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
     const double rowSum = (s01 + s23) + (s45 + s67);
     if (!(rowSum > 0) || !(rowSum < HUGE_VAL)) return result;
     z.Add(rowSum, unit);
+    if (input.runningLog2) input.runningLog2[i] = std::log2(z.mantissa) + static_cast<double>(z.exponent);
     // The row's match sum sets the next unit: only its magnitude matters (a
     // vertical or horizontal value far above it, should one overflow, raises
     // the flag that sends the call to the exact kernel).
@@ -370,16 +455,37 @@ __attribute__((always_inline)) inline SweepResult Sweep(const Sequence& first, c
 
 // Two builds of the sweep, chosen at run time; out of line, so that every
 // operation of the sweep is done when the caller reads the flags.
-__attribute__((noinline)) SweepResult SweepPortable(const Sequence& first, const Sequence& second,
-                                                    const double* pairWeights, double open, double ext,
-                                                    std::vector<double>& buffer) {
-  return Sweep(first, second, pairWeights, open, ext, buffer);
+__attribute__((noinline)) SweepResult SweepPortable(const SweepInput& input, const double* pairWeights,
+                                                    double open, double ext, std::vector<double>& buffer) {
+  return Sweep(input, pairWeights, open, ext, buffer);
 }
 
-__attribute__((noinline, target("avx2"))) SweepResult SweepAvx2(const Sequence& first, const Sequence& second,
+__attribute__((noinline, target("avx2"))) SweepResult SweepAvx2(const SweepInput& input,
                                                                 const double* pairWeights, double open,
                                                                 double ext, std::vector<double>& buffer) {
-  return Sweep(first, second, pairWeights, open, ext, buffer);
+  return Sweep(input, pairWeights, open, ext, buffer);
+}
+
+// One sweep with the flags held: `clean` when no overflow, invalid operation
+// or division by zero was raised, `underflowed` when the underflow flag was.
+SweepResult FlaggedSweep(const SweepInput& input, const double* pairWeights, double open, double ext,
+                         std::vector<double>& buffer, bool& clean, bool& underflowed) {
+  fenv_t saved;
+  std::feholdexcept(&saved);
+  const SweepResult sweep = __builtin_cpu_supports("avx2")
+                                ? SweepAvx2(input, pairWeights, open, ext, buffer)
+                                : SweepPortable(input, pairWeights, open, ext, buffer);
+  clean = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) == 0;
+  underflowed = std::fetestexcept(FE_UNDERFLOW) != 0;
+  std::fesetenv(&saved);
+  return sweep;
+}
+
+// log2(2^a + 2^b), within a few ulps.
+double Log2Sum(double a, double b) {
+  if (a < b) std::swap(a, b);
+  if (b == -HUGE_VAL) return a;
+  return a + std::log2(1 + std::exp2(b - a));
 }
 
 bool PrintsAlike(double a, double b) {
@@ -391,7 +497,7 @@ bool PrintsAlike(double a, double b) {
 
 // The certified value, or false when the fast sweep cannot vouch for it.
 bool CertifiedValue(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
-                    const PartitionGapWeights& gaps, std::vector<double>& buffer, double& value) {
+                    const PartitionGapWeights& gaps, PartitionWorkspace& workspace, double& value) {
   const double temperature = weights.temperature;
   if (!(temperature > 0) || !(temperature < 1e300)) return false;
   if (std::fegetround() != FE_TONEAREST) return false;  // the bound counts roundings to nearest
@@ -411,13 +517,14 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
         return false;
 
   const std::size_t m = first.Length(), n = second.Length();
-  fenv_t saved;
-  std::feholdexcept(&saved);
-  const SweepResult sweep = __builtin_cpu_supports("avx2")
-                                ? SweepAvx2(first, second, pairWeights.data(), open, ext, buffer)
-                                : SweepPortable(first, second, pairWeights.data(), open, ext, buffer);
-  const bool clean = std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID | FE_DIVBYZERO) == 0;
-  std::fesetenv(&saved);
+  workspace.rowUnits.resize(m);
+  workspace.rowLog2.resize(m);
+  const SweepInput forward = {
+      first.codes.data(),       m,      rows, second.codes.data(), n, columns, workspace.rowUnits.data(),
+      workspace.rowLog2.data(), nullptr};
+  bool clean = false, underflowed = false;
+  const SweepResult sweep =
+      FlaggedSweep(forward, pairWeights.data(), open, ext, workspace.striped, clean, underflowed);
   if (!sweep.valid || !clean) return false;
 
   const double u = unitRoundoff;
@@ -425,11 +532,120 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
   const double seg = static_cast<double>((n + lanes - 1) / lanes);
   const double fastDrift = u * (mn * (14 + 2 * std::log2(seg + 1)) + seg + static_cast<double>(m) + 32);
   const double exactDrift = mn * (4 * u + 0x1p-35) + static_cast<double>(m) * static_cast<double>(n) * u;
-  if (!(fastDrift < 1e-4) || !(exactDrift < 1e-4)) return false;
+  // Values flushed below the normal range: at most `operations` absolute
+  // errors of 2^-1022 units each, each moving Z by at most its size times
+  // Z / floorWeight, or by the tails of the rows (see above).
+  double flushDrift = 0;
+  if (underflowed || sweep.tinyCarries != 0 || sweep.lostOnes != 0) {
+    double lowestPair = 1;
+    for (int a = 0; a < rows; ++a)
+      for (int b = 0; b < columns; ++b)
+        if (inRows[a] && inColumns[b] && pairWeights[a * columns + b] < lowestPair)
+          lowestPair = pairWeights[a * columns + b];
+    const double gapRatio = open / ext;
+    const double floorWeight = lowestPair * (gapRatio < 1 ? gapRatio : 1.0) * (1 - 8 * u);
+    const double operations = 20 * static_cast<double>(m) * (lanes * seg) + 64 * static_cast<double>(m);
+    flushDrift =
+        sweep.topUnit < 2000
+            ? 1.02 * operations * std::ldexp(1.0, static_cast<int>(sweep.topUnit) - 1022) / floorWeight
+            : HUGE_VAL;
+    if (!(fastDrift + flushDrift < 1e-4)) {
+      // The tails: the same sweep over both sequences reversed gives Z of
+      // the rows from k on, which bounds the continuations of row k.
+      workspace.reversedRows.assign(first.codes.rbegin(), first.codes.rend());
+      workspace.reversedColumns.assign(second.codes.rbegin(), second.codes.rend());
+      workspace.tailUnits.resize(m);
+      workspace.tailLog2.resize(m);
+      // log2 of (K / w') * operations per row * 2^-1022, with 2% for the
+      // roundings of these logarithms, K = max(1, ext/open).
+      const double gapFactor = ext > open ? std::log2(ext) - std::log2(open) : 0.0;
+      const double lowest = lowestPair < 1 ? std::log2(lowestPair) : 0.0;
+      const double perUnit =
+          gapFactor - lowest + std::log2(operations / static_cast<double>(m)) - 1022 + 0.03;
+      // A row whose two units give f_k*b_k >= 1 leaves M no fixed point: the
+      // reversed sweep stops there.
+      workspace.tailCaps.resize(m);
+      for (std::size_t r = 0; r < m; ++r)
+        workspace.tailCaps[r] =
+            static_cast<long long>(std::ceil(-2 * perUnit)) - workspace.rowUnits[m - 1 - r] - 1;
+      const SweepInput backward = {workspace.reversedRows.data(),
+                                   m,
+                                   rows,
+                                   workspace.reversedColumns.data(),
+                                   n,
+                                   columns,
+                                   workspace.tailUnits.data(),
+                                   workspace.tailLog2.data(),
+                                   workspace.tailCaps.data()};
+      const SweepResult reversed =
+          FlaggedSweep(backward, pairWeights.data(), open, ext, workspace.striped, clean, underflowed);
+      if (!reversed.valid || !clean) return false;
+      const double log2Z = sweep.lnZ / 0.69314718055994530942;
+      const double delta = 1.01 * fastDrift;
+      if (!(delta < 1e-3)) return false;
+      const double spread = -std::log2(1 - delta) + 0.01;  // 1/(1 - delta), and the roundings here
+      // f_k, b_k: log2 of the flushed values of row k in either sweep (the
+      // larger unit of the row and the one above), times K/w'.
+      std::vector<double>& f = workspace.bound[0];
+      std::vector<double>& b = workspace.bound[1];
+      std::vector<double>& heads = workspace.bound[2];  // H_q >= Z of the rows up to q
+      std::vector<double>& tails = workspace.bound[3];  // T_k >= Z of the rows from k on
+      for (std::vector<double>* v : {&f, &b, &heads, &tails}) v->resize(m);
+      for (std::size_t k = 0; k < m; ++k) {
+        const long long up = k > 0 ? workspace.rowUnits[k - 1] : 0;
+        f[k] = perUnit + static_cast<double>(std::max(up, workspace.rowUnits[k]));
+        const std::size_t r = m - 1 - k;  // the reversed sweep's row
+        const long long before = r > 0 ? workspace.tailUnits[r - 1] : 0;
+        b[k] = perUnit + static_cast<double>(std::max(before, workspace.tailUnits[r]));
+      }
+      // T_k = (zt_k + sum_{q>=k} b_q H_q)/(1-delta) and
+      // H_q = (zh_q + sum_{k<=q} f_k T_k)/(1-delta), as log2.
+      const auto updateTails = [&](const std::vector<double>& from, std::vector<double>& to) {
+        double suffix = -HUGE_VAL;
+        for (std::size_t r = 0; r < m; ++r) {
+          const std::size_t k = m - 1 - r;
+          suffix = Log2Sum(suffix, b[k] + from[k]);
+          to[k] = Log2Sum(workspace.tailLog2[r], suffix) + spread;
+        }
+      };
+      const auto updateHeads = [&](const std::vector<double>& from, std::vector<double>& to) {
+        double prefix = -HUGE_VAL;
+        for (std::size_t k = 0; k < m; ++k) {
+          prefix = Log2Sum(prefix, f[k] + from[k]);
+          to[k] = Log2Sum(workspace.rowLog2[k], prefix) + spread;
+        }
+      };
+      for (std::size_t k = 0; k < m; ++k) heads[k] = workspace.rowLog2[k] + 1;
+      for (int round = 0; round < 4; ++round) {
+        updateTails(heads, tails);
+        updateHeads(tails, heads);
+      }
+      // Doubled, the candidate must map into itself: then it bounds the true
+      // heads and tails (see above).
+      std::vector<double>& checkHeads = workspace.bound[4];
+      std::vector<double>& checkTails = workspace.bound[5];
+      checkHeads.resize(m);
+      checkTails.resize(m);
+      for (std::size_t k = 0; k < m; ++k) {
+        heads[k] += 1;
+        tails[k] += 1;
+      }
+      updateTails(heads, checkTails);
+      updateHeads(tails, checkHeads);
+      double log2F = -HUGE_VAL;  // the forward sweep's flushed values reach Z_f by at most F
+      for (std::size_t k = 0; k < m; ++k) {
+        if (!(checkTails[k] <= tails[k]) || !(checkHeads[k] <= heads[k])) return false;
+        log2F = Log2Sum(log2F, f[k] + tails[k]);
+      }
+      if (!(log2F < log2Z - 10)) return false;
+      flushDrift = 1.04 * std::exp2(log2F - log2Z);
+    }
+  }
+  if (!(fastDrift + flushDrift < 1e-4) || !(exactDrift < 1e-4)) return false;
   const double lnZ = sweep.lnZ;
   const double fast = temperature * lnZ;
   const double radius =
-      1.05 * (temperature * (1.01 * (fastDrift + exactDrift) + 16 * u * (std::fabs(lnZ) + 32)) +
+      1.05 * (temperature * (1.01 * (fastDrift + flushDrift + exactDrift) + 16 * u * (std::fabs(lnZ) + 32)) +
               4 * u * std::fabs(fast));
   const double low = fast - radius, high = fast + radius;
   if (!std::isfinite(low) || !std::isfinite(high) || !PrintsAlike(low, high)) return false;
@@ -446,7 +662,7 @@ double SwPartitionFunction(const Sequence& first, const Sequence& second, const 
   const PartitionGapWeights gaps =
       GapWeightsAt(weights.temperature, open, ext);  // throws as the exact kernel
   double value = 0;
-  if (CertifiedValue(first, second, weights, gaps, workspace.striped, value)) {
+  if (CertifiedValue(first, second, weights, gaps, workspace, value)) {
     if (stats) ++stats->certified;
     return value;
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,38 @@ TEST(CertifiedPartition, PrintsAsTheExactKernelOnRandomAndRealPairs) {
   EXPECT_GT(stats.certified, 3 * stats.exact);
 }
 
+// The whole range users scan, 0.1 to 100, on the globins and random pairs of
+// 50 to 300 residues: at low temperatures long gaps drive values below the
+// range of doubles, which the bound absorbs; the counts per temperature show
+// where the sweep answers.
+TEST(CertifiedPartition, PrintsAsTheExactKernelFromLowToHighTemperatures) {
+  DRand48 random(43);
+  SCOPED_TRACE("seed 43");
+  PartitionWorkspace workspace;
+  const Penalties scanPenalties[] = {{11, 1}, {4, 1}, {0, 1}, {20, 5}};
+  PartitionStats low;  // T <= 2, where every call here should certify
+  for (const double temperature : {0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0}) {
+    PartitionStats stats;
+    for (const char* name : {"blosum62", "pam250", "blosum45"}) {
+      const ScoreMatrix matrix = Matrix(name);
+      SCOPED_TRACE(name);
+      const BoltzmannWeight weights(matrix, temperature);
+      for (const Penalties gaps : scanPenalties) {
+        ExpectPrintsAsExact(Protein(myoglobin), Protein(betaGlobin), weights, gaps, workspace, stats);
+        const ProteinSequence first = RandomProtein(random, 50 + static_cast<int>(random.Next() * 251));
+        const ProteinSequence second = RandomProtein(random, 50 + static_cast<int>(random.Next() * 251));
+        ExpectPrintsAsExact(first, second, weights, gaps, workspace, stats);
+      }
+    }
+    std::printf("T=%g: certified %lld, exact kernel %lld\n", temperature, stats.certified, stats.exact);
+    if (temperature <= 2) {
+      low.certified += stats.certified;
+      low.exact += stats.exact;
+    }
+  }
+  EXPECT_GT(low.certified, 2 * low.exact);
+}
+
 // A temperature bisected onto the point where the printed value steps from
 // one six-digit string to the next: there the bound cannot tell the two apart
 // and the exact kernel must answer; just beside it, the sweep again.
@@ -104,7 +137,7 @@ TEST(CertifiedPartition, FallsBackAtARoundingBoundaryOfThePrintedDigits) {
   const auto exactAt = [&](double t) {
     return SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, t), 11, 1, workspace);
   };
-  for (double low : {1.0, 2.0, 7.0}) {
+  for (double low : {0.5, 1.0, 2.0, 7.0}) {
     double high = low * 1.001;
     ASSERT_NE(Printed(exactAt(low)), Printed(exactAt(high)));
     for (int step = 0; step < 60 && high - low > 1e-15 * low; ++step) {
@@ -218,6 +251,36 @@ TEST(CertifiedPartition, LongPairs) {
     ExpectPrintsAsExact(first, second, BoltzmannWeight(matrix, temperature), {11, 1}, workspace, stats);
   ExpectPrintsAsExact(first, second, BoltzmannWeight(matrix, 1.0), {2, 1}, workspace, stats);
   EXPECT_GT(stats.certified, 0);
+}
+
+// The two proteins of bench/data/long_pair.fasta (2554 x 3148), letters only.
+std::vector<ProteinSequence> LongPair() {
+  std::ifstream in(VELLICOR_SOURCE_DIR "/bench/data/long_pair.fasta");
+  std::vector<std::string> letters;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '>')
+      letters.emplace_back();
+    else if (!letters.empty())
+      letters.back() += line;
+  }
+  std::vector<ProteinSequence> pair(letters.size());
+  for (std::size_t k = 0; k < letters.size(); ++k) pair[k] = letters[k].c_str();
+  return pair;
+}
+
+// The long pair over the temperatures of a scan: the low ones flush long gaps
+// and, with the higher ones, carry units beyond 2^1000.
+TEST(CertifiedPartition, LongPairFromLowToHighTemperatures) {
+  const std::vector<ProteinSequence> pair = LongPair();
+  ASSERT_EQ(pair.size(), 2u);
+  const ScoreMatrix matrix = Matrix("blosum62");
+  PartitionWorkspace workspace;
+  PartitionStats stats;
+  for (const double temperature : {0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0})
+    ExpectPrintsAsExact(pair[0], pair[1], BoltzmannWeight(matrix, temperature), {11, 1}, workspace, stats);
+  std::printf("long pair: certified %lld, exact kernel %lld\n", stats.certified, stats.exact);
+  EXPECT_GE(stats.certified, 6);
 }
 #endif
 
