@@ -22,6 +22,10 @@ struct PartitionWorkspace {
   std::vector<double> rowLog2, tailLog2;
   std::vector<double> bound[6];
   std::vector<int> reversedRows, reversedColumns;
+  // For tests: run the portable build of SwPartitionFunction's sweep even
+  // where the processor runs the AVX2 one (the choice is otherwise made per
+  // call from the processor's features).
+  bool portableSweep = false;
 };
 
 // How many calls of SwPartitionFunction returned the fast value and how many

@@ -183,7 +183,8 @@ struct SweepResult {
 __attribute__((always_inline)) inline Lanes ShiftLanes(const Lanes& in) {
   const Quad zero = {0, 0, 0, 0};
 #if defined(__clang__)  // the same shuffles, in clang's spelling (the fuzz builds)
-  return {__builtin_shufflevector(in.low, zero, 4, 0, 1, 2), __builtin_shufflevector(in.low, in.high, 3, 4, 5, 6)};
+  return {__builtin_shufflevector(in.low, zero, 4, 0, 1, 2),
+          __builtin_shufflevector(in.low, in.high, 3, 4, 5, 6)};
 #else
   const QuadMask low = {4, 0, 1, 2}, high = {3, 4, 5, 6};
   return {__builtin_shuffle(in.low, zero, low), __builtin_shuffle(in.low, in.high, high)};
@@ -469,10 +470,10 @@ __attribute__((noinline, target("avx2"))) SweepResult SweepAvx2(const SweepInput
 // One sweep with the flags held: `clean` when no overflow, invalid operation
 // or division by zero was raised, `underflowed` when the underflow flag was.
 SweepResult FlaggedSweep(const SweepInput& input, const double* pairWeights, double open, double ext,
-                         std::vector<double>& buffer, bool& clean, bool& underflowed) {
+                         std::vector<double>& buffer, bool portable, bool& clean, bool& underflowed) {
   fenv_t saved;
   std::feholdexcept(&saved);
-  const SweepResult sweep = __builtin_cpu_supports("avx2")
+  const SweepResult sweep = !portable && __builtin_cpu_supports("avx2")
                                 ? SweepAvx2(input, pairWeights, open, ext, buffer)
                                 : SweepPortable(input, pairWeights, open, ext, buffer);
   clean = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) == 0;
@@ -523,8 +524,8 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
       first.codes.data(),       m,      rows, second.codes.data(), n, columns, workspace.rowUnits.data(),
       workspace.rowLog2.data(), nullptr};
   bool clean = false, underflowed = false;
-  const SweepResult sweep =
-      FlaggedSweep(forward, pairWeights.data(), open, ext, workspace.striped, clean, underflowed);
+  const SweepResult sweep = FlaggedSweep(forward, pairWeights.data(), open, ext, workspace.striped,
+                                         workspace.portableSweep, clean, underflowed);
   if (!sweep.valid || !clean) return false;
 
   const double u = unitRoundoff;
@@ -577,8 +578,8 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
                                    workspace.tailUnits.data(),
                                    workspace.tailLog2.data(),
                                    workspace.tailCaps.data()};
-      const SweepResult reversed =
-          FlaggedSweep(backward, pairWeights.data(), open, ext, workspace.striped, clean, underflowed);
+      const SweepResult reversed = FlaggedSweep(backward, pairWeights.data(), open, ext, workspace.striped,
+                                                workspace.portableSweep, clean, underflowed);
       if (!reversed.valid || !clean) return false;
       const double log2Z = sweep.lnZ / 0.69314718055994530942;
       const double delta = 1.01 * fastDrift;

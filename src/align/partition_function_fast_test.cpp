@@ -95,6 +95,31 @@ TEST(CertifiedPartition, PrintsAsTheExactKernelOnRandomAndRealPairs) {
   EXPECT_GT(stats.certified, 3 * stats.exact);
 }
 
+// The portable build of the sweep, forced where AVX2 runs: what a processor
+// without AVX2 computes, held to the exact kernel and to the AVX2 build.
+TEST(CertifiedPartition, PortableSweepPrintsAsTheExactKernel) {
+  DRand48 random(31);
+  SCOPED_TRACE("seed 31");
+  PartitionWorkspace portable, chosen;
+  portable.portableSweep = true;
+  PartitionStats portableStats, chosenStats;
+  const ScoreMatrix matrix = Matrix("blosum62");
+  for (const double temperature : temperatures) {
+    const BoltzmannWeight weights(matrix, temperature);
+    for (const Penalties gaps : penalties) {
+      for (int trial = 0; trial < 3; ++trial) {
+        const ProteinSequence first = RandomProtein(random, 1 + static_cast<int>(random.Next() * 120));
+        const ProteinSequence second = RandomProtein(random, 1 + static_cast<int>(random.Next() * 120));
+        ExpectPrintsAsExact(first, second, weights, gaps, portable, portableStats);
+        EXPECT_EQ(
+            Printed(SwPartitionFunction(first, second, weights, gaps.open, gaps.ext, portable)),
+            Printed(SwPartitionFunction(first, second, weights, gaps.open, gaps.ext, chosen, &chosenStats)));
+      }
+    }
+  }
+  EXPECT_GT(portableStats.certified, 3 * portableStats.exact);
+}
+
 // The whole range users scan, 0.1 to 100, on the globins and random pairs of
 // 50 to 300 residues: at low temperatures long gaps drive values below the
 // range of doubles, which the bound absorbs; the counts per temperature show
