@@ -242,7 +242,7 @@ int RunPairs(const Options& options, const RunModel& model, const std::vector<st
     }
     progress.Done();
   };
-  RunOrdered<PairOutcome>(slice.begin, slice.end, threads, 16 * std::size_t{threads}, compute, write,
+  RunOrdered<PairOutcome>(slice.begin, slice.end, threads, 64 * std::size_t{threads}, compute, write,
                           [&] { progress.Tick(); });
   CheckOutput(sink);
   return anyFailed ? 8 : 0;

@@ -7,38 +7,65 @@
 // atomic counter and each owns its workspace; an outcome waits in a window
 // of `window` slots until its turn, and a worker that runs a window ahead of
 // the writer waits, so memory does not grow with the number of positions.
-// Nothing takes a lock: the slots are handed over through atomics.
+//
+// The slots are handed over through atomics: no lock is taken while both
+// sides keep up. A side that must wait spins briefly, then sleeps on a
+// condition variable, and the other side takes the lock to wake it only when
+// it has said it sleeps (each side stores its own news before it reads the
+// other's flag, both sequentially consistent, so no wake-up is lost).
 //
 // compute(worker, position) -> Outcome runs on worker `worker` (0-based, one
 // per thread) and must not throw; write(position, Outcome&&) runs on the
 // calling thread and may throw: then the workers stop after their current
 // position and the exception leaves RunOrdered. tick() runs on the calling
-// thread between outcomes and while it waits (progress reports).
+// thread between outcomes and at least every 50 ms while it waits (progress
+// reports).
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
 namespace ordered_pool_detail {
-// Waits by yielding first, then by short sleeps: the waits are rare and
-// short next to a pair's computation.
-class Backoff {
+// Where one side of the pool sleeps until the other has news.
+class Bell {
  public:
-  void Wait() {
-    if (++rounds < 64) {
+  // Waits until `ready()` holds: a few spins, then sleeps, calling `tick`
+  // at least every 50 ms.
+  template <typename Ready, typename Tick>
+  void WaitUntil(Ready ready, Tick tick) {
+    for (int spin = 0; spin < 64; ++spin) {
+      if (ready()) return;
       std::this_thread::yield();
-    } else {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    std::unique_lock<std::mutex> lock(mutex);
+    sleepers.fetch_add(1);
+    while (!ready()) {
+      condition.wait_for(lock, std::chrono::milliseconds(50));
+      lock.unlock();
+      tick();
+      lock.lock();
+    }
+    sleepers.fetch_sub(1);
+  }
+
+  // After the news is stored: wakes the sleepers, if any.
+  void Ring() {
+    if (sleepers.load() == 0) return;
+    const std::lock_guard<std::mutex> lock(mutex);
+    condition.notify_all();
   }
 
  private:
-  unsigned rounds = 0;
+  std::mutex mutex;
+  std::condition_variable condition;
+  std::atomic<int> sleepers{0};
 };
 }  // namespace ordered_pool_detail
 
@@ -60,20 +87,19 @@ void RunOrdered(std::size_t begin, std::size_t end, unsigned threads, std::size_
   std::atomic<std::size_t> next{begin};
   std::atomic<std::size_t> written{begin};  // positions before this one are written
   std::atomic<bool> stop{false};
+  ordered_pool_detail::Bell writerBell;  // the writer waits here for its next outcome
+  ordered_pool_detail::Bell workerBell;  // workers wait here for room in the window
 
   const auto work = [&](unsigned worker) {
     for (;;) {
       const std::size_t position = next.fetch_add(1, std::memory_order_relaxed);
       if (position >= end) return;
-      ordered_pool_detail::Backoff backoff;
-      while (position >= written.load(std::memory_order_acquire) + window) {
-        if (stop.load(std::memory_order_relaxed)) return;
-        backoff.Wait();
-      }
-      if (stop.load(std::memory_order_relaxed)) return;
+      workerBell.WaitUntil([&] { return stop.load() || position < written.load() + window; }, [] {});
+      if (stop.load()) return;
       Slot& slot = slots[position % window];
       slot.outcome.emplace(compute(worker, position));
-      slot.filled.store(position + 1, std::memory_order_release);
+      slot.filled.store(position + 1);
+      writerBell.Ring();
     }
   };
   std::vector<std::thread> pool;
@@ -84,20 +110,18 @@ void RunOrdered(std::size_t begin, std::size_t end, unsigned threads, std::size_
   try {
     for (std::size_t position = begin; position < end; ++position) {
       Slot& slot = slots[position % window];
-      ordered_pool_detail::Backoff backoff;
-      while (slot.filled.load(std::memory_order_acquire) != position + 1) {
-        tick();
-        backoff.Wait();
-      }
+      writerBell.WaitUntil([&] { return slot.filled.load() == position + 1; }, tick);
       Outcome outcome = std::move(*slot.outcome);
       slot.outcome.reset();
-      written.store(position + 1, std::memory_order_release);
+      written.store(position + 1);
+      workerBell.Ring();
       write(position, std::move(outcome));
       tick();
     }
   } catch (...) {
     failure = std::current_exception();
-    stop.store(true, std::memory_order_relaxed);
+    stop.store(true);
+    workerBell.Ring();
   }
   for (std::thread& thread : pool) thread.join();
   if (failure) std::rethrow_exception(failure);
