@@ -5,12 +5,16 @@
 # k + 22, 141 to 153 letters each), one process per pair, the 20 times summed.
 # Not a test; run by hand from anywhere:
 #
-#   bench/peers.sh [--no-build] [--repeats N]
+#   bench/peers.sh [--no-build] [--repeats N] [--no-kernels]
 #
 # First builds the release preset (unless --no-build), then checks that every
 # peer's scores equal ours on every pair, then times all of them in one
 # interleaved run (each repeat runs every row once, in the same order) and
-# prints the medians as a Markdown table.
+# prints the medians as a Markdown table, with the time of an empty process
+# (`true`) measured in the same run, the floor under every whole-process
+# figure. Last (unless --no-kernels), the Smith-Waterman kernels alone, in
+# process, through the Google Benchmark binary parasail_peer: ours against
+# parasail's on the long pair and on 16 windows of 150 letters of it.
 #
 # Peers (Debian: libparasail-dev, emboss, fasta3; a missing one is left out):
 #   parasail_score  parasail's striped Smith-Waterman (8, then 16, then 32-bit
@@ -28,11 +32,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=1
 repeats=5
+kernels=1
 while [ $# -gt 0 ]; do
   case $1 in
     --no-build) build=0 ;;
     --repeats) repeats=$2; shift ;;
-    *) echo "usage: $0 [--no-build] [--repeats N]" >&2; exit 2 ;;
+    --no-kernels) kernels=0 ;;
+    *) echo "usage: $0 [--no-build] [--repeats N] [--no-kernels]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -88,6 +94,7 @@ run() {
       -outfile "$out" -auto ;;
     matcher) matcher -asequence "$a" -bsequence "$b" -datafile EBLOSUM62 -gapopen 12 -gapextend 1 \
       -alternatives "${task#k}" -outfile "$out" -auto ;;
+    true) /bin/true ;;
     ssearch) ssearch36 -q -p -s BL62 -f -11 -g -1 -z -1 -T 1 -d 0 -m 9 "$a" "$b" ;;
   esac
 }
@@ -112,7 +119,7 @@ scores() {
 # The rows of the table: "set task tool", in the order each repeat runs them.
 rows=()
 for set in long short; do
-  rows+=("$set score vellicor")
+  rows+=("$set start true" "$set score vellicor")
   for tool in parasail water ssearch; do uses $tool && rows+=("$set score $tool"); done
   rows+=("$set partition vellicor" "$set word vellicor")
   for k in 10 100 1000; do
@@ -125,7 +132,7 @@ echo "checking the peers' scores against ours"
 disagreements=0
 for row in "${rows[@]}"; do
   read -r set task tool <<< "$row"
-  [ "$tool" = vellicor ] && continue
+  [ "$tool" = vellicor ] || [ "$tool" = true ] && continue
   bad=0
   for k in $(seq "$(pairs "$set")"); do
     a=$work/$set/a$k.fa b=$work/$set/b$k.fa
@@ -189,11 +196,13 @@ awk -v longcells="$longcells" -v shortcells="$shortcells" -v shortpairs="$(pairs
     for (r = 1; r <= rows; r++) {
       split(order[r], f, " ")
       m[r] = median(elapsed[order[r]])
+      if (f[3] == "true") { start[f[1]] = m[r]; continue }
       group = f[1] " " f[2]
       if (!(group in best) || m[r] < best[group]) best[group] = m[r]
     }
     for (r = 1; r <= rows; r++) {
       split(order[r], f, " ")
+      if (f[3] == "true") continue
       tool = (f[3] " " f[2]) in command ? command[f[3] " " f[2]] : \
              f[3] == "vellicor" ? "vellicor -k " substr(f[2], 2) : "EMBOSS matcher"
       input = f[1] == "long" ? "long pair" : shortpairs " short pairs"
@@ -201,7 +210,37 @@ awk -v longcells="$longcells" -v shortcells="$shortcells" -v shortpairs="$(pairs
       printf "| %s | %s | %s | %.4f | %s | %.2f |\n", input, name[f[2]], tool, m[r], rate(cells / m[r]),
              m[r] / best[f[1] " " f[2]]
     }
+    printf "\nan empty process (true) in the same run: %.4f s for the long pair, %.4f s for the %d short pairs\n",
+           start["long"], start["short"], shortpairs
   }' "$times"
-echo
 echo "cells: long pair $longcells, short pairs $shortcells in all; medians of $repeats;" \
   "short pairs: one process per pair, the times summed"
+
+peer=$root/build/release/bench/parasail_peer
+if [ $kernels = 1 ] && [ -x "$peer" ]; then
+  kernelRepeats=$((repeats < 3 ? 3 : repeats))  # Google Benchmark gives medians from 2 on
+  echo
+  echo "Smith-Waterman kernels alone (parasail_peer, in process, medians of $kernelRepeats, interleaved at random;"
+  echo "\"profile reused\": parasail's striped profile built once outside the timed loop)"
+  echo
+  echo "| input | kernel | median time | cells/s | ratio to fastest |"
+  echo "|---|---|---|---|---|"
+  "$peer" --benchmark_filter='BM_SmithWaterman/[01]$|BM_Parasail(8|16)(Reused)?/[01]$' \
+    --benchmark_repetitions="$kernelRepeats" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_format=csv 2> /dev/null |
+    awk -F, '/_median"/ {
+      name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
+      split(name, part, "/"); input = part[2]
+      n++; kernel[n] = part[1]; which[n] = input; us[n] = $3; rate[n] = $NF
+      if (!(input in best) || $3 < best[input]) best[input] = $3
+    }
+    END {
+      label["BM_SmithWaterman"] = "vellicor SmithWaterman"
+      label["BM_Parasail8"] = "parasail striped 8-bit"; label["BM_Parasail8Reused"] = "parasail striped 8-bit, profile reused"
+      label["BM_Parasail16"] = "parasail striped 16-bit"; label["BM_Parasail16Reused"] = "parasail striped 16-bit, profile reused"
+      for (input = 0; input <= 1; input++)
+        for (k = 1; k <= n; k++) if (which[k] == input)
+          printf "| %s | %s | %.0f us | %.2f G | %.2f |\n", input == 0 ? "long pair" : "16 windows of 150",
+                 label[kernel[k]], us[k], rate[k] / 1e9, us[k] / best[input]
+    }' | sort -t'|' -k2,2 -k6,6n
+fi
