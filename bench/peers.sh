@@ -11,10 +11,11 @@
 # peer's scores equal ours on every pair, then times all of them in one
 # interleaved run (each repeat runs every row once, in the same order) and
 # prints the medians as a Markdown table, with the time of an empty process
-# (`true`) measured in the same run, the floor under every whole-process
-# figure. Last (unless --no-kernels), the Smith-Waterman kernels alone, in
-# process, through the Google Benchmark binary parasail_peer: ours against
-# parasail's on the long pair and on 16 windows of 150 letters of it.
+# (`true`) and of `vellicor --version` measured in the same run: the floors
+# under every whole-process figure. Last (unless --no-kernels), the
+# Smith-Waterman kernels alone, in process, through the Google Benchmark
+# binary parasail_peer: ours against parasail's on the long pair and on 16
+# windows of 150 letters of it.
 #
 # Peers (Debian: libparasail-dev, emboss, fasta3; a missing one is left out):
 #   parasail_score  parasail's striped Smith-Waterman (8, then 16, then 32-bit
@@ -85,6 +86,7 @@ run() {
   case $tool in
     vellicor)
       case $task in
+        start) "$vellicor" --version ;;
         score | partition) "$vellicor" -t 1 "$a" "$b" ;;
         word) "$vellicor" -t 1 --word 20 "$a" "$b" ;;
         k*) "$vellicor" -k "${task#k}" "$a" "$b" ;;
@@ -119,7 +121,7 @@ scores() {
 # The rows of the table: "set task tool", in the order each repeat runs them.
 rows=()
 for set in long short; do
-  rows+=("$set start true" "$set score vellicor")
+  rows+=("$set start true" "$set start vellicor" "$set score vellicor")
   for tool in parasail water ssearch; do uses $tool && rows+=("$set score $tool"); done
   rows+=("$set partition vellicor" "$set word vellicor")
   for k in 10 100 1000; do
@@ -132,7 +134,7 @@ echo "checking the peers' scores against ours"
 disagreements=0
 for row in "${rows[@]}"; do
   read -r set task tool <<< "$row"
-  [ "$tool" = vellicor ] || [ "$tool" = true ] && continue
+  [ "$tool" = vellicor ] || [ "$task" = start ] && continue
   bad=0
   for k in $(seq "$(pairs "$set")"); do
     a=$work/$set/a$k.fa b=$work/$set/b$k.fa
@@ -196,13 +198,13 @@ awk -v longcells="$longcells" -v shortcells="$shortcells" -v shortpairs="$(pairs
     for (r = 1; r <= rows; r++) {
       split(order[r], f, " ")
       m[r] = median(elapsed[order[r]])
-      if (f[3] == "true") { start[f[1]] = m[r]; continue }
+      if (f[2] == "start") { start[f[1] " " f[3]] = m[r]; continue }
       group = f[1] " " f[2]
       if (!(group in best) || m[r] < best[group]) best[group] = m[r]
     }
     for (r = 1; r <= rows; r++) {
       split(order[r], f, " ")
-      if (f[3] == "true") continue
+      if (f[2] == "start") continue
       tool = (f[3] " " f[2]) in command ? command[f[3] " " f[2]] : \
              f[3] == "vellicor" ? "vellicor -k " substr(f[2], 2) : "EMBOSS matcher"
       input = f[1] == "long" ? "long pair" : shortpairs " short pairs"
@@ -210,8 +212,9 @@ awk -v longcells="$longcells" -v shortcells="$shortcells" -v shortpairs="$(pairs
       printf "| %s | %s | %s | %.4f | %s | %.2f |\n", input, name[f[2]], tool, m[r], rate(cells / m[r]),
              m[r] / best[f[1] " " f[2]]
     }
-    printf "\nan empty process (true) in the same run: %.4f s for the long pair, %.4f s for the %d short pairs\n",
-           start["long"], start["short"], shortpairs
+    printf "\nstart-up in the same run, as many processes as pairs: an empty process (true) %.4f s for the long pair, " \
+           "%.4f s for the %d short pairs; vellicor --version %.4f s and %.4f s\n",
+           start["long true"], start["short true"], shortpairs, start["long vellicor"], start["short vellicor"]
   }' "$times"
 echo "cells: long pair $longcells, short pairs $shortcells in all; medians of $repeats;" \
   "short pairs: one process per pair, the times summed"
