@@ -61,9 +61,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   constexpr int open = 11, ext = 1;
-  parasail_result_t* result =
-      parasail_sw_striped_sat(sequences[0].c_str(), static_cast<int>(sequences[0].size()), sequences[1].c_str(),
-                              static_cast<int>(sequences[1].size()), open + ext, ext, &parasail_blosum62);
+  parasail_result_t* result = parasail_sw_striped_sat(
+      sequences[0].c_str(), static_cast<int>(sequences[0].size()), sequences[1].c_str(),
+      static_cast<int>(sequences[1].size()), open + ext, ext, &parasail_blosum62);
   if (parasail_result_is_saturated(result)) {
     std::fprintf(stderr, "%s: saturated\n", argv[0]);
     parasail_result_free(result);
