@@ -80,22 +80,22 @@ cells() {  # the set's cells: the sum over its pairs of length1 x length2
   echo $total
 }
 
-# One run of TOOL for TASK on files A B, its output on standard output.
+# One run of TOOL for COMPUTATION on files A B, its output on standard output.
 run() {
-  local task=$1 tool=$2 a=$3 b=$4 out=${5:-/dev/null}
+  local computation=$1 tool=$2 a=$3 b=$4 out=${5:-/dev/null}
   case $tool in
     vellicor)
-      case $task in
+      case $computation in
         start) "$vellicor" --version ;;
         score | partition) "$vellicor" -t 1 "$a" "$b" ;;
         word) "$vellicor" -t 1 --word 20 "$a" "$b" ;;
-        k*) "$vellicor" -k "${task#k}" "$a" "$b" ;;
+        k*) "$vellicor" -k "${computation#k}" "$a" "$b" ;;
       esac ;;
     parasail) "$parasail" "$a" "$b" ;;
     water) water -asequence "$a" -bsequence "$b" -datafile EBLOSUM62 -gapopen 12 -gapextend 1 \
       -outfile "$out" -auto ;;
     matcher) matcher -asequence "$a" -bsequence "$b" -datafile EBLOSUM62 -gapopen 12 -gapextend 1 \
-      -alternatives "${task#k}" -outfile "$out" -auto ;;
+      -alternatives "${computation#k}" -outfile "$out" -auto ;;
     true) /bin/true ;;
     ssearch) ssearch36 -q -p -s BL62 -f -11 -g -1 -z -1 -T 1 -d 0 -m 9 "$a" "$b" ;;
   esac
@@ -103,22 +103,22 @@ run() {
 
 # The scores a run gives, one a line: the optimal score, or the K best.
 scores() {
-  local task=$1 tool=$2 a=$3 b=$4
+  local computation=$1 tool=$2 a=$3 b=$4
   case $tool in
     vellicor)
-      case $task in
-        score) run "$task" "$tool" "$a" "$b" | awk 'NR == 2 { print $3 }' ;;
-        k*) run "$task" "$tool" "$a" "$b" | awk 'NR > 1 { print $2 - sum; sum = $2 }' ;;
+      case $computation in
+        score) run "$computation" "$tool" "$a" "$b" | awk 'NR == 2 { print $3 }' ;;
+        k*) run "$computation" "$tool" "$a" "$b" | awk 'NR > 1 { print $2 - sum; sum = $2 }' ;;
       esac ;;
-    parasail) run "$task" "$tool" "$a" "$b" ;;
+    parasail) run "$computation" "$tool" "$a" "$b" ;;
     water | matcher)
-      run "$task" "$tool" "$a" "$b" "$work/out.txt" > /dev/null 2>&1
+      run "$computation" "$tool" "$a" "$b" "$work/out.txt" > /dev/null 2>&1
       awk '/^# Score:/ { print $3 + 0 }' "$work/out.txt" ;;
-    ssearch) run "$task" "$tool" "$a" "$b" | awk '/^The best scores are/ { getline; print $(NF - 12) }' ;;
+    ssearch) run "$computation" "$tool" "$a" "$b" | awk '/^The best scores are/ { getline; print $(NF - 12) }' ;;
   esac
 }
 
-# The rows of the table: "set task tool", in the order each repeat runs them.
+# The rows of the table: "set computation tool", in the order each repeat runs them.
 rows=()
 for set in long short; do
   rows+=("$set start true" "$set start vellicor" "$set score vellicor")
@@ -133,21 +133,21 @@ done
 echo "checking the peers' scores against ours"
 disagreements=0
 for row in "${rows[@]}"; do
-  read -r set task tool <<< "$row"
-  [ "$tool" = vellicor ] || [ "$task" = start ] && continue
+  read -r set computation tool <<< "$row"
+  [ "$tool" = vellicor ] || [ "$computation" = start ] && continue
   bad=0
   for k in $(seq "$(pairs "$set")"); do
     a=$work/$set/a$k.fa b=$work/$set/b$k.fa
-    ours=$(scores "$task" vellicor "$a" "$b")
-    theirs=$(scores "$task" "$tool" "$a" "$b")
+    ours=$(scores "$computation" vellicor "$a" "$b")
+    theirs=$(scores "$computation" "$tool" "$a" "$b")
     if [ "$ours" != "$theirs" ]; then
       bad=1
-      echo "  $set pair $k, $task: $tool disagrees ($(echo $theirs | cut -c1-60)) with vellicor ($(echo $ours | cut -c1-60))"
+      echo "  $set pair $k, $computation: $tool disagrees ($(echo $theirs | cut -c1-60)) with vellicor ($(echo $ours | cut -c1-60))"
       echo "    files: $(sed -n 1p "$a") against $(sed -n 1p "$b")"
     fi
   done
   if [ $bad = 0 ]; then
-    echo "  $set $task $tool: scores agree"
+    echo "  $set $computation $tool: scores agree"
   else
     disagreements=$((disagreements + 1))
   fi
@@ -158,21 +158,21 @@ echo "timing: $repeats repeats of ${#rows[@]} rows, interleaved"
 times=$work/times
 for repeat in $(seq "$repeats"); do
   for row in "${rows[@]}"; do
-    read -r set task tool <<< "$row"
+    read -r set computation tool <<< "$row"
     count=$(pairs "$set")
     start=$EPOCHREALTIME
     for k in $(seq "$count"); do
-      run "$task" "$tool" "$work/$set/a$k.fa" "$work/$set/b$k.fa" > /dev/null 2>&1
+      run "$computation" "$tool" "$work/$set/a$k.fa" "$work/$set/b$k.fa" > /dev/null 2>&1
     done
     end=$EPOCHREALTIME
-    echo "$set $task $tool $start $end" >> "$times"
+    echo "$set $computation $tool $start $end" >> "$times"
   done
 done
 
 longcells=$(cells long)
 shortcells=$(cells short)
 echo
-echo "| input | task | tool | median s | cells/s | ratio to fastest |"
+echo "| input | computation | tool | median s | cells/s | ratio to fastest |"
 echo "|---|---|---|---|---|---|"
 awk -v longcells="$longcells" -v shortcells="$shortcells" -v shortpairs="$(pairs short)" '
   function median(list, t, n, i, j, x) {
