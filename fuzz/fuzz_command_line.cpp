@@ -34,14 +34,33 @@ constexpr std::size_t maxWords = 16;
 
 bool NamesAFile(const std::string& word) {
   return word == "-i" || word == "--input" || word.rfind("-i", 0) == 0 || word == "--query" ||
-         word == "--target" || word == "-o" || word == "--output" || word.rfind("-o", 0) == 0;
+         word == "--target" || word == "-o" || word == "--output" || word.rfind("-o", 0) == 0 ||
+         word == "--posterior" || word == "--posterior-summary" || word == "--plot";
+}
+
+// The work a run may ask for beyond the input's size: a value that would make
+// one run take many seconds (a million shuffles, ten thousand temperatures)
+// is cut to a few, so that each run stays within the fuzzer's timeout.
+std::string Tamed(const std::string& option, std::string value) {
+  if (option == "--shuffles" || option == "--threads") {
+    const long long given = std::strtoll(value.c_str(), nullptr, 10);
+    if (given > 8) value = "8";
+  }
+  if (option == "-t" || option == "--temperature") {
+    const std::size_t colon = value.rfind(':');
+    if (colon != std::string::npos && std::strtoll(value.c_str() + colon + 1, nullptr, 10) > 4)
+      value = value.substr(0, colon + 1) + "4";
+    if (std::count(value.begin(), value.end(), ',') > 4) value = value.substr(0, value.find(','));
+  }
+  return value;
 }
 
 // Options whose next word is their value, not a positional file.
 bool TakesValue(const std::string& word) {
   static const std::set<std::string> options{"-s",     "--scorematrix", "-t",     "--temperature", "-k",
                                              "--kbest", "--shuffle",    "--open", "--ext",         "--minw",
-                                             "-w",     "--word",        "--format", "--threads",   "--shard"};
+                                             "-w",     "--word",        "--format", "--threads",   "--shard",
+                                             "--posterior-min", "--shuffles", "--shuffle-window", "--database-size"};
   return options.count(word) != 0;
 }
 
@@ -176,6 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (IgnoresTheRest(word)) continue;
     // A positional word names a file (the fuzzer reads only standard input).
     const bool positional = !valueNext && word != "-" && (word.empty() || word[0] != '-');
+    if (valueNext) word = Tamed(words.back(), word);
     valueNext = TakesValue(word);
     if (positional) continue;
     words.push_back(word);
