@@ -14,21 +14,11 @@
 #include <vector>
 
 #include "align/word_align.h"
+#include "proteinmatrix/matrix_testing.h"
 #include "proteinmatrix/protein_matrix.h"
+#include "seqtools/sequence_testing.h"
 
 namespace {
-
-ProteinSequence Protein(const std::string& letters) {
-  ProteinSequence sequence;
-  sequence = letters.c_str();
-  return sequence;
-}
-
-ScoreMatrix Blosum62() {
-  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
-  if (!GetProteinMatrix("blosum62", matrix)) ADD_FAILURE() << "no blosum62";
-  return matrix;
-}
 
 // Every entry drawn from {low, ..., high}·scale: with 0 in the range, words
 // of several lengths and cells tie.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "proteinmatrix/matrix_testing.h"
 #include "proteinmatrix/protein_matrix.h"
 #include "seqtools/drand48.h"
 
@@ -47,12 +48,6 @@ std::vector<ProteinSequence> ReadGlobins() {
         records.back().codes.push_back(proteinAlphabet.Code(letter));
   }
   return records;
-}
-
-ScoreMatrix Blosum62() {
-  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
-  EXPECT_TRUE(GetProteinMatrix("blosum62", matrix));
-  return matrix;
 }
 
 // The pairs whose posterior passes 1/2 at a low temperature: the optimal

@@ -14,42 +14,20 @@
 #include "align/local_alignment_oracle.h"
 #include "align/partition_function.h"
 #include "extended_range/xdouble_testing.h"
+#include "proteinmatrix/matrix_testing.h"
 #include "proteinmatrix/protein_matrix.h"
 #include "seqtools/drand48.h"
+#include "seqtools/sequence_testing.h"
 
 namespace {
 
 constexpr int letterCount = 4;  // random sequences draw from A R N D
-
-ProteinSequence Protein(std::vector<int> codes) {
-  ProteinSequence sequence;
-  sequence.codes = std::move(codes);
-  return sequence;
-}
-
-ProteinSequence Protein(const std::string& letters) {
-  ProteinSequence sequence;
-  for (const char letter : letters) sequence.codes.push_back(proteinAlphabet.Code(letter));
-  return sequence;
-}
-
-ProteinSequence RandomProtein(DRand48& random, int length, int letters) {
-  std::vector<int> codes(length);
-  for (int& code : codes) code = static_cast<int>(random.Next() * letters);
-  return Protein(codes);
-}
 
 // Scores in [-6, 6], not symmetric, so that a swap of rows and columns shows.
 ScoreMatrix RandomMatrix(DRand48& random) {
   ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
   for (int a = 0; a < proteinAlphabet.Size(); ++a)
     for (int b = 0; b < proteinAlphabet.Size(); ++b) matrix[a][b] = static_cast<int>(random.Next() * 13) - 6;
-  return matrix;
-}
-
-ScoreMatrix Blosum62() {
-  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
-  EXPECT_TRUE(GetProteinMatrix("blosum62", matrix));
   return matrix;
 }
 
@@ -227,8 +205,8 @@ std::string TooLargeMessage(const Sequence& first, const Sequence& second, const
 TEST(Posteriors, RefusesTablesOverTheLimitBeforeAllocating) {
   const ScoreMatrix matrix = Blosum62();
   const BoltzmannWeight weights(matrix, 1.0);
-  const ProteinSequence first = Protein(std::vector<int>(100000, 0));
-  const ProteinSequence second = Protein(std::vector<int>(300000, 0));
+  const ProteinSequence first = ProteinOfCodes(std::vector<int>(100000, 0));
+  const ProteinSequence second = ProteinOfCodes(std::vector<int>(300000, 0));
   EXPECT_EQ(
       TooLargeMessage(first, second, weights, posteriorMemoryLimitBytes),
       "vellicor: posteriors of 100000 x 300000 residues need 343366 MiB, more than the 1024 MiB allowed");
@@ -307,8 +285,8 @@ TEST(StreamedPosteriors, MemoryGrowsWithTheRootOfTheRows) {
   EXPECT_EQ(StreamedPosteriorBytes(std::size_t{1} << 62, std::size_t{1} << 62), UINT64_MAX);
   const ScoreMatrix matrix = Blosum62();
   const BoltzmannWeight weights(matrix, 1.0);
-  const ProteinSequence first = Protein(std::vector<int>(100000, 0));
-  const ProteinSequence second = Protein(std::vector<int>(300000, 0));
+  const ProteinSequence first = ProteinOfCodes(std::vector<int>(100000, 0));
+  const ProteinSequence second = ProteinOfCodes(std::vector<int>(300000, 0));
   std::string message = "no error";
   try {
     StreamPosteriors(first, second, weights, 11, 1, [](std::size_t, const double*) {});
