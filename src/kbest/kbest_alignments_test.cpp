@@ -453,20 +453,28 @@ TEST(KBestUsedPairs, MarkedPairsAreTakenRowByRow) {
   EXPECT_TRUE(used.IsFree(2, 3));
 }
 
-// The traceback's own fixture: inputs over two sequences, the used pairs and
-// the script it writes.
-struct Traceback {
+// Inputs over two sequences and their used pairs, all free: what the
+// traceback's and the reverse passes' fixtures start from.
+struct PairInputs {
   ScoreMatrix matrix;
   ProteinSequence first, second;
   RunInputs inputs;
   UsedPairs used;
+
+  PairInputs(const char* matrixName, const char* a, const char* b, long open, long ext)
+      : matrix(CatalogueMatrix(matrixName)), first(Protein(a)), second(Protein(b)) {
+    inputs = Inputs(first, second, matrix, open, ext);
+    used.Reset(inputs.rows, inputs.cols, 0);
+  }
+};
+
+// The traceback's own fixture: the pair's inputs and the script it writes.
+struct Traceback : PairInputs {
   EditScript script;
   ConstrainedAlignment alignment;
 
   Traceback(const char* matrixName, const char* a, const char* b, long open, long ext)
-      : matrix(CatalogueMatrix(matrixName)), first(Protein(a)), second(Protein(b)) {
-    inputs = Inputs(first, second, matrix, open, ext);
-    used.Reset(inputs.rows, inputs.cols, 0);
+      : PairInputs(matrixName, a, b, open, ext) {
     script.Reserve(inputs.rows, inputs.cols);
     alignment.Reserve(inputs.cols);
   }
@@ -635,18 +643,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CrossCase>& param) { return std::string(param.param.name); });
 
 // The reverse passes' fixture: inputs, the used pairs, a list and the sweep.
-struct Sweep {
-  ScoreMatrix matrix;
-  ProteinSequence first, second;
-  RunInputs inputs;
-  UsedPairs used;
+struct Sweep : PairInputs {
   CandidateList list;
   RegionSweep sweep;
 
   Sweep(const char* matrixName, const char* a, const char* b, long open, long ext)
-      : matrix(CatalogueMatrix(matrixName)), first(Protein(a)), second(Protein(b)) {
-    inputs = Inputs(first, second, matrix, open, ext);
-    used.Reset(inputs.rows, inputs.cols, 0);
+      : PairInputs(matrixName, a, b, open, ext) {
     list.Reset(2, 1000);
     sweep.Reset(inputs, false);
   }
