@@ -19,6 +19,7 @@
 #include "proteinmatrix/matrix_testing.h"
 #include "proteinmatrix/protein_matrix.h"
 #include "seqtools/drand48.h"
+#include "seqtools/sequence_testing.h"
 
 namespace {
 
@@ -34,21 +35,7 @@ class ReleaseFontCaches : public testing::Environment {
 };
 testing::Environment* const releaseFontCaches = testing::AddGlobalTestEnvironment(new ReleaseFontCaches);
 
-std::vector<ProteinSequence> ReadGlobins() {
-  std::ifstream file(VELLICOR_EXAMPLES "/globins.fa");
-  std::vector<ProteinSequence> records;
-  std::string line;
-  while (std::getline(file, line)) {
-    if (!line.empty() && line[0] == '>') {
-      records.emplace_back();
-      continue;
-    }
-    for (const char letter : line)
-      if (std::isalpha(static_cast<unsigned char>(letter)))
-        records.back().codes.push_back(proteinAlphabet.Code(letter));
-  }
-  return records;
-}
+std::vector<ProteinSequence> ReadGlobins() { return ReadProteins(VELLICOR_EXAMPLES "/globins.fa"); }
 
 // The pairs whose posterior passes 1/2 at a low temperature: the optimal
 // alignment, when it is unique.

@@ -102,21 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Models, PosteriorOracle,
                          });
 
 // The two globins of the examples, read with a few lines of FASTA parsing.
-std::vector<ProteinSequence> ReadGlobins() {
-  std::ifstream file(VELLICOR_EXAMPLES "/globins.fa");
-  std::vector<ProteinSequence> records;
-  std::string line;
-  while (std::getline(file, line)) {
-    if (!line.empty() && line[0] == '>') {
-      records.emplace_back();
-      continue;
-    }
-    for (const char letter : line)
-      if (std::isalpha(static_cast<unsigned char>(letter)))
-        records.back().codes.push_back(proteinAlphabet.Code(letter));
-  }
-  return records;
-}
+std::vector<ProteinSequence> ReadGlobins() { return ReadProteins(VELLICOR_EXAMPLES "/globins.fa"); }
 
 // A real pair: each letter is aligned at most once (row and column sums at
 // most 1), the sums agree with the expected pair count, and Z is the fast

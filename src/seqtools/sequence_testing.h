@@ -1,9 +1,12 @@
 #ifndef VELLICOR_SEQTOOLS_SEQUENCE_TESTING_H
 #define VELLICOR_SEQTOOLS_SEQUENCE_TESTING_H
 
-// Sequences for the tests: from letters, from codes, and drawn from a DRand48
-// (the tests seed it, so every run draws the same sequences).
+// Sequences for the tests: from letters, from codes, drawn from a DRand48
+// (the tests seed it, so every run draws the same sequences), and read from
+// a FASTA file.
 
+#include <cctype>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +34,25 @@ inline ProteinSequence RandomProtein(DRand48& random, int length, int letters = 
   std::vector<int> codes(static_cast<std::size_t>(length));
   for (int& code : codes) code = static_cast<int>(random.Next() * letters);
   return ProteinOfCodes(std::move(codes));
+}
+
+// The records of a FASTA file, read with a few lines of parsing: one per
+// header line, holding the letters of the lines below it (any other character
+// skipped). No file, no records.
+inline std::vector<ProteinSequence> ReadProteins(const std::string& path) {
+  std::ifstream file(path);
+  std::vector<ProteinSequence> records;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line[0] == '>') {
+      records.emplace_back();
+      continue;
+    }
+    for (const char letter : line)
+      if (std::isalpha(static_cast<unsigned char>(letter)))
+        records.back().codes.push_back(proteinAlphabet.Code(letter));
+  }
+  return records;
 }
 
 #endif
