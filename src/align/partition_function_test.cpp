@@ -12,6 +12,7 @@
 
 #include "align/local_alignment_oracle.h"
 #include "extended_range/xdouble_testing.h"
+#include "proteinmatrix/matrix_testing.h"
 #include "proteinmatrix/protein_matrix.h"
 #include "seqtools/drand48.h"
 #include "seqtools/sequence_testing.h"
@@ -21,13 +22,6 @@ namespace {
 constexpr int letterCount = 4;  // sequences draw from the first codes: A R N D
 
 // Scores in [-6, 6], not symmetric, so that a swap of rows and columns shows.
-ScoreMatrix RandomMatrix(DRand48& random) {
-  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
-  for (int a = 0; a < proteinAlphabet.Size(); ++a)
-    for (int b = 0; b < proteinAlphabet.Size(); ++b) matrix[a][b] = static_cast<int>(random.Next() * 13) - 6;
-  return matrix;
-}
-
 ScoreMatrix UniformMatrix(int score) {
   ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
   for (auto& row : matrix.rows) std::fill(row.values.begin(), row.values.end(), score);

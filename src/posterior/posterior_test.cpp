@@ -24,13 +24,6 @@ namespace {
 constexpr int letterCount = 4;  // random sequences draw from A R N D
 
 // Scores in [-6, 6], not symmetric, so that a swap of rows and columns shows.
-ScoreMatrix RandomMatrix(DRand48& random) {
-  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
-  for (int a = 0; a < proteinAlphabet.Size(); ++a)
-    for (int b = 0; b < proteinAlphabet.Size(); ++b) matrix[a][b] = static_cast<int>(random.Next() * 13) - 6;
-  return matrix;
-}
-
 std::uint64_t Bits(double d) {
   std::uint64_t bits;
   std::memcpy(&bits, &d, sizeof bits);
