@@ -4,15 +4,19 @@
 // The inputs every benchmark shares, loaded once before the timed loops: the
 // long pair of data/long_pair.fasta (7LESS_DROME, 2554 letters, against
 // HD_TAKRU, 3148) and BLOSUM62. A missing file ends the benchmark at once.
-// And the figure they all report, cells per second.
+// And the figure they all report, cells per second; random proteins of a
+// fixed seed; the main of the benchmarks that register their own.
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
 #include "proteinmatrix/protein_matrix.h"
+#include "seqtools/drand48.h"
 #include "seqtools/sequence.h"
 
 struct LongPair {
@@ -37,6 +41,24 @@ inline const LongPair& LongProteinPair() {
     return loaded;
   }();
   return pair;
+}
+
+// Letters drawn uniformly from the 20 amino acids, fixed seed.
+inline ProteinSequence RandomProtein(std::size_t length, std::uint32_t seed) {
+  DRand48 random(seed);
+  ProteinSequence sequence;
+  sequence.codes.resize(length);
+  for (int& code : sequence.codes) code = static_cast<int>(random.Next() * 20);
+  return sequence;
+}
+
+// What BENCHMARK_MAIN does, for a main that registers benchmarks first.
+inline int RunBenchmarks(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 inline const ScoreMatrix& Blosum62() {

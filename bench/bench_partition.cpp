@@ -18,18 +18,8 @@
 
 #include "align/partition_function.h"
 #include "bench_inputs.h"
-#include "seqtools/drand48.h"
 
 namespace {
-
-// Letters drawn uniformly from the 20 amino acids, fixed seed.
-ProteinSequence RandomProtein(std::size_t length, std::uint32_t seed) {
-  DRand48 random(seed);
-  ProteinSequence sequence;
-  sequence.codes.resize(length);
-  for (int& code : sequence.codes) code = static_cast<int>(random.Next() * 20);
-  return sequence;
-}
 
 // The same sweep in doubles: what the kernel would cost without the extended range.
 double DoublePartition(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, double t,

@@ -15,17 +15,8 @@
 #include "align/smith_waterman.h"
 #include "align/word_align.h"
 #include "bench_inputs.h"
-#include "seqtools/drand48.h"
 
 namespace {
-
-ProteinSequence RandomProtein(std::size_t length, std::uint32_t seed) {
-  DRand48 random(seed);
-  ProteinSequence sequence;
-  sequence.codes.resize(length);
-  for (int& code : sequence.codes) code = static_cast<int>(random.Next() * 20);
-  return sequence;
-}
 
 struct Pair {
   const Sequence& first;

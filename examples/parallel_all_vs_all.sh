@@ -36,6 +36,9 @@ jobs=${JOBS:-$shards}
 threads=${THREADS:-1}
 merge=$(dirname "$0")/merge_shards.sh
 
+# The output file's extension from --format, read as slurm_all_vs_all.sh
+# reads it (a copy: Slurm runs that script from its spool directory, where no
+# shared file sits beside it).
 format=tsv
 previous=
 for argument in "$@"; do

@@ -59,6 +59,9 @@ if [ $((SLURM_ARRAY_TASK_MAX - SLURM_ARRAY_TASK_MIN + 1)) -ne "$count" ]; then
   exit 2
 fi
 
+# The output file's extension from --format, read as parallel_all_vs_all.sh
+# reads it (a copy: Slurm runs this script from its spool directory, where no
+# shared file sits beside it).
 format=tsv
 previous=
 for argument in "$@"; do

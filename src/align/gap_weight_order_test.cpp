@@ -8,14 +8,9 @@
 #include "align/partition_function.h"
 #include "proteinmatrix/protein_matrix.h"
 #include "seqtools/boltzmann_weight.h"
+#include "seqtools/sequence_testing.h"
 
 namespace {
-
-ProteinSequence Protein(const char* letters) {
-  ProteinSequence sequence;
-  sequence = letters;
-  return sequence;
-}
 
 TEST(GapWeightOrder, ReciprocalOfTemperatureFirst) {
   ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);

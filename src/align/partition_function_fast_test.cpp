@@ -13,8 +13,10 @@
 
 #include "align/partition_function.h"
 #include "extended_range/xdouble_testing.h"
+#include "proteinmatrix/matrix_testing.h"
 #include "proteinmatrix/protein_matrix.h"
 #include "seqtools/drand48.h"
+#include "seqtools/sequence_testing.h"
 
 namespace {
 
@@ -22,25 +24,6 @@ std::string Printed(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%g", value);
   return text;
-}
-
-ScoreMatrix Matrix(const char* name) {
-  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
-  if (!GetProteinMatrix(name, matrix)) ADD_FAILURE() << "no matrix " << name;
-  return matrix;
-}
-
-ProteinSequence RandomProtein(DRand48& random, int length) {
-  ProteinSequence sequence;
-  sequence.codes.resize(static_cast<std::size_t>(length));
-  for (int& code : sequence.codes) code = static_cast<int>(random.Next() * 20);
-  return sequence;
-}
-
-ProteinSequence Protein(const char* letters) {
-  ProteinSequence sequence;
-  sequence = letters;
-  return sequence;
 }
 
 // Horse myoglobin and rabbit beta-globin, and a stretch of each reversed.
@@ -76,7 +59,7 @@ TEST(CertifiedPartition, PrintsAsTheExactKernelOnRandomAndRealPairs) {
   PartitionWorkspace workspace;
   PartitionStats stats;
   for (const char* name : {"blosum62", "pam250", "blosum45"}) {
-    const ScoreMatrix matrix = Matrix(name);
+    const ScoreMatrix matrix = CatalogueMatrix(name);
     SCOPED_TRACE(name);
     for (const double temperature : temperatures) {
       const BoltzmannWeight weights(matrix, temperature);
@@ -103,7 +86,7 @@ TEST(CertifiedPartition, PortableSweepPrintsAsTheExactKernel) {
   PartitionWorkspace portable, chosen;
   portable.portableSweep = true;
   PartitionStats portableStats, chosenStats;
-  const ScoreMatrix matrix = Matrix("blosum62");
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
   for (const double temperature : temperatures) {
     const BoltzmannWeight weights(matrix, temperature);
     for (const Penalties gaps : penalties) {
@@ -133,7 +116,7 @@ TEST(CertifiedPartition, PrintsAsTheExactKernelFromLowToHighTemperatures) {
   for (const double temperature : {0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0}) {
     PartitionStats stats;
     for (const char* name : {"blosum62", "pam250", "blosum45"}) {
-      const ScoreMatrix matrix = Matrix(name);
+      const ScoreMatrix matrix = CatalogueMatrix(name);
       SCOPED_TRACE(name);
       const BoltzmannWeight weights(matrix, temperature);
       for (const Penalties gaps : scanPenalties) {
@@ -156,7 +139,7 @@ TEST(CertifiedPartition, PrintsAsTheExactKernelFromLowToHighTemperatures) {
 // one six-digit string to the next: there the bound cannot tell the two apart
 // and the exact kernel must answer; just beside it, the sweep again.
 TEST(CertifiedPartition, FallsBackAtARoundingBoundaryOfThePrintedDigits) {
-  const ScoreMatrix matrix = Matrix("blosum62");
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
   const ProteinSequence first = Protein(myoglobin), second = Protein(betaGlobin);
   PartitionWorkspace workspace;
   const auto exactAt = [&](double t) {
@@ -191,7 +174,7 @@ TEST(CertifiedPartition, FallsBackAtARoundingBoundaryOfThePrintedDigits) {
 // the limits of int, a gap extension that pays.
 TEST(CertifiedPartition, UnusualInputsTakeTheExactKernel) {
   DRand48 random(31);
-  const ScoreMatrix matrix = Matrix("pam250");
+  const ScoreMatrix matrix = CatalogueMatrix("pam250");
   const ProteinSequence first = RandomProtein(random, 40), second = RandomProtein(random, 33);
   struct Case {
     double temperature;
@@ -213,7 +196,7 @@ TEST(CertifiedPartition, UnusualInputsTakeTheExactKernel) {
 }
 
 TEST(CertifiedPartition, EmptySequencesGiveZero) {
-  const BoltzmannWeight weights(Matrix("blosum62"), 1.0);
+  const BoltzmannWeight weights(CatalogueMatrix("blosum62"), 1.0);
   const ProteinSequence empty, some = Protein("ARND");
   PartitionWorkspace workspace;
   EXPECT_EQ(SwPartitionFunction(empty, some, weights, 11, 1, workspace), 0.0);
@@ -221,7 +204,7 @@ TEST(CertifiedPartition, EmptySequencesGiveZero) {
 }
 
 TEST(CertifiedPartition, RefusesSequencesOverAnotherAlphabet) {
-  const BoltzmannWeight weights(Matrix("blosum62"), 1.0);
+  const BoltzmannWeight weights(CatalogueMatrix("blosum62"), 1.0);
   Sequence dna(dnaAlphabet);
   dna.codes = {0, 1};
   EXPECT_THROW(SwPartitionFunction(dna, Protein("AR"), weights, 11, 1), Alphabet::MatchError);
@@ -252,7 +235,7 @@ TEST(CertifiedPartition, RangeErrorsAsTheExactKernel) {
 // Lengths around multiples of the eight lanes, one letter up.
 TEST(CertifiedPartition, EveryLengthAroundTheLaneCount) {
   DRand48 random(37);
-  const BoltzmannWeight weights(Matrix("blosum62"), 1.0);
+  const BoltzmannWeight weights(CatalogueMatrix("blosum62"), 1.0);
   PartitionWorkspace workspace;
   PartitionStats stats;
   for (int n = 1; n <= 35; ++n) {
@@ -268,7 +251,7 @@ TEST(CertifiedPartition, EveryLengthAroundTheLaneCount) {
 // matter: too slow for the sanitizer build.
 TEST(CertifiedPartition, LongPairs) {
   DRand48 random(41);
-  const ScoreMatrix matrix = Matrix("blosum62");
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
   PartitionWorkspace workspace;
   PartitionStats stats;
   const ProteinSequence first = RandomProtein(random, 1500), second = RandomProtein(random, 1800);
@@ -299,7 +282,7 @@ std::vector<ProteinSequence> LongPair() {
 TEST(CertifiedPartition, LongPairFromLowToHighTemperatures) {
   const std::vector<ProteinSequence> pair = LongPair();
   ASSERT_EQ(pair.size(), 2u);
-  const ScoreMatrix matrix = Matrix("blosum62");
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
   PartitionWorkspace workspace;
   PartitionStats stats;
   for (const double temperature : {0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0})

@@ -12,33 +12,16 @@
 
 #include "align/local_alignment_oracle.h"
 #include "extended_range/xdouble_testing.h"
+#include "proteinmatrix/matrix_testing.h"
 #include "proteinmatrix/protein_matrix.h"
 #include "seqtools/drand48.h"
+#include "seqtools/sequence_testing.h"
 
 namespace {
 
 constexpr int letterCount = 4;  // sequences draw from the first codes: A R N D
 
-ProteinSequence Protein(std::vector<int> codes) {
-  ProteinSequence sequence;
-  sequence.codes = std::move(codes);
-  return sequence;
-}
-
-ProteinSequence RandomProtein(DRand48& random, int length, int letters) {
-  std::vector<int> codes(length);
-  for (int& code : codes) code = static_cast<int>(random.Next() * letters);
-  return Protein(codes);
-}
-
 // Scores in [-6, 6], not symmetric, so that a swap of rows and columns shows.
-ScoreMatrix RandomMatrix(DRand48& random) {
-  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
-  for (int a = 0; a < proteinAlphabet.Size(); ++a)
-    for (int b = 0; b < proteinAlphabet.Size(); ++b) matrix[a][b] = static_cast<int>(random.Next() * 13) - 6;
-  return matrix;
-}
-
 ScoreMatrix UniformMatrix(int score) {
   ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
   for (auto& row : matrix.rows) std::fill(row.values.begin(), row.values.end(), score);
@@ -140,7 +123,7 @@ TEST(PartitionFunction, ApproachesTheOptimalScoreAsTemperatureFalls) {
 
 TEST(PartitionFunction, HighTemperatureCountsAlignments) {
   const ScoreMatrix matrix = UniformMatrix(3);
-  const ProteinSequence first = Protein({0, 1, 2, 3}), second = Protein({3, 2, 1, 0, 1});
+  const ProteinSequence first = ProteinOfCodes({0, 1, 2, 3}), second = ProteinOfCodes({3, 2, 1, 0, 1});
   const double t = 1e7;
   const std::int64_t count = EnumerateLocalAlignments(first, second, matrix, 11, 1, t).count;
   const double result = SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, t), 11, 1);
@@ -179,8 +162,8 @@ class PartitionSmall : public testing::TestWithParam<Small> {};
 TEST_P(PartitionSmall, ClosedForm) {
   const Small& c = GetParam();
   const ScoreMatrix matrix = UniformMatrix(c.score);
-  const ProteinSequence first = Protein(std::vector<int>(c.length, 4));
-  const ProteinSequence second = Protein(std::vector<int>(c.length, 7));
+  const ProteinSequence first = ProteinOfCodes(std::vector<int>(c.length, 4));
+  const ProteinSequence second = ProteinOfCodes(std::vector<int>(c.length, 7));
   const long double x = std::exp(c.score / static_cast<long double>(c.temperature));
   const long double g = std::exp(-(c.open + c.ext) / static_cast<long double>(c.temperature));
   long double z = 0;
@@ -212,8 +195,9 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PartitionSmall,
 
 TEST(PartitionFunction, OneLetterAtZeroIsLog2) {
   const ScoreMatrix matrix = UniformMatrix(0);
-  EXPECT_DOUBLE_EQ(SwPartitionFunctionForward(Protein({0}), Protein({0}), BoltzmannWeight(matrix, 1), 11, 1),
-                   0.69314718055994531);
+  EXPECT_DOUBLE_EQ(
+      SwPartitionFunctionForward(ProteinOfCodes({0}), ProteinOfCodes({0}), BoltzmannWeight(matrix, 1), 11, 1),
+      0.69314718055994531);
 }
 
 TEST(PartitionFunction, SymmetricMatrixSwapsFreely) {
@@ -340,7 +324,7 @@ TEST(PartitionFunction, CellsCrossingTheMantissaRangeGiveTheReferenceBitForBit) 
 TEST(PartitionFunction, EmptySequencesLeaveOnlyTheEmptyAlignment) {
   const ScoreMatrix matrix = UniformMatrix(5);
   const BoltzmannWeight weights(matrix, 1.0);
-  const ProteinSequence empty, some = Protein({0, 1, 2});
+  const ProteinSequence empty, some = ProteinOfCodes({0, 1, 2});
   PartitionWorkspace workspace;
   EXPECT_EQ(SwPartitionFunctionForward(empty, some, weights, 11, 1, workspace), 0.0);
   EXPECT_EQ(SwPartitionFunctionForward(some, empty, weights, 11, 1, workspace), 0.0);
@@ -352,7 +336,7 @@ TEST(PartitionFunction, RefusesSequencesOverAnotherAlphabet) {
   const BoltzmannWeight weights(matrix, 1.0);
   Sequence dna(dnaAlphabet);
   dna.codes = {0, 1};
-  const ProteinSequence protein = Protein({0, 1});
+  const ProteinSequence protein = ProteinOfCodes({0, 1});
   EXPECT_THROW(SwPartitionFunctionForward(dna, protein, weights, 11, 1), Alphabet::MatchError);
   EXPECT_THROW(SwPartitionFunctionForward(protein, dna, weights, 11, 1), Alphabet::MatchError);
 }
@@ -360,7 +344,7 @@ TEST(PartitionFunction, RefusesSequencesOverAnotherAlphabet) {
 TEST(PartitionFunction, ExtremePenaltiesDoNotOverflowTheirSum) {
   const ScoreMatrix matrix = UniformMatrix(2);
   const BoltzmannWeight weights(matrix, 1e9);
-  const ProteinSequence first = Protein({0, 1, 2}), second = Protein({2, 1, 0});
+  const ProteinSequence first = ProteinOfCodes({0, 1, 2}), second = ProteinOfCodes({2, 1, 0});
   // (INT_MAX + INT_MAX) / 1e9 is about 4.3: representable, and no int wraps.
   const double result = SwPartitionFunctionForward(first, second, weights, 2147483647, 2147483647);
   EXPECT_GT(result, 0.0);
@@ -382,7 +366,7 @@ TEST(PartitionFunction, GapWeightUnderflowsAtTinyTemperature) {
   const BoltzmannWeight weights(matrix, 1e-11);  // zero scores: every pair weighs 1
   for (const Kernel kernel : {Kernel(FastKernel), Kernel(SwPartitionFunctionReference)})
     EXPECT_EQ(RangeErrorOf([&] {
-                kernel(Protein({0, 1}), Protein({1, 0}), weights, 11, 1);
+                kernel(ProteinOfCodes({0, 1}), ProteinOfCodes({1, 0}), weights, 11, 1);
               }),
               "xdouble: underflow");
 }
@@ -392,7 +376,8 @@ TEST(PartitionFunction, SumOverflowsAtTinyTemperature) {
   const BoltzmannWeight weights(matrix, 1e-8);  // each pair e^1e9; fifteen in a row leave the range
   for (const Kernel kernel : {Kernel(FastKernel), Kernel(SwPartitionFunctionReference)})
     EXPECT_EQ(RangeErrorOf([&] {
-                kernel(Protein(std::vector<int>(15, 0)), Protein(std::vector<int>(15, 0)), weights, 11, 1);
+                kernel(ProteinOfCodes(std::vector<int>(15, 0)), ProteinOfCodes(std::vector<int>(15, 0)),
+                       weights, 11, 1);
               }),
               "xdouble: overflow");
 }

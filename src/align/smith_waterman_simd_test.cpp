@@ -15,6 +15,7 @@
 
 #include "align/smith_waterman.h"
 #include "proteinmatrix/protein_matrix.h"
+#include "seqtools/sequence_testing.h"
 
 namespace {
 
@@ -50,12 +51,6 @@ void ExpectEveryKernelAgrees(const Sequence& first, const Sequence& second, cons
   for (const SmithWatermanTarget& target : SmithWatermanTargets())
     EXPECT_EQ(Run([&] { return SmithWatermanOnTarget(target, first, second, matrix, open, ext); }), expected)
         << target.name;
-}
-
-ProteinSequence Protein(const std::string& letters) {
-  ProteinSequence sequence;
-  sequence = letters.c_str();
-  return sequence;
 }
 
 ScoreMatrix Catalogue(const std::string& name) {

@@ -12,16 +12,11 @@
 
 #include "align/local_alignment_oracle.h"
 #include "proteinmatrix/protein_matrix.h"
+#include "seqtools/sequence_testing.h"
 
 namespace {
 
 using Cells = std::vector<std::vector<DynCell<int>>>;
-
-ProteinSequence Protein(const std::string& letters) {
-  ProteinSequence sequence;
-  sequence = letters.c_str();
-  return sequence;
-}
 
 ScoreMatrix Catalogue(const std::string& name) {
   ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);

@@ -14,34 +14,13 @@
 #include <vector>
 
 #include "align/word_align.h"
+#include "align/word_align_testing.h"
 #include "extended_range/xdouble_testing.h"
+#include "proteinmatrix/matrix_testing.h"
 #include "proteinmatrix/protein_matrix.h"
+#include "seqtools/sequence_testing.h"
 
 namespace {
-
-ProteinSequence Protein(const std::string& letters) {
-  ProteinSequence sequence;
-  sequence = letters.c_str();
-  return sequence;
-}
-
-ScoreMatrix Blosum62() {
-  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
-  if (!GetProteinMatrix("blosum62", matrix)) ADD_FAILURE() << "no blosum62";
-  return matrix;
-}
-
-// Every entry drawn from [low, high]: with 0 in the range, words of several
-// lengths tie.
-ScoreMatrix RandomMatrix(int low, int high, unsigned seed) {
-  std::mt19937 random(seed);
-  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
-  for (int a = 0; a < proteinAlphabet.Size(); ++a) {
-    for (int b = 0; b < proteinAlphabet.Size(); ++b)
-      matrix[a][b] = low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
-  }
-  return matrix;
-}
 
 ScoreMatrix ConstantMatrix(int score) {
   ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
@@ -51,48 +30,14 @@ ScoreMatrix ConstantMatrix(int score) {
   return matrix;
 }
 
-// Scores of -2^30, 0 and 2^30: sums beyond 32 bits along a diagonal, ties
-// between lengths.
-ScoreMatrix HugeMatrix(unsigned seed) {
-  std::mt19937 random(seed);
-  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
-  for (int a = 0; a < proteinAlphabet.Size(); ++a) {
-    for (int b = 0; b < proteinAlphabet.Size(); ++b)
-      matrix[a][b] = (static_cast<int>(random() % 3) - 1) * (1 << 30);
-  }
-  return matrix;
-}
-
-std::string RandomLetters(std::mt19937& random, std::size_t length, const std::string& letters) {
-  std::string text;
-  for (std::size_t t = 0; t < length; ++t) text += letters[random() % letters.size()];
-  return text;
-}
-
-struct NamedMatrix {
-  const char* name;
-  ScoreMatrix matrix;
-  std::string letters;  // drawn from: few letters give long equal runs
-};
-
 std::vector<NamedMatrix> Matrices() {
   return {{"blosum62", Blosum62(), "ACDEFGHIKLMNPQRSTVWY"},
-          {"zeros and ones", RandomMatrix(-1, 1, 3), "ARND"},
-          {"wide", RandomMatrix(-9, 6, 4), "ARNDCQ"},
+          {"zeros and ones", RandomMatrix(-1, 1, 1, 3), "ARND"},
+          {"wide", RandomMatrix(-9, 6, 1, 4), "ARNDCQ"},
           {"all zero", ConstantMatrix(0), "AR"},
-          {"huge", HugeMatrix(5), "ARN"}};
-}
-
-// What a stream prints for the call, or the line of the error it throws.
-template <typename Call>
-std::string Printed(Call call) {
-  try {
-    std::ostringstream out;
-    out << call();
-    return out.str();
-  } catch (const ExceptionBase& error) {
-    return "error: " + error.Message();
-  }
+          // Scores of -2^30, 0 and 2^30: sums beyond 32 bits along a
+          // diagonal, ties between lengths.
+          {"huge", RandomMatrix(-1, 1, 1 << 30, 5), "ARN"}};
 }
 
 }  // namespace

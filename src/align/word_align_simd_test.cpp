@@ -14,45 +14,12 @@
 #include <vector>
 
 #include "align/word_align.h"
+#include "align/word_align_testing.h"
+#include "proteinmatrix/matrix_testing.h"
 #include "proteinmatrix/protein_matrix.h"
+#include "seqtools/sequence_testing.h"
 
 namespace {
-
-ProteinSequence Protein(const std::string& letters) {
-  ProteinSequence sequence;
-  sequence = letters.c_str();
-  return sequence;
-}
-
-ScoreMatrix Blosum62() {
-  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
-  if (!GetProteinMatrix("blosum62", matrix)) ADD_FAILURE() << "no blosum62";
-  return matrix;
-}
-
-// Every entry drawn from {low, ..., high}·scale: with 0 in the range, words
-// of several lengths and cells tie.
-ScoreMatrix RandomMatrix(int low, int high, int scale, unsigned seed) {
-  std::mt19937 random(seed);
-  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
-  for (int a = 0; a < proteinAlphabet.Size(); ++a) {
-    for (int b = 0; b < proteinAlphabet.Size(); ++b)
-      matrix[a][b] = (low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1))) * scale;
-  }
-  return matrix;
-}
-
-std::string RandomLetters(std::mt19937& random, std::size_t length, const std::string& letters) {
-  std::string text;
-  for (std::size_t t = 0; t < length; ++t) text += letters[random() % letters.size()];
-  return text;
-}
-
-struct NamedMatrix {
-  const char* name;
-  ScoreMatrix matrix;
-  std::string letters;  // drawn from: few letters give long equal runs
-};
 
 // "large" brings the sums of long pairs near the 32-bit lanes' limit; "huge"
 // leaves it at once: the scalar kernel answers for the lanes.
@@ -63,18 +30,6 @@ std::vector<NamedMatrix> Matrices() {
           {"all zero", RandomMatrix(0, 0, 1, 5), "AR"},
           {"large", RandomMatrix(-2, 2, 1 << 16, 6), "ARN"},
           {"huge", RandomMatrix(-1, 1, 1 << 30, 7), "ARN"}};
-}
-
-// What a stream prints for the call, or the line of the error it throws.
-template <typename Call>
-std::string Printed(Call call) {
-  try {
-    std::ostringstream out;
-    out << call();
-    return out.str();
-  } catch (const ExceptionBase& error) {
-    return "error: " + error.Message();
-  }
 }
 
 // The same double, bit for bit, or the same error.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "extended_range/xdouble_testing.h"
+#include "seqtools/sequence_testing.h"
 
 namespace {
 // +4 for equal letters, -3 for different ones: ties and negative runs appear.
@@ -17,12 +18,6 @@ ScoreMatrix SmallMatrix() {
     for (int b = 0; b < proteinAlphabet.Size(); ++b) matrix[a][b] = a == b ? 4 : -3;
   }
   return matrix;
-}
-
-ProteinSequence Protein(const std::string& letters) {
-  ProteinSequence sequence;
-  sequence = letters.c_str();
-  return sequence;
 }
 
 // Enumerates every word (end cell, length) in the order i, j, length, as

@@ -6,21 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "proteinmatrix/matrix_testing.h"
 #include "proteinmatrix/protein_matrix.h"
+#include "seqtools/sequence_testing.h"
 
 namespace {
-
-ProteinSequence Protein(const std::string& letters) {
-  ProteinSequence sequence;
-  sequence = letters.c_str();
-  return sequence;
-}
-
-ScoreMatrix Blosum62() {
-  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
-  EXPECT_TRUE(GetProteinMatrix("blosum62", matrix));
-  return matrix;
-}
 
 // first  H E A G - W
 // second H - A S C W     (0-based: H0 E1 A2 G3 W4 / H0 A1 S2 C3 W4)

@@ -16,14 +16,9 @@
 #include "alignment/alignment_summary.h"
 #include "alignment/optimal_count_testing.h"
 #include "proteinmatrix/protein_matrix.h"
+#include "seqtools/sequence_testing.h"
 
 namespace {
-
-ProteinSequence Protein(const std::string& letters) {
-  ProteinSequence sequence;
-  sequence = letters.c_str();
-  return sequence;
-}
 
 ScoreMatrix Catalogue(const std::string& name) {
   ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);

@@ -13,26 +13,16 @@
 #include "kbest/region_sweep.h"
 #include "kbest/run_inputs.h"
 #include "kbest/used_pairs.h"
+#include "proteinmatrix/matrix_testing.h"
 #include "proteinmatrix/protein_matrix.h"
 #include "seqtools/drand48.h"
+#include "seqtools/sequence_testing.h"
 
 using namespace kbest_oracle;
 
 namespace {
 
 const std::string tooMany = "The number of alignments computed is too large";
-
-ScoreMatrix Matrix(const char* name) {
-  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
-  EXPECT_TRUE(GetProteinMatrix(name, matrix)) << name;
-  return matrix;
-}
-
-ProteinSequence Protein(const char* letters) {
-  ProteinSequence sequence;
-  sequence = letters;
-  return sequence;
-}
 
 // One engine run with `count` slots, each with its own record; slots start
 // at INT_MIN so that unwritten ones show.
@@ -125,7 +115,7 @@ TEST_P(KBestOracle, EveryAlignmentIsTheBestThatIsLeft) {
   for (int trial = 0; trial < c.trials; ++trial) {
     ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
     if (c.matrix) {
-      matrix = Matrix(c.matrix);
+      matrix = CatalogueMatrix(c.matrix);
     } else {  // small values: many equal scores
       for (int r = 0; r < letterCount; ++r)
         for (int col = 0; col < letterCount; ++col)
@@ -184,7 +174,7 @@ TEST(KBest, HemoglobinsMatchAnIndependentImplementation) {
   const ProteinSequence second = Protein(
       "VHLSDGEKNAISTAWGKVHAAEVGAEALGRLLVVYPWTQRFFDSFGDLSSASAVMGNAKVKAHGKKVIDSFSNGLKHLDN"
       "LKGTFASLSELHCDKLHVDPENFKLLGNMIVIVMAHHLGKDFTPEAQAAFQKVVAGVANALAHKYH");
-  const ScoreMatrix matrix = Matrix("blosum62");
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
   const KBestRun run = RunKBest(first, second, matrix, 11, 1, 20);
   const std::vector<long> expected{297, 20, 19, 19, 19, 19, 19, 19, 19, 18,
                                    17,  17, 17, 17, 17, 17, 17, 17, 16, 16};
@@ -200,7 +190,7 @@ TEST(KBest, HemoglobinsMatchAnIndependentImplementation) {
 // record and was lost, and the run ended early although the A-G alignment
 // was still free.
 TEST(KBest, StartPointOfferedAgainAfterTheListEmptiedIsKept) {
-  const ScoreMatrix matrix = Matrix("pam250");
+  const ScoreMatrix matrix = CatalogueMatrix("pam250");
   const ProteinSequence first = Protein("CAGG"), second = Protein("CG");
   const KBestRun three = RunKBest(first, second, matrix, 0, 2, 3);
   EXPECT_EQ(three.error, "");
@@ -212,7 +202,7 @@ TEST(KBest, StartPointOfferedAgainAfterTheListEmptiedIsKept) {
 }
 
 TEST(KBest, ZeroSlotsComputeAndWriteNothing) {
-  const ScoreMatrix matrix = Matrix("blosum62");
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
   const ProteinSequence empty, some = Protein("WW");
   KBestAlignments engine;
   EXPECT_NO_THROW(engine.KBest(empty, some, matrix, 11, 1));
@@ -232,7 +222,7 @@ TEST(KBest, ZeroSlotsComputeAndWriteNothing) {
 }
 
 TEST(KBest, EmptySequenceRunsOutAtOnce) {
-  const ScoreMatrix matrix = Matrix("blosum62");
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
   const ProteinSequence empty, some = Protein("WCW");
   const std::vector<std::pair<const Sequence*, const Sequence*>> pairs{
       {&empty, &some}, {&some, &empty}, {&empty, &empty}};
@@ -244,7 +234,7 @@ TEST(KBest, EmptySequenceRunsOutAtOnce) {
 }
 
 TEST(KBest, FewPairsFillTheFirstSlotsThenRunOut) {
-  const ScoreMatrix matrix = Matrix("blosum62");
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
   const ProteinSequence first = Protein("WAW"), second = Protein("WPW");
   const KBestRun run = RunKBest(first, second, matrix, 11, 1, 5);
   EXPECT_EQ(run.error, tooMany);
@@ -254,7 +244,7 @@ TEST(KBest, FewPairsFillTheFirstSlotsThenRunOut) {
 }
 
 TEST(KBest, ScoreBeyondIntIsRefusedNotWrapped) {
-  const ScoreMatrix matrix = Matrix("blosum62");
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
   // Every gap run is a reward of at least 2 * 2^31.
   const KBestRun run = RunKBest(Protein("WAW"), Protein("WW"), matrix, INT_MIN, INT_MIN, 2);
   EXPECT_EQ(run.error.rfind("Alignment score ", 0), 0u) << run.error;
@@ -263,7 +253,7 @@ TEST(KBest, ScoreBeyondIntIsRefusedNotWrapped) {
 }
 
 TEST(KBest, RecordListsColumnsFromTheEnd) {
-  const ScoreMatrix matrix = Matrix("blosum62");
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
   // W-W, then C against a gap, then W-W: 11 - 12 + 11 = 10 beats 11 only
   // when the gap is cheap; with open 0 it costs 1.
   const KBestRun run = RunKBest(Protein("AWCWA"), Protein("PWWP"), matrix, 0, 1, 1);
@@ -274,7 +264,7 @@ TEST(KBest, RecordListsColumnsFromTheEnd) {
 }
 
 TEST(KBest, RecordsAreReleasedAndTheObjectServesAgain) {
-  const ScoreMatrix matrix = Matrix("pam250");
+  const ScoreMatrix matrix = CatalogueMatrix("pam250");
   const ProteinSequence first = Protein("CAGGWCAWG"), second = Protein("CGWWAGC");
   KBestAlignments engine;
   const KBestRun once = RunKBest(engine, first, second, matrix, 3, 1, 4);
@@ -291,7 +281,7 @@ TEST(KBest, RecordsAreReleasedAndTheObjectServesAgain) {
 }
 
 TEST(KBest, SharedRecordHoldsTheLastAlignment) {
-  const ScoreMatrix matrix = Matrix("blosum62");
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
   const ProteinSequence first = Protein("WAW"), second = Protein("WPW");
   const KBestRun separate = RunKBest(first, second, matrix, 11, 1, 2);
   KBestAlignments engine;
@@ -463,20 +453,28 @@ TEST(KBestUsedPairs, MarkedPairsAreTakenRowByRow) {
   EXPECT_TRUE(used.IsFree(2, 3));
 }
 
-// The traceback's own fixture: inputs over two sequences, the used pairs and
-// the script it writes.
-struct Traceback {
+// Inputs over two sequences and their used pairs, all free: what the
+// traceback's and the reverse passes' fixtures start from.
+struct PairInputs {
   ScoreMatrix matrix;
   ProteinSequence first, second;
   RunInputs inputs;
   UsedPairs used;
+
+  PairInputs(const char* matrixName, const char* a, const char* b, long open, long ext)
+      : matrix(CatalogueMatrix(matrixName)), first(Protein(a)), second(Protein(b)) {
+    inputs = Inputs(first, second, matrix, open, ext);
+    used.Reset(inputs.rows, inputs.cols, 0);
+  }
+};
+
+// The traceback's own fixture: the pair's inputs and the script it writes.
+struct Traceback : PairInputs {
   EditScript script;
   ConstrainedAlignment alignment;
 
   Traceback(const char* matrixName, const char* a, const char* b, long open, long ext)
-      : matrix(Matrix(matrixName)), first(Protein(a)), second(Protein(b)) {
-    inputs = Inputs(first, second, matrix, open, ext);
-    used.Reset(inputs.rows, inputs.cols, 0);
+      : PairInputs(matrixName, a, b, open, ext) {
     script.Reserve(inputs.rows, inputs.cols);
     alignment.Reserve(inputs.cols);
   }
@@ -645,18 +643,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CrossCase>& param) { return std::string(param.param.name); });
 
 // The reverse passes' fixture: inputs, the used pairs, a list and the sweep.
-struct Sweep {
-  ScoreMatrix matrix;
-  ProteinSequence first, second;
-  RunInputs inputs;
-  UsedPairs used;
+struct Sweep : PairInputs {
   CandidateList list;
   RegionSweep sweep;
 
   Sweep(const char* matrixName, const char* a, const char* b, long open, long ext)
-      : matrix(Matrix(matrixName)), first(Protein(a)), second(Protein(b)) {
-    inputs = Inputs(first, second, matrix, open, ext);
-    used.Reset(inputs.rows, inputs.cols, 0);
+      : PairInputs(matrixName, a, b, open, ext) {
     list.Reset(2, 1000);
     sweep.Reset(inputs, false);
   }
@@ -754,7 +746,7 @@ void ExpectSameLists(const CandidateList& packed, const CandidateList& plain) {
 TEST_P(KBestKernels, PackedKernelGivesThePlainResults) {
   const KernelCase& c = GetParam();
   DRand48 random(c.seed);
-  const ScoreMatrix blosum = Matrix("blosum62");
+  const ScoreMatrix blosum = CatalogueMatrix("blosum62");
   for (int trial = 0; trial < c.trials; ++trial) {
     const char* letters = trial % 2 ? "ACW" : "ACDEFGHIKLMNPQRSTVWY";  // few letters: many ties
     const ProteinSequence first = RandomProtein(random, c.maxLength, letters);
@@ -823,7 +815,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the largest value together decide, so tiny sequences pack even the int
 // limits (the table above runs them) and long ones do not.
 TEST(KBestKernels, KeyTooSmallRunsThePlainKernel) {
-  const ScoreMatrix blosum = Matrix("blosum62");
+  const ScoreMatrix blosum = CatalogueMatrix("blosum62");
   const ProteinSequence first = Protein("WAWCW"), second = Protein("WCWW");
   struct Case {
     long rows, cols;

@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "proteinmatrix/matrix_testing.h"
 #include "proteinmatrix/protein_matrix.h"
 #include "seqtools/drand48.h"
+#include "seqtools/sequence_testing.h"
 
 namespace {
 
@@ -33,27 +35,7 @@ class ReleaseFontCaches : public testing::Environment {
 };
 testing::Environment* const releaseFontCaches = testing::AddGlobalTestEnvironment(new ReleaseFontCaches);
 
-std::vector<ProteinSequence> ReadGlobins() {
-  std::ifstream file(VELLICOR_EXAMPLES "/globins.fa");
-  std::vector<ProteinSequence> records;
-  std::string line;
-  while (std::getline(file, line)) {
-    if (!line.empty() && line[0] == '>') {
-      records.emplace_back();
-      continue;
-    }
-    for (const char letter : line)
-      if (std::isalpha(static_cast<unsigned char>(letter)))
-        records.back().codes.push_back(proteinAlphabet.Code(letter));
-  }
-  return records;
-}
-
-ScoreMatrix Blosum62() {
-  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
-  EXPECT_TRUE(GetProteinMatrix("blosum62", matrix));
-  return matrix;
-}
+std::vector<ProteinSequence> ReadGlobins() { return ReadProteins(VELLICOR_EXAMPLES "/globins.fa"); }
 
 // The pairs whose posterior passes 1/2 at a low temperature: the optimal
 // alignment, when it is unique.
@@ -188,43 +170,51 @@ std::string RenderedPng(const std::string& file, const std::string& extension) {
   return png + ".png";
 }
 
+// Checks that `file` starts as its format's files do and renders it; "" (and
+// `file` removed) when no renderer of the format is installed.
+std::string CheckedRendering(const std::string& file, const FormatCase& format) {
+  EXPECT_EQ(Head(file, std::string(format.magic).size()), format.magic);
+  const std::string png = RenderedPng(file, format.extension);
+  if (png.empty()) std::remove(file.c_str());
+  return png;
+}
+
+// The rendered picture, checked to have the plot's size.
+Picture CheckedPicture(const std::string& png) {
+  const Picture picture = ReadPng(png);
+  EXPECT_EQ(picture.width, plotWidth);
+  EXPECT_EQ(picture.height, plotHeight);
+  return picture;
+}
+
+void RemovePlot(const std::string& file, const std::string& png) {
+  std::remove(file.c_str());
+  if (png != file) std::remove(png.c_str());
+}
+
 TEST_P(EveryFormat, PosteriorsRender) {
   const FormatCase& format = GetParam();
   const std::string file = Scratch(std::string("posteriors") + format.extension);
   PlotPosteriors(file, *table, "MYG_HORSE", "HBB_RABIT", *path);
-  EXPECT_EQ(Head(file, std::string(format.magic).size()), format.magic);
-  const std::string png = RenderedPng(file, format.extension);
-  if (png.empty()) {
-    std::remove(file.c_str());
-    GTEST_SKIP() << "no renderer for " << format.extension << " installed";
-  }
-  const Picture picture = ReadPng(png);
-  EXPECT_EQ(picture.width, plotWidth);
-  EXPECT_EQ(picture.height, plotHeight);
+  const std::string png = CheckedRendering(file, format);
+  if (png.empty()) GTEST_SKIP() << "no renderer for " << format.extension << " installed";
+  const Picture picture = CheckedPicture(png);
   if (!picture.pixels.empty()) {
     EXPECT_GT(MapColours(picture, PosteriorMapFrameOf(table->rows, table->columns)).size(), 20u);
   }
-  std::remove(file.c_str());
-  if (png != file) std::remove(png.c_str());
+  RemovePlot(file, png);
 }
 
 TEST_P(EveryFormat, TemperatureScanRenders) {
   const FormatCase& format = GetParam();
   const std::string file = Scratch(std::string("scan") + format.extension);
   PlotTemperatureScan(file, {0.1, 0.3, 1, 3, 10}, {37.0, 37.2, 40.5, 55.1, 120.3}, 37, "MYG_HORSE HBB_RABIT");
-  EXPECT_EQ(Head(file, std::string(format.magic).size()), format.magic);
-  const std::string png = RenderedPng(file, format.extension);
-  if (png.empty()) {
-    std::remove(file.c_str());
-    GTEST_SKIP() << "no renderer for " << format.extension << " installed";
-  }
-  const Picture picture = ReadPng(png);
-  EXPECT_EQ(picture.width, plotWidth);
-  EXPECT_EQ(picture.height, plotHeight);
+  const std::string png = CheckedRendering(file, format);
+  if (png.empty()) GTEST_SKIP() << "no renderer for " << format.extension << " installed";
+  const Picture picture = CheckedPicture(png);
   std::set<std::uint32_t> colours(picture.pixels.begin(), picture.pixels.end());
   EXPECT_GT(colours.size(), 2u);
-  std::remove(file.c_str());
-  if (png != file) std::remove(png.c_str());
+  RemovePlot(file, png);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat,

@@ -252,16 +252,29 @@ std::uint64_t StreamedPosteriorBytes(std::size_t rows, std::size_t columns) {
   return columnBytes + m * sizeof(double);
 }
 
-PosteriorTable ComputePosteriors(const Sequence& first, const Sequence& second,
-                                 const BoltzmannWeight& weights, int open, int ext,
-                                 std::uint64_t limitBytes) {
+namespace {
+// What both entry points begin with: the axes checked, the table's bytes (by
+// the entry point's own rule, `bytesOf`) refused beyond the limit before any
+// allocation, the summary started.
+PosteriorTable StartTable(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                          std::uint64_t (*bytesOf)(std::size_t, std::size_t), std::uint64_t limitBytes) {
   weights.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
   const std::size_t m = first.Length();
   const std::size_t n = second.Length();
-  const std::uint64_t bytes = PosteriorBytes(m, n);
+  const std::uint64_t bytes = bytesOf(m, n);
   if (bytes > limitBytes) throw PosteriorTooLarge(m, n, bytes, limitBytes);
   PosteriorTable table;
   StartSummary(table, m, n, weights.temperature);
+  return table;
+}
+}  // namespace
+
+PosteriorTable ComputePosteriors(const Sequence& first, const Sequence& second,
+                                 const BoltzmannWeight& weights, int open, int ext,
+                                 std::uint64_t limitBytes) {
+  PosteriorTable table = StartTable(first, second, weights, PosteriorBytes, limitBytes);
+  const std::size_t m = table.rows;
+  const std::size_t n = table.columns;
   if (m == 0 || n == 0) return table;  // only the empty alignment
 
   const PartitionGapWeights gaps = GapWeightsAt(weights.temperature, open, ext);
@@ -297,13 +310,9 @@ PosteriorTable StreamPosteriors(const Sequence& first, const Sequence& second, c
                                 int open, int ext,
                                 const std::function<void(std::size_t, const double*)>& visitRow,
                                 std::uint64_t limitBytes) {
-  weights.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
-  const std::size_t m = first.Length();
-  const std::size_t n = second.Length();
-  const std::uint64_t bytes = StreamedPosteriorBytes(m, n);
-  if (bytes > limitBytes) throw PosteriorTooLarge(m, n, bytes, limitBytes);
-  PosteriorTable table;
-  StartSummary(table, m, n, weights.temperature);
+  PosteriorTable table = StartTable(first, second, weights, StreamedPosteriorBytes, limitBytes);
+  const std::size_t m = table.rows;
+  const std::size_t n = table.columns;
   if (m == 0 || n == 0) return table;
 
   const PartitionGapWeights gaps = GapWeightsAt(weights.temperature, open, ext);

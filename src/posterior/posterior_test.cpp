@@ -14,45 +14,16 @@
 #include "align/local_alignment_oracle.h"
 #include "align/partition_function.h"
 #include "extended_range/xdouble_testing.h"
+#include "proteinmatrix/matrix_testing.h"
 #include "proteinmatrix/protein_matrix.h"
 #include "seqtools/drand48.h"
+#include "seqtools/sequence_testing.h"
 
 namespace {
 
 constexpr int letterCount = 4;  // random sequences draw from A R N D
 
-ProteinSequence Protein(std::vector<int> codes) {
-  ProteinSequence sequence;
-  sequence.codes = std::move(codes);
-  return sequence;
-}
-
-ProteinSequence Protein(const std::string& letters) {
-  ProteinSequence sequence;
-  for (const char letter : letters) sequence.codes.push_back(proteinAlphabet.Code(letter));
-  return sequence;
-}
-
-ProteinSequence RandomProtein(DRand48& random, int length, int letters) {
-  std::vector<int> codes(length);
-  for (int& code : codes) code = static_cast<int>(random.Next() * letters);
-  return Protein(codes);
-}
-
 // Scores in [-6, 6], not symmetric, so that a swap of rows and columns shows.
-ScoreMatrix RandomMatrix(DRand48& random) {
-  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
-  for (int a = 0; a < proteinAlphabet.Size(); ++a)
-    for (int b = 0; b < proteinAlphabet.Size(); ++b) matrix[a][b] = static_cast<int>(random.Next() * 13) - 6;
-  return matrix;
-}
-
-ScoreMatrix Blosum62() {
-  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
-  EXPECT_TRUE(GetProteinMatrix("blosum62", matrix));
-  return matrix;
-}
-
 std::uint64_t Bits(double d) {
   std::uint64_t bits;
   std::memcpy(&bits, &d, sizeof bits);
@@ -124,21 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Models, PosteriorOracle,
                          });
 
 // The two globins of the examples, read with a few lines of FASTA parsing.
-std::vector<ProteinSequence> ReadGlobins() {
-  std::ifstream file(VELLICOR_EXAMPLES "/globins.fa");
-  std::vector<ProteinSequence> records;
-  std::string line;
-  while (std::getline(file, line)) {
-    if (!line.empty() && line[0] == '>') {
-      records.emplace_back();
-      continue;
-    }
-    for (const char letter : line)
-      if (std::isalpha(static_cast<unsigned char>(letter)))
-        records.back().codes.push_back(proteinAlphabet.Code(letter));
-  }
-  return records;
-}
+std::vector<ProteinSequence> ReadGlobins() { return ReadProteins(VELLICOR_EXAMPLES "/globins.fa"); }
 
 // A real pair: each letter is aligned at most once (row and column sums at
 // most 1), the sums agree with the expected pair count, and Z is the fast
@@ -227,8 +184,8 @@ std::string TooLargeMessage(const Sequence& first, const Sequence& second, const
 TEST(Posteriors, RefusesTablesOverTheLimitBeforeAllocating) {
   const ScoreMatrix matrix = Blosum62();
   const BoltzmannWeight weights(matrix, 1.0);
-  const ProteinSequence first = Protein(std::vector<int>(100000, 0));
-  const ProteinSequence second = Protein(std::vector<int>(300000, 0));
+  const ProteinSequence first = ProteinOfCodes(std::vector<int>(100000, 0));
+  const ProteinSequence second = ProteinOfCodes(std::vector<int>(300000, 0));
   EXPECT_EQ(
       TooLargeMessage(first, second, weights, posteriorMemoryLimitBytes),
       "vellicor: posteriors of 100000 x 300000 residues need 343366 MiB, more than the 1024 MiB allowed");
@@ -307,8 +264,8 @@ TEST(StreamedPosteriors, MemoryGrowsWithTheRootOfTheRows) {
   EXPECT_EQ(StreamedPosteriorBytes(std::size_t{1} << 62, std::size_t{1} << 62), UINT64_MAX);
   const ScoreMatrix matrix = Blosum62();
   const BoltzmannWeight weights(matrix, 1.0);
-  const ProteinSequence first = Protein(std::vector<int>(100000, 0));
-  const ProteinSequence second = Protein(std::vector<int>(300000, 0));
+  const ProteinSequence first = ProteinOfCodes(std::vector<int>(100000, 0));
+  const ProteinSequence second = ProteinOfCodes(std::vector<int>(300000, 0));
   std::string message = "no error";
   try {
     StreamPosteriors(first, second, weights, 11, 1, [](std::size_t, const double*) {});

@@ -13,22 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace {
-// One gzip member of `text`, made with zlib's deflate (gzip wrapper).
-std::string Gzip(const std::string& text, int level = Z_DEFAULT_COMPRESSION) {
-  z_stream deflater{};
-  EXPECT_EQ(deflateInit2(&deflater, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string packed(deflateBound(&deflater, text.size()) + 64, '\0');
-  deflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  deflater.avail_in = static_cast<uInt>(text.size());
-  deflater.next_out = reinterpret_cast<Bytef*>(packed.data());
-  deflater.avail_out = static_cast<uInt>(packed.size());
-  EXPECT_EQ(deflate(&deflater, Z_FINISH), Z_STREAM_END);
-  packed.resize(deflater.total_out);
-  deflateEnd(&deflater);
-  return packed;
-}
+#include "seqio/gzip_testing.h"
 
+namespace {
 std::string ProteinText(std::size_t length, unsigned seed) {
   std::mt19937 random(seed);
   const std::string letters = "ARNDCQEGHILKMFPSTWYV";

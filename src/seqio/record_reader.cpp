@@ -4,23 +4,13 @@
 #include <sstream>
 #include <utility>
 
+#include "seqtools/alphabet.h"
+
 namespace {
 constexpr int endOfFile = std::char_traits<char>::eof();
 constexpr std::size_t keptHeaderLength = 65536;
 
 bool IsBlank(int character) { return std::isspace(static_cast<unsigned char>(character)) != 0; }
-
-// As the alphabet's own message writes a refused character: printable as
-// itself, any other byte as \xHH.
-void WriteCharacter(std::ostream& out, char character) {
-  const auto byte = static_cast<unsigned char>(character);
-  if (std::isprint(byte)) {
-    out << character;
-    return;
-  }
-  const char* const digits = "0123456789abcdef";
-  out << "\\x" << digits[byte >> 4] << digits[byte & 0xf];
-}
 }  // namespace
 
 RecordReader::InvalidCharacter::InvalidCharacter(const std::string& file, std::size_t recordNumber,
@@ -30,6 +20,7 @@ RecordReader::InvalidCharacter::InvalidCharacter(const std::string& file, std::s
   std::stringstream text;
   text << "vellicor: " << file << " record " << record << " (" << id << "), line " << line
        << ": invalid character '";
+  // As the alphabet's own message writes a refused character.
   WriteCharacter(text, character);
   text << "'";
   SetMessage(text);

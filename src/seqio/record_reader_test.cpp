@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "seqio/gzip_testing.h"
 #include "seqio/input_source.h"
 #include "vellicor/pair_reader.h"
 
@@ -16,21 +17,6 @@ std::string Letters(const Sequence& sequence) {
   std::ostringstream text;
   text << sequence;
   return text.str();
-}
-
-// One gzip member of `text`, made with zlib's deflate.
-std::string Gzip(const std::string& text) {
-  z_stream deflater{};
-  EXPECT_EQ(deflateInit2(&deflater, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string packed(deflateBound(&deflater, text.size()), '\0');
-  deflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  deflater.avail_in = static_cast<uInt>(text.size());
-  deflater.next_out = reinterpret_cast<Bytef*>(packed.data());
-  deflater.avail_out = static_cast<uInt>(packed.size());
-  EXPECT_EQ(deflate(&deflater, Z_FINISH), Z_STREAM_END);
-  packed.resize(deflater.total_out);
-  deflateEnd(&deflater);
-  return packed;
 }
 
 struct Expected {

@@ -4,7 +4,6 @@
 #include <initializer_list>
 #include <sstream>
 
-namespace {
 // A printable character as itself; any other byte (a control character, NUL,
 // part of a UTF-8 sequence) as \xHH, so that the message stays one readable
 // line of plain text.
@@ -17,7 +16,6 @@ void WriteCharacter(std::ostream& out, char character) {
   const char* const digits = "0123456789abcdef";
   out << "\\x" << digits[byte >> 4] << digits[byte & 0xf];
 }
-}  // namespace
 
 Alphabet::InvalidCharacter::InvalidCharacter(char c, const Alphabet& a) : character(c), alphabet(&a) {
   std::stringstream text;

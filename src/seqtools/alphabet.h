@@ -12,6 +12,7 @@
 
 #include <array>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,6 +87,10 @@ class ProteinAlphabet : public Alphabet {
   ProteinAlphabet();
   const char* Name() const override;
 };
+
+// Writes a refused character as the messages show it: a printable character
+// as itself, any other byte as \xHH (lower-case hex digits).
+void WriteCharacter(std::ostream& out, char character);
 
 extern const DnaAlphabet dnaAlphabet;          // "ACGTURYMKWSBDHVN-", 5 base letters
 extern const ProteinAlphabet proteinAlphabet;  // "ARNDCQEGHILKMFPSTWYVBZX-", gap code 23

@@ -9,9 +9,9 @@
 
 #include "align/smith_waterman.h"
 #include "proteinmatrix/protein_matrix.h"
+#include "seqtools/sequence_testing.h"
 #include "stats/background.h"
 #include "stats/null_statistics.h"
-#include "stats/shuffle.h"
 #include "stats/shuffle.h"
 
 namespace {
@@ -21,12 +21,6 @@ constexpr const char* myoglobin =
 constexpr const char* hemoglobinBeta =
     "VHLSSEEKSAVTALWGKVNVEEVGGEALGRLLVVYPWTQRFFESFGDLSSANAVMNNPKVKAHGKKVLAAFSEGLSHLDNLKGTFAKLSELHCDKLHVDP"
     "ENFRLLGNVLVIVLSHHFGKEFTPQVQAAYQKVVAGVANALAHKYH";
-
-ProteinSequence Protein(const char* letters) {
-  ProteinSequence sequence;
-  sequence = letters;
-  return sequence;
-}
 
 const ScoreMatrix& Blosum62() {
   static const ScoreMatrix matrix = [] {

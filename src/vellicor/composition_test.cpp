@@ -7,15 +7,10 @@
 #include <sstream>
 #include <string>
 
+#include "seqtools/sequence_testing.h"
 #include "stats/shuffle.h"
 
 namespace {
-ProteinSequence Protein(const char* letters) {
-  ProteinSequence sequence;
-  sequence = letters;
-  return sequence;
-}
-
 std::string Letters(const Sequence& sequence) {
   std::ostringstream out;
   out << sequence;

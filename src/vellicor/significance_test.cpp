@@ -5,15 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "seqtools/sequence_testing.h"
 #include "stats/shuffle.h"
 
 namespace {
-
-ProteinSequence Protein(const char* letters) {
-  ProteinSequence sequence;
-  sequence = letters;
-  return sequence;
-}
 
 const char* const myoglobin =
     "GLSDGEWQQVLNVWGKVEADIAGHGQEVLIRLFTGHPETLEKFDKFKHLKTEAEMKASEDLKKHGTVVLTALGGILKKKGHHEAELKPLAQSHATKHKIPIKYL"
