@@ -40,19 +40,32 @@ const std::set<std::string> numberOptions{"-t",         "--temperature",    "-k"
                                           "--word",     "--threads",        "--posterior-min",
                                           "--shuffles", "--shuffle-window", "--database-size"};
 
-void RefuseEmptyArguments(int argc, const char* const* argv) {
+// Calls visit(index, word, value) for each word of argv up to a "--" (or
+// "--ignore_rest") that is no option's value, `value` the next word when
+// `word` is an option that takes one (and that word is then passed over),
+// else nullptr. Returns the index of that "--", or argc when there is none.
+template <typename Visit>
+int WalkArguments(int argc, const char* const* argv, Visit visit) {
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
-    if (word == "--" || word == "--ignore_rest") return;
+    if (word == "--" || word == "--ignore_rest") return i;
     const bool takesValue = textOptions.count(word) != 0 || numberOptions.count(word) != 0;
-    if (takesValue && i + 1 < argc) {
-      ++i;  // the option's value
-      if (argv[i][0] == '\0' && numberOptions.count(word) != 0)
+    const char* value = takesValue && i + 1 < argc ? argv[i + 1] : nullptr;
+    visit(i, word, value);
+    if (value != nullptr) ++i;
+  }
+  return argc;
+}
+
+void RefuseEmptyArguments(int argc, const char* const* argv) {
+  WalkArguments(argc, argv, [](int i, const std::string& word, const char* value) {
+    if (value != nullptr) {
+      if (value[0] == '\0' && numberOptions.count(word) != 0)
         throw TCLAP::CmdLineParseException("Empty argument after " + word);
     } else if (word.empty()) {
       throw TCLAP::CmdLineParseException("Empty argument at position " + std::to_string(i));
     }
-  }
+  });
 }
 
 // The positional words TCLAP collected, less those after a "--" that is no
@@ -60,17 +73,11 @@ void RefuseEmptyArguments(int argc, const char* const* argv) {
 // that starts with '-' is an option that matched nothing, not a file: the
 // parse error TCLAP gives it.
 std::vector<std::string> PositionalFiles(int argc, const char* const* argv, std::vector<std::string> words) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (word == "--" || word == "--ignore_rest") {
-      std::size_t ignored = 0;
-      for (int j = i + 1; j < argc; ++j)
-        if (std::string(argv[j]).find_first_of(" \t") == std::string::npos) ++ignored;
-      words.resize(words.size() - std::min(ignored, words.size()));
-      break;
-    }
-    if ((textOptions.count(word) != 0 || numberOptions.count(word) != 0) && i + 1 < argc) ++i;
-  }
+  const int rest = WalkArguments(argc, argv, [](int, const std::string&, const char*) {});
+  std::size_t ignored = 0;
+  for (int j = rest + 1; j < argc; ++j)
+    if (std::string(argv[j]).find_first_of(" \t") == std::string::npos) ++ignored;
+  words.resize(words.size() - std::min(ignored, words.size()));
   for (const std::string& word : words)
     if (word.size() > 1 && word[0] == '-')
       throw TCLAP::CmdLineParseException("Couldn't find match for argument", word);
@@ -135,13 +142,10 @@ std::vector<double> ParseTemperatures(const std::string& text, const TCLAP::Arg&
 // --list-matrices anywhere before a "--" that is no option's value: the
 // run only lists the catalogue, whatever else the command line holds.
 bool ListsMatrices(int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (word == "--" || word == "--ignore_rest") return false;
-    if (word == "--list-matrices") return true;
-    if ((textOptions.count(word) != 0 || numberOptions.count(word) != 0) && i + 1 < argc) ++i;
-  }
-  return false;
+  bool lists = false;
+  WalkArguments(argc, argv,
+                [&](int, const std::string& word, const char*) { lists |= word == "--list-matrices"; });
+  return lists;
 }
 
 // A value that would size an allocation or wrap to a huge unsigned count.
