@@ -1,5 +1,6 @@
 #include "vellicor/batch_writer.h"
 
+#include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,22 @@
 #include "vellicor/text_report.h"
 
 namespace {
+
+// The figures of a statistic's null summary, in the order of the TSV columns
+// and JSON fields SCORE_mean ... SCORE_p_empirical.
+struct SummaryField {
+  const char* name;
+  double value;
+};
+std::array<SummaryField, 7> SummaryFields(const NullSummary& summary) {
+  return {{{"mean", summary.mean},
+           {"sd", summary.sd},
+           {"z", summary.z},
+           {"location", summary.gumbel.location},
+           {"scale", summary.gumbel.scale},
+           {"p", summary.gumbelP},
+           {"p_empirical", summary.empiricalP}}};
+}
 
 const char* ModeName(Mode mode) {
   switch (mode) {
@@ -46,8 +63,8 @@ class TsvWriter : public BatchWriter {
     if (model.shuffles > 0) {
       out << "\tshuffles";
       for (const char* score : {"vellicor", "opt_score"})
-        for (const char* column : {"mean", "sd", "z", "location", "scale", "p", "p_empirical"})
-          out << '\t' << score << '_' << column;
+        for (const SummaryField& field : SummaryFields(NullSummary{}))
+          out << '\t' << score << '_' << field.name;
       if (evalues) out << "\tevalue\topt_score_evalue";
     }
     if (model.align) out << "\tquery_start\tquery_end\ttarget_start\ttarget_end\tidentity\tcigar";
@@ -68,9 +85,8 @@ class TsvWriter : public BatchWriter {
           const std::size_t k = static_cast<std::size_t>(&row - temperature->vellicors.data());
           out << '\t' << significance.shuffles;
           for (const NullSummary* summary : {&significance.vellicor[k], &significance.optScore})
-            for (const double value : {summary->mean, summary->sd, summary->z, summary->gumbel.location,
-                                       summary->gumbel.scale, summary->gumbelP, summary->empiricalP})
-              out << '\t' << FormatNumber(value);
+            for (const SummaryField& field : SummaryFields(*summary))
+              out << '\t' << FormatNumber(field.value);
           if (evalues)
             out << '\t' << FormatNumber(significance.vellicor[k].gumbelP * significance.targets) << '\t'
                 << FormatNumber(significance.optScore.gumbelP * significance.targets);
@@ -122,13 +138,8 @@ nlohmann::ordered_json ReportNumber(double value) {
 // and its E-value when the run knows its targets.
 void AddSummary(nlohmann::ordered_json& object, const std::string& score, const NullSummary& summary,
                 double targets) {
-  object[score + "_mean"] = ReportNumber(summary.mean);
-  object[score + "_sd"] = ReportNumber(summary.sd);
-  object[score + "_z"] = ReportNumber(summary.z);
-  object[score + "_location"] = ReportNumber(summary.gumbel.location);
-  object[score + "_scale"] = ReportNumber(summary.gumbel.scale);
-  object[score + "_p"] = ReportNumber(summary.gumbelP);
-  object[score + "_p_empirical"] = ReportNumber(summary.empiricalP);
+  for (const SummaryField& field : SummaryFields(summary))
+    object[score + "_" + field.name] = ReportNumber(field.value);
   if (targets > 0)
     object[score == "vellicor" ? std::string("evalue") : score + "_evalue"] =
         ReportNumber(summary.gumbelP * targets);
