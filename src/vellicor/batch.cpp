@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -28,15 +27,6 @@ class BatchInputError : public ExceptionBase {
   explicit BatchInputError(const std::string& text) : ExceptionBase("vellicor: " + text) {}
 };
 
-// "vellicor: cannot write output file 'NAME': REASON"
-class OutputFileError : public ExceptionBase {
- public:
-  OutputFileError(const std::string& name, int error)
-      : ExceptionBase("vellicor: cannot write output file '" + name + "': " + std::strerror(error)) {}
-};
-
-std::string DisplayName(const std::string& name) { return name == "-" ? "standard input" : name; }
-
 // Every record of the input `name` ("-": `in`). A record with an invalid
 // letter or no letters stops the run, or with `skipBad` is reported on
 // `errors` and left out.
@@ -45,13 +35,13 @@ std::vector<SequenceRecord> ReadRecords(const std::string& name, std::istream& i
   InputSource source(name, in);
   RecordReader::SkipHandler onSkipped;
   if (skipBad) onSkipped = [&](const RecordReader::InvalidCharacter& error) { errors << error; };
-  RecordReader reader(source.Stream(), DisplayName(name), onSkipped);
+  RecordReader reader(source.Stream(), ShownName(name), onSkipped);
   std::vector<SequenceRecord> records;
   SequenceRecord record;
   while (reader.Next(record)) {
     if (record.sequence.Length() == 0) {
       std::ostringstream text;
-      text << DisplayName(name) << " record " << record.number << " (" << record.id << "), line "
+      text << ShownName(name) << " record " << record.number << " (" << record.id << "), line "
            << record.headerLine << ": no letters";
       if (!skipBad) throw BatchInputError(text.str());
       errors << "vellicor: " << text.str() << std::endl;
@@ -130,16 +120,14 @@ void ReadPairRecords(const Options& options, std::istream& in, std::vector<Seque
   if (options.files.size() == 2) {
     for (std::size_t k = 0; k < 2; ++k) {
       InputSource source(options.files[k], in);
-      RecordReader reader(source.Stream(), DisplayName(options.files[k]));
+      RecordReader reader(source.Stream(), ShownName(options.files[k]));
       reader.Next(k == 0 ? queries[0] : targets[0]);
     }
     return;
   }
-  const std::string name = !options.files.empty() ? options.files[0]
-                           : options.inputGiven   ? options.input
-                                                  : "-";
+  const std::string name = options.Input();
   InputSource source(name, in);
-  RecordReader reader(source.Stream(), DisplayName(name));
+  RecordReader reader(source.Stream(), ShownName(name));
   if (reader.Next(queries[0])) reader.Next(targets[0]);
 }
 }  // namespace
@@ -153,7 +141,7 @@ int RunBatch(const Options& options, const RunModel& model, const std::vector<st
                     PairSpace::QueryAgainstTarget(Lengths(first), Lengths(second)), out, errors);
   }
   const bool allVsAll = options.allVsAll;
-  const std::string queryName = allVsAll ? (options.inputGiven ? options.input : "-") : options.query;
+  const std::string queryName = allVsAll ? options.Input() : options.query;
   if (!allVsAll && options.query == "-" && options.target == "-")
     throw BatchInputError("--query and --target cannot both read standard input");
   const std::vector<SequenceRecord> queries = ReadRecords(queryName, in, options.skipBadRecords, errors);
@@ -165,13 +153,13 @@ int RunBatch(const Options& options, const RunModel& model, const std::vector<st
   const std::size_t needed = allVsAll && !options.self ? 2 : 1;
   if (queries.size() < needed) {
     std::ostringstream text;
-    text << DisplayName(queryName) << " holds " << queries.size()
+    text << ShownName(queryName) << " holds " << queries.size()
          << (queries.size() == 1 ? " record" : " records") << " with letters; "
          << (allVsAll ? (options.self ? "--all-vs-all --self" : "--all-vs-all") : "--query")
          << " needs at least " << needed;
     throw BatchInputError(text.str());
   }
-  if (targets.empty()) throw BatchInputError(DisplayName(options.target) + " holds no record with letters");
+  if (targets.empty()) throw BatchInputError(ShownName(options.target) + " holds no record with letters");
   // A temperature whose weights leave the range fails every pair alike: say so once.
   if (model.mode == Mode::temperature || model.mode == Mode::shuffle) model.Weights();
 

@@ -62,8 +62,18 @@ struct Options {
   // Options given that the chosen mode does not use, as warning lines.
   std::vector<std::string> warnings;
 
+  // The input that holds the pair, or all records of --all-vs-all: the one
+  // positional file, else the -i file, else "-" (standard input).
+  std::string Input() const {
+    if (!files.empty()) return files.front();
+    return inputGiven ? input : "-";
+  }
+
   bool Batch() const { return allVsAll || !query.empty(); }
 };
+
+// How messages name an input: "standard input" for "-", any other as given.
+inline std::string ShownName(const std::string& input) { return input == "-" ? "standard input" : input; }
 
 // A command-line error: TCLAP's parse error with its brief usage, or one line
 // of ours ("vellicor: --kbest must not be negative (got -3)"). `Text()` is

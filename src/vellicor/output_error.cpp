@@ -10,6 +10,13 @@ OutputError::OutputError(int error) {
   SetMessage(text);
 }
 
+OutputFileError::OutputFileError(const std::string& name, int error) {
+  std::stringstream text;
+  text << "vellicor: cannot write output file '" << name
+       << "': " << (error != 0 ? std::strerror(error) : "write error");
+  SetMessage(text);
+}
+
 void CheckOutput(std::ostream& out) {
   out.flush();
   if (!out) throw OutputError(errno);

@@ -6,12 +6,20 @@
 // e.g. "No space left on device").
 
 #include <ostream>
+#include <string>
 
 #include "exceptions/exception_base.h"
 
 class OutputError : public ExceptionBase {
  public:
   explicit OutputError(int error);
+};
+
+// "vellicor: cannot write output file 'NAME': REASON", for a file named by
+// an option (--output, --posterior, ...) that cannot be opened or written.
+class OutputFileError : public ExceptionBase {
+ public:
+  OutputFileError(const std::string& name, int error);
 };
 
 // Flushes `out` and throws OutputError when it has failed; call right after

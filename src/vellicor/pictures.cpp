@@ -1,7 +1,6 @@
 #include "vellicor/pictures.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -10,29 +9,22 @@
 #include "alignment/alignment.h"
 #include "posterior/posterior.h"
 #include "vellicor/number_format.h"
+#include "vellicor/output_error.h"
 #include "vellicor/plotter.h"
 
 namespace {
-
-// "vellicor: cannot write output file 'NAME': REASON"
-class PictureFileError : public ExceptionBase {
- public:
-  PictureFileError(const std::string& name, int error)
-      : ExceptionBase("vellicor: cannot write output file '" + name +
-                      "': " + (error != 0 ? std::strerror(error) : "write error")) {}
-};
 
 // Opens `name` for writing, runs `write` on it, and checks that every byte
 // reached the file.
 template <typename Write>
 void WriteFile(const std::string& name, Write write) {
   std::ofstream file(name, std::ios::out | std::ios::trunc);
-  if (!file.is_open()) throw PictureFileError(name, errno);
+  if (!file.is_open()) throw OutputFileError(name, errno);
   write(file);
   file.flush();
-  if (!file) throw PictureFileError(name, errno);
+  if (!file) throw OutputFileError(name, errno);
   file.close();
-  if (file.fail()) throw PictureFileError(name, errno);
+  if (file.fail()) throw OutputFileError(name, errno);
 }
 
 std::vector<std::pair<int, int>> PairsOf(const Alignment& alignment) {

@@ -34,7 +34,7 @@ void ReadPairFrom(const std::string& name, std::istream& in, ProteinSequence& fi
   ids[0] = census.Id(1);
   if (second) ids[1] = census.Id(2);
 
-  const std::string shown = name == "-" ? "standard input" : name;
+  const std::string shown = ShownName(name);
   const std::size_t used = second ? 2 : 1, records = census.Records();
   const auto warn = [&] { return std::ref(errors << "vellicor: warning: " << shown); };
   if (records > used) {
@@ -68,10 +68,7 @@ void ReadPair(const Options& options, std::istream& in, ProteinSequence& first, 
     ReadPairFrom(options.files[1], in, second, nullptr, secondIds, errors);
     ids[1] = secondIds[0];
   } else {
-    const std::string name = !options.files.empty() ? options.files[0]
-                             : options.inputGiven   ? options.input
-                                                    : "-";
-    ReadPairFrom(name, in, first, &second, ids, errors);
+    ReadPairFrom(options.Input(), in, first, &second, ids, errors);
   }
   if (ids[0].empty()) ids[0] = "seq1";
   if (ids[1].empty()) ids[1] = "seq2";
