@@ -159,9 +159,7 @@ std::vector<Record> RelatedPairs(unsigned seed, int count) {
 }
 
 TEST(Water, SameScoresAndCoOptimalAlignments) {
-#ifndef VELLICOR_WATER
-  GTEST_SKIP() << "water not found";
-#else
+  if (std::string(VELLICOR_WATER).empty()) GTEST_SKIP() << "water not found";
   std::vector<Record> pairs = ReadFasta(VELLICOR_SOURCE_DIR "/examples/globins.fa");
   const std::vector<Record> related = RelatedPairs(555, 4);
   pairs.insert(pairs.end(), related.begin(), related.end());
@@ -171,7 +169,6 @@ TEST(Water, SameScoresAndCoOptimalAlignments) {
                    total);
   std::printf("%d cases, %d with one optimal alignment; water's alignment is ours in %d\n", total, unique,
               same);
-#endif
 }
 
 }  // namespace
