@@ -15,7 +15,7 @@
 #include "vellicor/batch_writer.h"
 #include "vellicor/modes.h"
 #include "vellicor/ordered_pool.h"
-#include "vellicor/output_error.h"
+#include "output/output_error.h"
 #include "vellicor/pair_space.h"
 #include "vellicor/pictures.h"
 

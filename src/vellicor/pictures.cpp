@@ -9,7 +9,7 @@
 #include "alignment/alignment.h"
 #include "posterior/posterior.h"
 #include "vellicor/number_format.h"
-#include "vellicor/output_error.h"
+#include "output/output_error.h"
 #include "vellicor/plotter.h"
 
 namespace {

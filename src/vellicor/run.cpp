@@ -10,7 +10,7 @@
 #include "vellicor/batch.h"
 #include "vellicor/input_census.h"
 #include "vellicor/modes.h"
-#include "vellicor/output_error.h"
+#include "output/output_error.h"
 #include "vellicor/pair_reader.h"
 #include "vellicor/pictures.h"
 #include "vellicor/run_model.h"

@@ -1,4 +1,4 @@
-#include "vellicor/output_error.h"
+#include "output/output_error.h"
 
 #include <cerrno>
 #include <cstring>

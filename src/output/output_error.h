@@ -1,5 +1,5 @@
-#ifndef VELLICOR_VELLICOR_OUTPUT_ERROR_H
-#define VELLICOR_VELLICOR_OUTPUT_ERROR_H
+#ifndef VELLICOR_OUTPUT_OUTPUT_ERROR_H
+#define VELLICOR_OUTPUT_OUTPUT_ERROR_H
 
 // A report that could not be written is a failed run, not a success:
 // "vellicor: cannot write output: REASON" (the system's text for the error,
