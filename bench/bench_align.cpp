@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "align/smith_waterman.h"
+#include "align/optimal/smith_waterman.h"
 #include "bench_inputs.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <random>
 #include <string>
 
-#include "align/smith_waterman.h"
-#include "alignment/alignment.h"
+#include "align/optimal/smith_waterman.h"
 #include "bench_inputs.h"
+#include "traceback/alignment.h"
 
 namespace {
 

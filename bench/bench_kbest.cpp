@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "align/smith_waterman.h"
+#include "align/optimal/smith_waterman.h"
 #include "bench_inputs.h"
 #include "kbest/kbest_alignments.h"
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "align/partition_function.h"
+#include "align/partition/partition_function.h"
 #include "bench_inputs.h"
 
 namespace {

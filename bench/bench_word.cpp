@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-#include "align/partition_function.h"
-#include "align/smith_waterman.h"
-#include "align/word_align.h"
+#include "align/optimal/smith_waterman.h"
+#include "align/partition/partition_function.h"
+#include "align/word/word_align.h"
 #include "bench_inputs.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "align/partition_function.h"
-#include "align/smith_waterman.h"
+#include "align/optimal/smith_waterman.h"
+#include "align/partition/partition_function.h"
 #include "proteinmatrix/protein_matrix.h"
 #include "stats/background.h"
 #include "stats/shuffle_statistics.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "align/smith_waterman.h"
+#include "align/optimal/smith_waterman.h"
 #include "bench_inputs.h"
 
 namespace {

@@ -7,13 +7,21 @@ function(vellicor_add_test name)
 endfunction()
 
 # vellicor_module(NAME DEPENDS targets... [TEST_DEPENDS targets...]): the
-# library vellicor_NAME from every .cpp of the calling directory but main.cpp and the
-# tests, and one test binary NAME_test from every *_test.cpp there, linked to
-# the library (and to what only the tests need). A directory without
-# sources gives a header-only library.
+# library vellicor_NAME from every .cpp of the calling directory and of its
+# subdirectories (but those with a CMakeLists.txt of their own, which are
+# modules themselves), less main.cpp and the tests, and one test binary
+# NAME_test from every *_test.cpp there, linked to the library (and to what
+# only the tests need). A directory without sources gives a header-only
+# library.
 function(vellicor_module name)
   cmake_parse_arguments(PARSE_ARGV 1 module "" "" "DEPENDS;TEST_DEPENDS")
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE nested RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(module_file ${nested})
+    get_filename_component(module_dir ${module_file} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${module_dir}/")
+  endforeach()
   set(tests ${sources})
   list(FILTER sources EXCLUDE REGEX "(_test|/main)\\.cpp$")
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Checks that every source under src/ includes only headers of its own module
-and of the modules it declares: DEPENDS in its directory's vellicor_module()
+and of the modules it declares: DEPENDS in its module's vellicor_module()
 call, followed transitively (and TEST_DEPENDS too for *_test.cpp files).
+A module is a directory with a CMakeLists.txt; it holds every file below it
+but those of the modules nested in it, and an include belongs to the module
+of the deepest directory that starts its path.
 Prints each wrong include and exits 1; exits 0 when every include is declared.
 
 Usage: check_module_includes.py SRC_DIR
@@ -11,16 +14,17 @@ import re
 import sys
 
 MODULE_CALL = re.compile(r"vellicor_module\(\s*(\w+)([^)]*)\)", re.S)
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
 def read_modules(src):
-    """directory -> (library, depends, test_depends), libraries as vellicor_NAME."""
+    """directory (relative to src, '/'-separated) -> (library, depends, test_depends)."""
     modules = {}
-    for directory in sorted(os.listdir(src)):
-        cmake = os.path.join(src, directory, "CMakeLists.txt")
-        if not os.path.isfile(cmake):
+    for root, directories, files in os.walk(src):
+        directories.sort()
+        if root == src or "CMakeLists.txt" not in files:
             continue
+        cmake = os.path.join(root, "CMakeLists.txt")
         call = MODULE_CALL.search(open(cmake).read())
         if not call:
             sys.exit(f"{cmake}: no vellicor_module() call")
@@ -31,8 +35,20 @@ def read_modules(src):
                 current = depends if word == "DEPENDS" else test_depends
             elif current is not None and word.startswith("vellicor_"):
                 current.append(word)
+        directory = os.path.relpath(root, src).replace(os.sep, "/")
         modules[directory] = ("vellicor_" + call.group(1), depends, test_depends)
     return modules
+
+
+def module_of(path, modules):
+    """The module directory holding `path` ('/'-separated, relative to src)."""
+    parts = path.split("/")[:-1]
+    while parts:
+        directory = "/".join(parts)
+        if directory in modules:
+            return directory
+        parts.pop()
+    return None
 
 
 def closure(start, depends_of):
@@ -48,25 +64,28 @@ def closure(start, depends_of):
 def main():
     src = sys.argv[1]
     modules = read_modules(src)
-    library_of = {directory: m[0] for directory, m in modules.items()}
     depends_of = {m[0]: m[1] for m in modules.values()}
     wrong = 0
-    for directory, (library, depends, test_depends) in modules.items():
-        allowed = closure(depends, depends_of) | {library}
-        allowed_in_tests = allowed | closure(test_depends, depends_of)
-        folder = os.path.join(src, directory)
-        for name in sorted(os.listdir(folder)):
+    for root, directories, files in os.walk(src):
+        directories.sort()
+        for name in sorted(files):
             if not name.endswith((".h", ".cpp", ".inc")):
                 continue
-            text = open(os.path.join(folder, name), errors="replace").read()
-            permitted = allowed_in_tests if name.endswith("_test.cpp") else allowed
+            path = os.path.relpath(os.path.join(root, name), src).replace(os.sep, "/")
+            home = module_of(path, modules)
+            if home is None:
+                continue
+            library, depends, test_depends = modules[home]
+            allowed = closure(depends, depends_of) | {library}
+            if name.endswith("_test.cpp"):
+                allowed |= closure(test_depends, depends_of)
+            text = open(os.path.join(root, name), errors="replace").read()
             for included in INCLUDE.findall(text):
-                target = library_of.get(included)
-                if target is None:
+                owner = module_of(included, modules)
+                if owner is None:
                     continue  # not one of ours
-                if target not in permitted:
-                    print(f"src/{directory}/{name} includes {included}/, "
-                          f"which {library} does not declare")
+                if modules[owner][0] not in allowed:
+                    print(f"src/{path} includes {included}, which {library} does not declare")
                     wrong += 1
     sys.exit(1 if wrong else 0)
 

@@ -1,8 +1,8 @@
 // The plugin's one entry: the table of the picture functions (see
-// plot_api/plot_plugin.h for why pictures are a plugin, and why no exception
+// plot/api/plot_plugin.h for why pictures are a plugin, and why no exception
 // leaves it).
 
-#include "plot_api/plot_plugin.h"
+#include "plot/api/plot_plugin.h"
 
 #include <cstdio>
 #include <exception>

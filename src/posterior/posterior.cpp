@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "align/dyn_cell.h"
-#include "align/partition_gap_weights.h"
+#include "align/partition/internal/partition_gap_weights.h"
 
 namespace {
 

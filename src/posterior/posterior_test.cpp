@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "align/local_alignment_oracle.h"
-#include "align/partition_function.h"
+#include "align/partition/partition_function.h"
 #include "extended_range/xdouble_testing.h"
 #include "proteinmatrix/matrix_testing.h"
 #include "proteinmatrix/protein_matrix.h"

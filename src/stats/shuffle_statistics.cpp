@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "align/smith_waterman.h"
+#include "align/optimal/smith_waterman.h"
 #include "stats/null_statistics.h"
 #include "stats/shuffle.h"
 

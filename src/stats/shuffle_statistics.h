@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "align/partition_function.h"
+#include "align/partition/partition_function.h"
 #include "exceptions/exception_base.h"
 #include "seqtools/alphabet_vector.h"
 #include "seqtools/boltzmann_weight.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "align/smith_waterman.h"
+#include "align/optimal/smith_waterman.h"
 #include "proteinmatrix/protein_matrix.h"
 #include "seqtools/sequence_testing.h"
 #include "stats/background.h"

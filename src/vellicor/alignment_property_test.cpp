@@ -16,7 +16,7 @@
 #include <string>
 #include <utility>
 
-#include "alignment/alignment_summary.h"
+#include "traceback/alignment_summary.h"
 #include "vellicor/modes.h"
 
 namespace {

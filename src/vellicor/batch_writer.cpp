@@ -4,7 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "alignment/alignment_summary.h"
+#include "traceback/alignment_summary.h"
 #include "vellicor/number_format.h"
 #include "vellicor/text_report.h"
 

@@ -1,4 +1,4 @@
-#include "vellicor/composition.h"
+#include "stats/composition.h"
 #include "vellicor/modes.h"
 
 EntropyResult ComputeEntropy(const ProteinSequence& first, const ProteinSequence& second) {

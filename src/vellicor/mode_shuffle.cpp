@@ -1,5 +1,5 @@
-#include "align/partition_function.h"
-#include "align/smith_waterman.h"
+#include "align/optimal/smith_waterman.h"
+#include "align/partition/partition_function.h"
 #include "seqtools/drand48.h"
 #include "stats/shuffle.h"
 #include "vellicor/modes.h"

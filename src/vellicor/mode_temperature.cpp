@@ -1,6 +1,6 @@
-#include "align/partition_function.h"
-#include "align/smith_waterman.h"
-#include "align/word_align.h"
+#include "align/optimal/smith_waterman.h"
+#include "align/partition/partition_function.h"
+#include "align/word/word_align.h"
 #include "vellicor/modes.h"
 #include "vellicor/significance.h"
 

@@ -5,9 +5,9 @@
 // returns the pair's numbers and prints nothing; errors leave as exceptions.
 // Safe to call from several threads at once, one workspace each.
 
-#include "align/partition_function.h"
-#include "alignment/alignment.h"
+#include "align/partition/partition_function.h"
 #include "seqtools/sequence.h"
+#include "traceback/alignment.h"
 #include "vellicor/pair_result.h"
 #include "vellicor/run_model.h"
 

@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
-#include "alignment/alignment.h"
 #include "seqtools/sequence.h"
 #include "stats/shuffle_statistics.h"
+#include "traceback/alignment.h"
 
 // The vellicor T*ln Z at one temperature.
 struct VellicorAt {

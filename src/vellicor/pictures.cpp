@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "alignment/alignment.h"
-#include "posterior/posterior.h"
-#include "vellicor/number_format.h"
 #include "output/output_error.h"
-#include "vellicor/plotter.h"
+#include "plot/loader/plotter.h"
+#include "posterior/posterior.h"
+#include "traceback/alignment.h"
+#include "vellicor/number_format.h"
 
 namespace {
 

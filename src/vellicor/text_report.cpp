@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "alignment/alignment_summary.h"
+#include "traceback/alignment_summary.h"
 #include "vellicor/number_format.h"
 
 void TextReport::Header(const Sequence& first, const Sequence& second, const RunModel& model) {

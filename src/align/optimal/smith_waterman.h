@@ -1,0 +1,114 @@
+#ifndef VELLICOR_ALIGN_OPTIMAL_SMITH_WATERMAN_H
+#define VELLICOR_ALIGN_OPTIMAL_SMITH_WATERMAN_H
+
+// Optimal local (SmithWaterman) and global (NeedlemanWunsch) alignment scores
+// with affine gaps.
+//
+// The model shared by both: rows run over `first`, columns over `second`, both
+// 0-based. `open` and `ext` are subtracted: a run of L gap positions costs
+// open + L*ext, so its first position costs open + ext and every further one
+// ext. A horizontal run (letters of `second` against gaps) may follow a
+// vertical run (letters of `first` against gaps) directly, each paying its
+// own open + ext; a vertical run never directly follows a horizontal one.
+// The partition function ranges over the same alignments.
+//
+// Range of the arithmetic: `open` and `ext` may be any int, huge or negative.
+// The recurrences are evaluated in 64-bit integers, so open + ext, the border
+// penalties and every subtraction are exact (for sequences shorter than 2^29
+// letters), and states no alignment can be in hold minus infinity in effect
+// rather than a finite "unreachable" value, so they never win a maximum.
+// For ordinary inputs the results are those of the same recurrences in int
+// with -10000000 (local) and -1000000 (global) as the unreachable values;
+// where those would overflow, or would let the unreachable value pass for a
+// score (the global score of very unequal lengths under a gap penalty of a
+// million, say), these stay the scores of real alignments. A huge penalty
+// simply keeps gaps out of the optimum. A score that does not fit in an int
+// (a global score under penalties near INT_MAX, a local one under large
+// negative penalties) throws ScoreOutOfRange instead of wrapping.
+//
+// Every function here keeps no state between calls and are re-entrant. Sequences
+// must be over the matrix's row (`first`) and column (`second`) alphabets,
+// else Alphabet::MatchError; the codes are not checked further.
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "align/dyn_cell.h"
+#include "exceptions/exception_base.h"
+#include "seqtools/alphabet_vector.h"
+#include "seqtools/score_out_of_range.h"
+#include "seqtools/sequence.h"
+
+// Best local alignment score of `first` against `second`; never below 0 (the
+// empty alignment counts). A local alignment begins and ends with a letter
+// pair. 0 when either sequence is empty. Time O(m*n), memory O(n) plus, for
+// the vector kernels, a profile of n scores per letter that `first` uses, all
+// allocated once per call.
+//
+// Computed in SIMD lanes (see smith_waterman_simd.cpp) when the penalties are
+// not negative: 8-bit lanes first, 16-bit ones (from the start) when a score
+// reaches the top of 8 bits, and the scalar kernel below when it reaches the
+// top of 16 bits or a penalty is negative; a pass given up stops at the row
+// where its lanes fill. The instruction set is the best one this machine has
+// among those built in, chosen once per process; where that is the one-lane
+// portable target, the scalar kernel runs instead. Every path returns exactly
+// what SmithWatermanReference returns, or throws what it throws.
+int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
+                  int ext);
+
+// The plain kernel the others are held to: the recurrences as written, one
+// cell of three 64-bit states at a time, two rows.
+int SmithWatermanReference(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
+                           int ext);
+
+// The same recurrences in one scalar pass with the three states folded into
+// two rows of 64-bit values; exact for every input, like the reference, and
+// the fallback of SmithWaterman for what the lanes cannot hold.
+int SmithWatermanScalar(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
+                        int ext);
+
+// An instruction set SmithWaterman can run its lanes on: `id` is the
+// library's bit for it, `name` a short name such as "AVX2" or "EMU128" (the
+// portable one, plain C++ on arrays of lanes).
+struct SmithWatermanTarget {
+  std::int64_t id;
+  std::string name;
+};
+
+// The instruction sets built in that this machine can run, best first; the
+// portable one is always among them.
+std::vector<SmithWatermanTarget> SmithWatermanTargets();
+
+// SmithWaterman with its lanes forced onto `target` (one of
+// SmithWatermanTargets()): for tests and benchmarks that compare them. Throws
+// UnknownSmithWatermanTarget for any other id.
+int SmithWatermanOnTarget(const SmithWatermanTarget& target, const Sequence& first, const Sequence& second,
+                          const ScoreMatrix& matrix, int open, int ext);
+
+// "No SmithWaterman kernel for target 1234": an id that is not one of
+// SmithWatermanTargets().
+class UnknownSmithWatermanTarget : public ExceptionBase {
+ public:
+  explicit UnknownSmithWatermanTarget(std::int64_t id) {
+    std::stringstream text;
+    text << "No SmithWaterman kernel for target " << id;
+    SetMessage(text);
+  }
+};
+
+// Best global alignment score, end gaps charged like inner gaps. `cells` is
+// resized to exactly m rows of n cells (rows that remain keep their storage)
+// and every cell is written: cells[i][j] holds the best scores of alignments
+// of first[0..i] with second[0..j] ending in each of the three states; the
+// vertical state of row 0, which no alignment can be in, shows -1000000, and
+// the horizontal state of column 0 is first[0..i] in one run followed by
+// second[0] against a gap, -(2g + i*ext) with g = open + ext. A value outside
+// int is stored as the nearest int (INT_MIN or INT_MAX); the returned score is
+// exact or throws ScoreOutOfRange. When either sequence is empty the result
+// is 0 and `cells` is left empty. Time and memory O(m*n).
+int NeedlemanWunsch(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
+                    int ext, std::vector<std::vector<DynCell<int>>>& cells);
+
+#endif

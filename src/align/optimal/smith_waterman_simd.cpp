@@ -1,0 +1,374 @@
+// SmithWaterman in SIMD lanes: the local recurrences of smith_waterman.cpp,
+// striped over `second` (Farrar's layout) and evaluated in saturating 8-bit
+// or 16-bit lanes, compiled once per instruction set and dispatched at run
+// time.
+//
+// Layout: with W lanes and S = ceil(n / W) segments, column j = k*S + s sits
+// in lane k of vector s, so vector s of a row holds columns s, S + s, 2S + s,
+// ... and consecutive vectors hold consecutive columns lane by lane. Padding
+// columns (j >= n, all at the end) score the lowest lane value against every
+// letter. The row of first[i] has, per column, M (pair ends it), V (letter
+// of `first` against a gap) and H (letter of `second` against a gap):
+//   M(i, j) = pair + max(0, T(i-1, j-1)),  T = max(M, V, H)
+//   V(i, j) = max(M(i-1, j) - firstGap, V(i-1, j) - ext)
+//   H(i, j) = max(max(M, V)(i, j-1) - firstGap, H(i, j-1) - ext)
+// M and V need only the row above, so they are plain vector operations; H is
+// a scan along the row whose result feeds nothing else of the same row, only
+// T, which the next row reads. The pass over a row runs each lane's H from its
+// own previous segment, segment 0 starting from nothing. What enters lane k
+// from the lanes below is then one number per lane, the carry C(k): with A(k)
+// what lane k's last column hands on by itself, C(k+1) = max(A(k), C(k) -
+// S*ext), a max-plus scan over lanes done in log2(W) shifted steps. Entering
+// at segment 0, the carry reaches segment s as C(k) - s*ext, so the true T is
+// max(T, C(k) - s*ext): the next row applies it as it reads T, and the row
+// itself never has to be walked again.
+//
+// Why saturating lanes are exact. With open >= 0 and ext >= 0 (so firstGap
+// >= 0) the result depends on the states only through max(0, T) and the best
+// M, so a state's value matters only where it is above 0. Every computed value
+// equals the true one where the true one is above 0 and is at most 0 where the
+// true one is: saturating at the bottom keeps a negative value negative, H is
+// floored at 0 (so T >= 0 and M needs no max with 0), and a penalty or a pair
+// score clipped to the lane range gives a value at most 0 exactly where the
+// true one is below the lane range (a pair score below it stays negative after
+// T <= top - 1 is added to it). Subtracting penalties and taking maxima keep
+// that property, in whatever grouping. At the top, a match reaching the lane's
+// top (saturated, or a pair score clipped down to it) makes the row's best
+// equal the top, and every V and H is some M minus non-negative penalties: so
+// a best below the top proves that nothing saturated upwards and the best is
+// exact. A best at the top sends the pair to the wider lanes, and from 16 bits
+// to the scalar kernel. Negative penalties (gaps that earn, so that values
+// below zero grow again) always go to the scalar kernel.
+
+// Every target the compiler can build, the portable one included, so that
+// tests can force each of them; the one to run is chosen at run time.
+#ifndef HWY_COMPILE_ALL_ATTAINABLE
+#define HWY_COMPILE_ALL_ATTAINABLE
+#endif
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "align/internal/simd_targets.h"
+#include "align/optimal/smith_waterman.h"
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "align/optimal/smith_waterman_simd.cpp"
+#include <hwy/foreach_target.h>  // re-includes this file once per target
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace vellicor_smith_waterman {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+template <typename Lane>
+Lane Clipped(std::int64_t value) {
+  return static_cast<Lane>(std::min<std::int64_t>(
+      std::max<std::int64_t>(value, std::numeric_limits<Lane>::min()), std::numeric_limits<Lane>::max()));
+}
+
+// The vector with every lane moved `shift` lanes up (towards higher columns)
+// and 0 in the lanes below; `shift` is less than the lane count. In registers
+// where the target has it (within 128-bit blocks, then across the two of
+// AVX2); through memory elsewhere (a store-forwarding stall, a few per row).
+template <std::size_t shift, class D, class V, typename Lane>
+V ShiftedUp(D d, V vector, Lane* __restrict buffer) {
+#if HWY_TARGET == HWY_AVX2
+  constexpr std::size_t bytes = shift * sizeof(Lane);
+  (void)buffer;
+  const V lowerBlockUp = hn::ConcatLowerLower(d, vector, hn::Zero(d));  // (0, lower block)
+  if constexpr (bytes < 16) return hn::CombineShiftRightBytes<16 - bytes>(d, vector, lowerBlockUp);
+  if constexpr (bytes == 16) return lowerBlockUp;
+  return hn::Zero(d);  // not reached: 32 bytes hold at most `shift` lanes
+#elif HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3 || HWY_TARGET == HWY_EMU128 || \
+    HWY_TARGET == HWY_NEON || HWY_TARGET == HWY_PPC8 || HWY_TARGET == HWY_WASM
+  constexpr std::size_t bytes = shift * sizeof(Lane);
+  (void)buffer;
+  if constexpr (bytes < 16) return hn::ShiftLeftLanes<shift>(d, vector);  // one block: the whole vector
+  return hn::Zero(d);                                                     // not reached
+#elif HWY_TARGET == HWY_SCALAR
+  (void)buffer;
+  (void)vector;
+  return hn::Zero(d);
+#else
+  hn::StoreU(vector, d, buffer + shift);
+  std::fill(buffer, buffer + shift, Lane{0});
+  return hn::LoadU(d, buffer);
+#endif
+}
+
+// One step of the scan over lanes: lane k gets the best of itself and lane
+// k - shift less `decay` (clipped to the lane) per lane between them.
+template <std::size_t shift, class D, class V, typename Lane>
+V ScanStep(D d, V carry, std::int64_t decay, std::size_t lanes, Lane* __restrict buffer) {
+  if (shift >= lanes) return carry;
+  const std::int64_t span = std::min<std::int64_t>(decay, std::int64_t{1} << 40) * std::int64_t{shift};
+  return hn::Max(carry, hn::SaturatedSub(ShiftedUp<shift>(d, carry, buffer),
+                                         hn::Set(d, static_cast<Lane>(std::min<std::int64_t>(
+                                                        span, std::numeric_limits<Lane>::max())))));
+}
+
+// The best local score in lanes of type Lane, or false when it reaches the
+// top of the lane (then the result is left to wider arithmetic).
+template <typename Lane>
+bool BestLocalScore(const int* firstCodes, std::size_t m, const int* secondCodes, std::size_t n,
+                    const ScoreMatrix& matrix, std::int64_t firstGap, std::int64_t ext, int& score) {
+  const hn::ScalableTag<Lane> d;
+  using Vector = hn::Vec<decltype(d)>;
+  constexpr Lane lowest = std::numeric_limits<Lane>::min(), highest = std::numeric_limits<Lane>::max();
+  const std::size_t lanes = hn::Lanes(d), segments = (n + lanes - 1) / lanes, rowSize = segments * lanes;
+  const std::size_t letters = matrix.rows.size();
+
+  // The profile (per letter of `first`, its scores against the striped
+  // columns), T of the row, V of the next row, the column codes in
+  // striped order, the shift buffer.
+  // One block, its start rounded up to 64 bytes, the widest vector's alignment.
+  constexpr std::size_t alignment = 64;
+  std::vector<Lane> storage((letters + 3) * rowSize + 2 * lanes + alignment / sizeof(Lane));
+  void* start = storage.data();
+  std::size_t room = storage.size() * sizeof(Lane);
+  Lane* __restrict profile = static_cast<Lane*>(std::align(alignment, sizeof(Lane), start, room));
+  Lane* __restrict bestOf = profile + letters * rowSize;  // T = max(M, V, H) of the row
+  Lane* __restrict verticalOf = bestOf + rowSize;         // V of the next row
+  Lane* __restrict stripedCode = verticalOf + rowSize;
+  Lane* __restrict shiftBuffer = stripedCode + rowSize;
+
+  // Only the letters `first` uses get a profile row: per column in striped
+  // order, the letter's score clipped to the lane, from a small table whose
+  // last entry (the letter of the padding columns) is the lowest value.
+  const std::size_t padding = matrix.rows[0].values.size();
+  std::vector<std::size_t> stripedColumn(rowSize);  // column codes in striped order
+  for (std::size_t s = 0; s < segments; ++s)
+    for (std::size_t k = 0; k < lanes; ++k) {
+      const std::size_t j = k * segments + s;
+      stripedColumn[s * lanes + k] = j < n ? static_cast<std::size_t>(secondCodes[j]) : padding;
+    }
+  std::vector<bool> used(letters, false);
+  for (std::size_t i = 0; i < m; ++i) used[static_cast<std::size_t>(firstCodes[i])] = true;
+  bool profiled = false;
+  if constexpr (sizeof(Lane) == 1) {
+    if (padding < 32 && lanes >= 16) {
+      // Bytes and at most 32 letters: two 16-entry table lookups per vector.
+      for (std::size_t at = 0; at < rowSize; ++at) stripedCode[at] = static_cast<Lane>(stripedColumn[at]);
+      const Vector fifteen = hn::Set(d, 15), sixteen = hn::Set(d, 16);
+      for (std::size_t letter = 0; letter < letters; ++letter) {
+        if (!used[letter]) continue;
+        const int* pairScore = matrix.rows[letter].values.data();
+        alignas(16) Lane lowTable[16], highTable[16];
+        for (std::size_t code = 0; code < 16; ++code) {
+          lowTable[code] = code < padding ? Clipped<Lane>(pairScore[code]) : lowest;
+          highTable[code] = code + 16 < padding ? Clipped<Lane>(pairScore[code + 16]) : lowest;
+        }
+        const Vector low = hn::LoadDup128(d, lowTable), high = hn::LoadDup128(d, highTable);
+        Lane* __restrict row = profile + letter * rowSize;
+        for (std::size_t at = 0; at < rowSize; at += lanes) {
+          const Vector code = hn::Load(d, stripedCode + at), within = hn::And(code, fifteen);
+          hn::Store(hn::IfThenElse(hn::Lt(code, sixteen), hn::TableLookupBytes(low, within),
+                                   hn::TableLookupBytes(high, within)),
+                    d, row + at);
+        }
+      }
+      profiled = true;
+    }
+  }
+  if (!profiled) {
+    std::vector<Lane> clippedScore(padding + 1, lowest);
+    for (std::size_t letter = 0; letter < letters; ++letter) {
+      if (!used[letter]) continue;
+      const int* pairScore = matrix.rows[letter].values.data();
+      for (std::size_t code = 0; code < padding; ++code) clippedScore[code] = Clipped<Lane>(pairScore[code]);
+      Lane* __restrict row = profile + letter * rowSize;
+      for (std::size_t at = 0; at < rowSize; ++at) row[at] = clippedScore[stripedColumn[at]];
+    }
+  }
+  // Row -1: no alignment ends there (0 stands for "not above 0", see below).
+  std::fill(bestOf, bestOf + 2 * rowSize, Lane{0});
+
+  const Vector zero = hn::Zero(d), top = hn::Set(d, highest);
+  const Vector gapFirst = hn::Set(d, Clipped<Lane>(firstGap)), gapNext = hn::Set(d, Clipped<Lane>(ext));
+  const std::int64_t laneDecay = ext * static_cast<std::int64_t>(segments);
+  const Vector wholeLaneDecay = hn::Set(d, Clipped<Lane>(laneDecay));
+  const Vector lastSegmentDecay = hn::Set(d, Clipped<Lane>(ext * static_cast<std::int64_t>(segments - 1)));
+  Vector best = zero;
+  // What the row above's H scan hands to segment 0 of each lane from the
+  // lanes below it; bestOf does not hold it yet (row -1: nothing).
+  Vector carry = zero;
+  for (std::size_t i = 0; i < m; ++i) {
+    const Lane* __restrict pairScores = profile + static_cast<std::size_t>(firstCodes[i]) * rowSize;
+    // (i-1, j-1) of lane k's first column is the last column of lane k-1.
+    Vector diag = ShiftedUp<1>(
+        d, hn::Max(hn::Load(d, bestOf + rowSize - lanes), hn::SaturatedSub(carry, lastSegmentDecay)),
+        shiftBuffer);
+    Vector leftPairOrVertical = zero, leftHorizontal = zero;
+    for (std::size_t at = 0; at < rowSize; at += lanes) {
+      // T of the row above, with the carry it had not received.
+      const Vector above = hn::Max(hn::Load(d, bestOf + at), carry);
+      carry = hn::SaturatedSub(carry, gapNext);
+      const Vector match = hn::SaturatedAdd(hn::Load(d, pairScores + at), diag);  // diag >= 0
+      best = hn::Max(best, match);
+      const Vector vertical = hn::Load(d, verticalOf + at);
+      const Vector pairOrVertical = hn::Max(match, vertical);
+      hn::Store(hn::Max(hn::SaturatedSub(match, gapFirst), hn::SaturatedSub(vertical, gapNext)), d,
+                verticalOf + at);
+      // H within the lane; what enters from the lane below comes in `carry`.
+      const Vector horizontal = hn::Max(
+          hn::Max(hn::SaturatedSub(leftPairOrVertical, gapFirst), hn::SaturatedSub(leftHorizontal, gapNext)),
+          zero);
+      hn::Store(hn::Max(pairOrVertical, horizontal), d, bestOf + at);
+      diag = above;
+      leftPairOrVertical = pairOrVertical;
+      leftHorizontal = horizontal;
+    }
+    // What each lane's last column hands to the next lane's first, without
+    // what that lane itself received; then, by a scan over lanes, what each
+    // lane's first column receives from all the lanes below it (a carry loses
+    // `ext` per column, a whole lane of them from one lane to the next). The
+    // next row adds it, less `ext` per segment, where it reads this row.
+    carry = ShiftedUp<1>(
+        d, hn::Max(hn::SaturatedSub(leftPairOrVertical, gapFirst), hn::SaturatedSub(leftHorizontal, gapNext)),
+        shiftBuffer);
+    // No lane above a whole lane's decay: nothing reaches past the next lane.
+    if (!hn::AllFalse(d, hn::Gt(carry, wholeLaneDecay))) {
+      carry = ScanStep<1>(d, carry, laneDecay, lanes, shiftBuffer);
+      carry = ScanStep<2>(d, carry, laneDecay, lanes, shiftBuffer);
+      carry = ScanStep<4>(d, carry, laneDecay, lanes, shiftBuffer);
+      carry = ScanStep<8>(d, carry, laneDecay, lanes, shiftBuffer);
+      carry = ScanStep<16>(d, carry, laneDecay, lanes, shiftBuffer);
+      carry = ScanStep<32>(d, carry, laneDecay, lanes, shiftBuffer);
+    }
+    if (!hn::AllFalse(d, hn::Eq(best, top))) return false;
+  }
+  hn::StoreU(best, d, shiftBuffer);
+  score = *std::max_element(shiftBuffer, shiftBuffer + lanes);
+  return true;
+}
+
+// 8-bit lanes, then 16-bit ones; false when the score needs more. Penalties
+// are not negative.
+bool LocalScoreInLanes(const int* firstCodes, std::size_t m, const int* secondCodes, std::size_t n,
+                       const ScoreMatrix& matrix, int open, int ext, int* score) {
+  const std::int64_t firstGap = std::int64_t{open} + ext;
+  return BestLocalScore<std::int8_t>(firstCodes, m, secondCodes, n, matrix, firstGap, ext, *score) ||
+         BestLocalScore<std::int16_t>(firstCodes, m, secondCodes, n, matrix, firstGap, ext, *score);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace vellicor_smith_waterman
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace vellicor_smith_waterman {
+
+using LaneKernel = bool (*)(const int*, std::size_t, const int*, std::size_t, const ScoreMatrix&, int, int,
+                            int*);
+
+struct BuiltTarget {
+  std::int64_t id;
+  LaneKernel kernel;
+};
+
+// Every target this file was compiled for, best first (Highway's bits are
+// smaller for better targets).
+const BuiltTarget builtTargets[] = {
+#if HWY_TARGETS & HWY_AVX3_DL
+    {HWY_AVX3_DL, &N_AVX3_DL::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_AVX3
+    {HWY_AVX3, &N_AVX3::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_AVX2
+    {HWY_AVX2, &N_AVX2::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_SSE4
+    {HWY_SSE4, &N_SSE4::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_SSSE3
+    {HWY_SSSE3, &N_SSSE3::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_SVE2
+    {HWY_SVE2, &N_SVE2::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_SVE
+    {HWY_SVE, &N_SVE::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_NEON
+    {HWY_NEON, &N_NEON::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_PPC8
+    {HWY_PPC8, &N_PPC8::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_WASM
+    {HWY_WASM, &N_WASM::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_EMU128
+    {HWY_EMU128, &N_EMU128::LocalScoreInLanes},
+#endif
+#if HWY_TARGETS & HWY_SCALAR
+    {HWY_SCALAR, &N_SCALAR::LocalScoreInLanes},
+#endif
+};
+
+// The common part of the dispatched and the forced entries.
+int BestLocalScore(LaneKernel kernel, const Sequence& first, const Sequence& second,
+                   const ScoreMatrix& matrix, int open, int ext) {
+  matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
+  const std::size_t m = first.Length(), n = second.Length();
+  if (m == 0 || n == 0) return 0;
+  int score = 0;
+  if (open >= 0 && ext >= 0 &&
+      kernel(first.codes.data(), m, second.codes.data(), n, matrix, open, ext, &score))
+    return score;
+  return SmithWatermanScalar(first, second, matrix, open, ext);
+}
+
+std::int64_t SupportedTargets() {
+  static const std::int64_t supported = ProcessorSimdTargets();
+  return supported;
+}
+
+// The best target built and supported; the portable one at least.
+LaneKernel BestKernel() {
+  const std::int64_t supported = SupportedTargets();
+  for (const BuiltTarget& built : builtTargets)
+    if ((supported & built.id) != 0) return built.kernel;
+  return builtTargets[sizeof builtTargets / sizeof builtTargets[0] - 1].kernel;
+}
+
+}  // namespace vellicor_smith_waterman
+
+int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
+                  int ext) {
+  using namespace vellicor_smith_waterman;
+  // One lane (the portable target where nothing better runs) is slower than
+  // the scalar kernel's 64-bit pass.
+  static const bool lanesPay = (SupportedTargets() & HWY_TARGETS & ~std::int64_t{HWY_SCALAR}) != 0;
+  if (!lanesPay) return SmithWatermanScalar(first, second, matrix, open, ext);
+  static const LaneKernel kernel = BestKernel();  // chosen once for the process
+  return BestLocalScore(kernel, first, second, matrix, open, ext);
+}
+
+std::vector<SmithWatermanTarget> SmithWatermanTargets() {
+  std::vector<SmithWatermanTarget> targets;
+  const std::int64_t supported = vellicor_smith_waterman::SupportedTargets();
+  for (const vellicor_smith_waterman::BuiltTarget& built : vellicor_smith_waterman::builtTargets)
+    if ((supported & built.id) != 0) targets.push_back({built.id, hwy::TargetName(built.id)});
+  return targets;
+}
+
+int SmithWatermanOnTarget(const SmithWatermanTarget& target, const Sequence& first, const Sequence& second,
+                          const ScoreMatrix& matrix, int open, int ext) {
+  const std::int64_t supported = vellicor_smith_waterman::SupportedTargets();
+  for (const vellicor_smith_waterman::BuiltTarget& built : vellicor_smith_waterman::builtTargets)
+    if (built.id == target.id && (supported & built.id) != 0)
+      return vellicor_smith_waterman::BestLocalScore(built.kernel, first, second, matrix, open, ext);
+  throw UnknownSmithWatermanTarget(target.id);
+}
+
+#endif  // HWY_ONCE

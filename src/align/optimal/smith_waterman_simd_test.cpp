@@ -1,0 +1,255 @@
+// The vector kernels of SmithWaterman against the plain kernel: every target
+// this machine can run (the portable one included, forced), the scalar
+// fallback and the dispatched entry, over a table of matrices, penalties and
+// pairs of many lengths, and the inputs that push scores to the top of 8 and
+// 16 bits and beyond.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "align/optimal/smith_waterman.h"
+#include "proteinmatrix/protein_matrix.h"
+#include "seqtools/sequence_testing.h"
+
+namespace {
+
+// The score, or the range error the reference throws instead.
+struct Outcome {
+  bool outOfRange;
+  int score;
+  bool operator==(const Outcome& other) const {
+    return outOfRange == other.outOfRange && (outOfRange || score == other.score);
+  }
+};
+
+std::ostream& operator<<(std::ostream& stream, const Outcome& outcome) {
+  if (outcome.outOfRange) return stream << "ScoreOutOfRange";
+  return stream << outcome.score;
+}
+
+template <class Kernel>
+Outcome Run(Kernel kernel) {
+  try {
+    return {false, kernel()};
+  } catch (const ScoreOutOfRange&) {
+    return {true, 0};
+  }
+}
+
+// Every kernel on one input against the reference.
+void ExpectEveryKernelAgrees(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix,
+                             int open, int ext) {
+  const Outcome expected = Run([&] { return SmithWatermanReference(first, second, matrix, open, ext); });
+  EXPECT_EQ(Run([&] { return SmithWatermanScalar(first, second, matrix, open, ext); }), expected) << "scalar";
+  EXPECT_EQ(Run([&] { return SmithWaterman(first, second, matrix, open, ext); }), expected) << "dispatched";
+  for (const SmithWatermanTarget& target : SmithWatermanTargets())
+    EXPECT_EQ(Run([&] { return SmithWatermanOnTarget(target, first, second, matrix, open, ext); }), expected)
+        << target.name;
+}
+
+ScoreMatrix Catalogue(const std::string& name) {
+  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
+  EXPECT_TRUE(GetProteinMatrix(name, matrix)) << name;
+  return matrix;
+}
+
+// "asymmetric": random scores in -6..6, so that a row/column mix-up shows;
+// "wide": BLOSUM62 times 1000, pair scores beyond 8 and 16 bits; otherwise a
+// catalogue name.
+ScoreMatrix MatrixNamed(const std::string& name) {
+  if (name == "asymmetric") {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> score(-6, 6);
+    ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
+    for (int a = 0; a < proteinAlphabet.Size(); ++a)
+      for (int b = 0; b < proteinAlphabet.Size(); ++b) matrix[a][b] = score(random);
+    return matrix;
+  }
+  if (name == "wide") {
+    ScoreMatrix matrix = Catalogue("blosum62");
+    for (int a = 0; a < proteinAlphabet.Size(); ++a)
+      for (int b = 0; b < proteinAlphabet.Size(); ++b) matrix[a][b] *= 1000;
+    return matrix;
+  }
+  return Catalogue(name);
+}
+
+// Random codes over the whole alphabet ('-' included).
+ProteinSequence RandomProtein(std::mt19937& random, std::size_t length) {
+  std::uniform_int_distribution<int> letter(0, proteinAlphabet.Size() - 1);
+  ProteinSequence sequence = Protein(std::string(length, 'A'));
+  for (int& code : sequence.codes) code = letter(random);
+  return sequence;
+}
+
+// A relative of `ancestor` of exactly `length` letters: substitutions,
+// insertions and deletions at random, so that optimal alignments have gaps.
+ProteinSequence Relative(std::mt19937& random, const ProteinSequence& ancestor, std::size_t length) {
+  std::uniform_int_distribution<int> letter(0, proteinAlphabet.Size() - 1), event(0, 9);
+  ProteinSequence relative = Protein(std::string(length, 'A'));
+  std::size_t from = 0;
+  for (int& code : relative.codes) {
+    const int what = event(random);
+    if (what == 0 || ancestor.Length() == 0) {
+      code = letter(random);  // an insertion
+      continue;
+    }
+    if (what == 1) from += 3;  // a deletion
+    if (what == 2) {
+      code = letter(random);
+    } else {
+      code = ancestor.codes[from % ancestor.Length()];
+    }
+    ++from;
+  }
+  return relative;
+}
+
+struct Penalties {
+  const char* name;
+  int open, ext;
+};
+
+const Penalties penalties[] = {
+    {"open11ext1", 11, 1},
+    {"free", 0, 0},
+    {"open0ext3", 0, 3},
+    {"open3ext0", 3, 0},
+    {"open10ext2", 10, 2},
+    {"negativeOpen", -2, 1},
+    {"negativeExt", 2, -1},
+    {"bothNegative", -1, -1},
+    {"billion", 1000000000, 1000000000},
+    {"intMax", INT_MAX, INT_MAX},
+    {"intMaxOpen", INT_MAX, 0},
+    {"intMaxExt", 0, INT_MAX},
+};
+
+// A random pair of the given lengths, the second independent of the first or
+// a relative of it, both ways round.
+void ExpectEveryKernelAgreesOnRandomPair(const ScoreMatrix& matrix, std::size_t firstLength,
+                                         std::size_t secondLength, bool related, int open, int ext) {
+  SCOPED_TRACE(std::to_string(firstLength) + " x " + std::to_string(secondLength) +
+               (related ? " related" : " independent") + ", open " + std::to_string(open) + " ext " +
+               std::to_string(ext));
+  std::mt19937 random(static_cast<unsigned>(firstLength * 1009 + secondLength));
+  const ProteinSequence first = RandomProtein(random, firstLength);
+  const ProteinSequence second =
+      related ? Relative(random, first, secondLength) : RandomProtein(random, secondLength);
+  ExpectEveryKernelAgrees(first, second, matrix, open, ext);
+  ExpectEveryKernelAgrees(second, first, matrix, open, ext);
+}
+
+// Lengths around the lane counts of every target (16 and 32 bytes), and
+// longer; the 1000 x 1000 pair once, the rest both ways.
+TEST(Lengths, EveryTargetEqualsTheReference) {
+  const ScoreMatrix matrix = Catalogue("blosum62");
+  const std::size_t lengths[] = {0, 1, 2, 15, 16, 17, 31, 32, 33, 150, 1000};
+  for (std::size_t m : lengths)
+    for (std::size_t n : lengths)
+      if (m <= n) {
+        ExpectEveryKernelAgreesOnRandomPair(matrix, m, n, false, 11, 1);
+        if (m < 1000) ExpectEveryKernelAgreesOnRandomPair(matrix, m, n, true, 11, 1);
+      }
+}
+
+// Every penalty of the table on one matrix per case, on lengths that straddle
+// lane counts.
+class Penalty : public testing::TestWithParam<const char*> {};
+
+TEST_P(Penalty, EveryTargetEqualsTheReference) {
+  const ScoreMatrix matrix = MatrixNamed(GetParam());
+  for (const Penalties& gaps : penalties) {
+    SCOPED_TRACE(gaps.name);
+    for (std::size_t n : {1, 15, 16, 17, 31, 32, 33, 150}) {
+      ExpectEveryKernelAgreesOnRandomPair(matrix, 17, n, true, gaps.open, gaps.ext);
+      ExpectEveryKernelAgreesOnRandomPair(matrix, 150, n, true, gaps.open, gaps.ext);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrices, Penalty,
+                         testing::Values("blosum62", "pam250", "identity", "match", "asymmetric", "wide"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                           return std::string(param.param);
+                         });
+
+TEST(Targets, ThePortableOneIsAmongThem) {
+  const std::vector<SmithWatermanTarget> targets = SmithWatermanTargets();
+  ASSERT_FALSE(targets.empty());
+  const std::string last = targets.back().name;
+  EXPECT_TRUE(last == "EMU128" || last == "SCALAR") << last;
+  for (const SmithWatermanTarget& target : targets) std::cout << "target " << target.name << "\n";
+}
+
+TEST(Targets, AnUnknownOneIsRefused) {
+  const ScoreMatrix matrix = Catalogue("blosum62");
+  const ProteinSequence letters = Protein("WW");
+  EXPECT_THROW(SmithWatermanOnTarget({0, "none"}, letters, letters, matrix, 11, 1),
+               UnknownSmithWatermanTarget);
+}
+
+TEST(Targets, EveryOneRefusesAnotherAlphabet) {
+  const ScoreMatrix matrix = Catalogue("blosum62");
+  Sequence dna(dnaAlphabet);
+  dna = "ACGT";
+  const ProteinSequence protein = Protein("ACGT");
+  for (const SmithWatermanTarget& target : SmithWatermanTargets()) {
+    EXPECT_THROW(SmithWatermanOnTarget(target, dna, protein, matrix, 11, 1), Alphabet::MatchError);
+    EXPECT_THROW(SmithWatermanOnTarget(target, protein, dna, matrix, 11, 1), Alphabet::MatchError);
+  }
+}
+
+// Scores at and around the tops of 8 and 16 bits, and beyond 16.
+struct SaturationCase {
+  const char* name;
+  int topPair;             // score of W against W; every other identity scores 1
+  std::size_t identities;  // letters of a run of A after one W, in both sequences
+};
+
+const SaturationCase saturationCases[] = {
+    {"below8Bits", 100, 26},     {"top8Bits", 100, 27},         {"above8Bits", 100, 28},
+    {"pairAbove8Bits", 200, 0},  {"below16Bits", 32000, 766},   {"top16Bits", 32000, 767},
+    {"above16Bits", 32000, 768}, {"pairAbove16Bits", 40000, 0}, {"pairAtIntMax", INT_MAX, 0},
+    {"beyondInt", INT_MAX, 1},   {"pairFarBelow", -100000, 5},
+};
+
+TEST(Saturation, AtAndAroundTheTopsOfTheLanes) {
+  for (const SaturationCase& given : saturationCases) {
+    SCOPED_TRACE(given.name);
+    ScoreMatrix matrix = Catalogue("match");
+    const int w = proteinAlphabet.Code('W');
+    matrix[w][w] = given.topPair;
+    const std::string letters = "W" + std::string(given.identities, 'A');
+    const ProteinSequence first = Protein("CC" + letters + "DD"), second = Protein("E" + letters + "K");
+    ExpectEveryKernelAgrees(first, second, matrix, 11, 1);
+    ExpectEveryKernelAgrees(first, second, matrix, 0, 0);
+  }
+}
+
+// Real scores past 16 bits from a catalogue matrix: long identical runs.
+TEST(Saturation, LongIdenticalSequencesPass16Bits) {
+  const ScoreMatrix matrix = Catalogue("pam250");  // W against W scores 17
+  const ProteinSequence first = Protein(std::string(1930, 'W')), second = Protein(std::string(1940, 'W'));
+  ExpectEveryKernelAgrees(first, second, matrix, 11, 1);
+  EXPECT_EQ(SmithWaterman(first, second, matrix, 11, 1), 1930 * 17);
+}
+
+TEST(Saturation, OneLetterAndEmptySequences) {
+  const ScoreMatrix matrix = Catalogue("blosum62");
+  const ProteinSequence empty = Protein(""), one = Protein("W"), other = Protein("A");
+  for (const Penalties& gaps : penalties) {
+    ExpectEveryKernelAgrees(empty, empty, matrix, gaps.open, gaps.ext);
+    ExpectEveryKernelAgrees(one, empty, matrix, gaps.open, gaps.ext);
+    ExpectEveryKernelAgrees(one, one, matrix, gaps.open, gaps.ext);
+    ExpectEveryKernelAgrees(one, other, matrix, gaps.open, gaps.ext);
+  }
+}
+
+}  // namespace

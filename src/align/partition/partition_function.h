@@ -1,0 +1,95 @@
+#ifndef VELLICOR_ALIGN_PARTITION_PARTITION_FUNCTION_H
+#define VELLICOR_ALIGN_PARTITION_PARTITION_FUNCTION_H
+
+#include <vector>
+
+#include "align/dyn_cell.h"
+#include "extended_range/xdouble.h"
+#include "seqtools/boltzmann_weight.h"
+#include "seqtools/sequence.h"
+
+// The two rows of the partition function's table. Owned by the caller and
+// reusable across calls, so that repeated calls at similar lengths allocate
+// nothing; its contents are dead data between calls (every cell a call reads
+// it has written first). One workspace per concurrent caller.
+struct PartitionWorkspace {
+  std::vector<DynCell<xdouble>> previous;
+  std::vector<DynCell<xdouble>> current;
+  std::vector<double> striped;  // the rows and profiles of SwPartitionFunction's sweep
+  // SwPartitionFunction's bound of flushed values: the units of each row, and
+  // the sweep over both sequences reversed (its units, log2 of its running Z).
+  std::vector<long long> rowUnits, tailUnits, tailCaps;
+  std::vector<double> rowLog2, tailLog2;
+  std::vector<double> bound[6];
+  std::vector<int> reversedRows, reversedColumns;
+  // For tests: run the portable build of SwPartitionFunction's sweep even
+  // where the processor runs the AVX2 one (the choice is otherwise made per
+  // call from the processor's features).
+  bool portableSweep = false;
+};
+
+// How many calls of SwPartitionFunction returned the fast value and how many
+// ran the exact kernel: a hook for tests and measurements.
+struct PartitionStats {
+  long long certified = 0;
+  long long exact = 0;
+};
+
+// The vellicor T*ln Z, Z the partition function of all local alignments of
+// `first` against `second` at the temperature of `weights`: the sum of
+// exp(score/T) over every local alignment, plus 1 for the empty one. Rows run
+// over `first` (its codes index the rows of `weights`), columns over `second`
+// (the columns), both 0-based. `open` and `ext` are subtracted: a run of L
+// gaps costs open + L*ext. A horizontal run (letters of `second` against gaps)
+// may directly follow a vertical run, never the reverse, so each pair of
+// adjacent gaps counts once: the same alignments as SmithWaterman. For T > 0
+// the result is at least the optimal local score.
+//
+// The result is exactly what the fixed order of xdouble operations in
+// partition_function_reference.cpp gives (SwPartitionFunctionReference below).
+//
+// An empty sequence leaves only the empty alignment: the result is 0. Throws
+// Alphabet::MatchError when a sequence's alphabet is not the one of its axis
+// of `weights`. A value leaving the range of xdouble throws XdoubleRangeError
+// "xdouble: overflow" or "xdouble: underflow": for instance (open + ext)/T of
+// about 1.34e10 or more.
+// Time O(m*n), memory O(n): the two rows of `workspace`.
+double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
+                                  const BoltzmannWeight& weights, int open, int ext,
+                                  PartitionWorkspace& workspace);
+
+// The same with a workspace of its own, allocated per call.
+double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
+                                  const BoltzmannWeight& weights, int open, int ext);
+
+// The same result from the plain kernel: the general xdouble operations in the
+// order that defines it, one cell at a time. Slower; the reference the fast
+// kernel above is tested against, bit for bit.
+double SwPartitionFunctionReference(const Sequence& first, const Sequence& second,
+                                    const BoltzmannWeight& weights, int open, int ext);
+
+// The vellicor T*ln Z as the report prints it: a double that prints with six
+// significant digits (std::cout's default, %g) exactly as the exact kernel's
+// value SwPartitionFunctionForward would, byte for byte. The two doubles may
+// differ only beyond the sixth significant digit and only so far that they
+// still print alike; a caller printing more digits, or computing with the
+// value, must call SwPartitionFunctionForward instead. Same arguments, same
+// errors (Alphabet::MatchError, XdoubleRangeError with the exact kernel's
+// text, thrown where it throws them) and the same result 0 for an empty
+// sequence. Most calls take a fast sweep over doubles and a proven bound on
+// its distance to the exact value (partition_function_fast.cpp); when that
+// cannot settle the six digits, or the input lies outside what the proof
+// covers (temperature not positive, weights beyond 2^+-1000, an overflow or
+// invalid operation, values flushed below the range of doubles beyond what
+// their bound absorbs: in practice high temperatures on long pairs), the
+// exact kernel runs. When values are flushed, a second sweep over both
+// sequences reversed may run to bound them (about twice the time). `stats`, when given, counts which of the
+// two answered. Time O(m*n), memory O(n) in `workspace`.
+double SwPartitionFunction(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                           int open, int ext, PartitionWorkspace& workspace, PartitionStats* stats = nullptr);
+
+// The same with a workspace of its own, allocated per call.
+double SwPartitionFunction(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                           int open, int ext);
+
+#endif

@@ -1,0 +1,678 @@
+// The vellicor T*ln Z certified to print as the exact kernel's value.
+//
+// The fast sweep: the recurrence of partition_function_reference.cpp over
+// plain doubles, each row held in units of its own power of two 2^U (an
+// integer, so Z keeps an extended range), striped over 8 lanes: lane k holds
+// the columns k*seg ... k*seg + seg - 1. Match and vertical values depend on
+// the row above only, so a lane vector computes 8 of them at once; the
+// horizontal sum h(j) = open*(match + vertical)(j-1) + ext*h(j-1) is linear,
+// so each lane first sums within its own segment (from 0), then the true
+// value entering each segment (a carry, over the lanes in turn) is added to
+// the segment's cells as carry*ext^t, only while it still matters. A row keeps
+// per cell d = (match + vertical) + horizontal, all the next row's match needs
+// from its diagonal, and p = open*match + ext*vertical, the next row's
+// vertical; the horizontal sum itself stays in a register.
+//
+// Why the result prints right. Z is a sum over alignments a of W_a, the
+// product of the pair and gap weights along a; both kernels take the same
+// xdouble weights (this sweep converts them exactly, mantissa*2^(72*exponent),
+// and refuses any outside [2^-1000, 2^1000]). Let u = 2^-53.
+// - This sweep: with no overflow or invalid operation (checked with the
+//   floating-point exception flags, and |U| <= 1000 so that the "1" that
+//   starts an alignment is a normal double) every + and * is exact up to a
+//   factor (1+d), |d| <= u, and an absolute error discussed below (none
+//   unless the underflow flag is raised or a carry falls below 2^-1000
+//   units); the power-of-two unit changes are exact; a dropped
+//   correction or carry or Z term changes its sum by a factor (1+d) with
+//   |d| <= 2^-59 (a correction is dropped once below 2^-60 of a lower bound of
+//   the segment's own horizontal sum at that cell, min(open, ext) times the
+//   uncorrected d of the cell before, up to three roundings; that sum then
+//   grows at least by ext per column, up to a rounding, while the correction
+//   shrinks by ext, so every later one stays below 2^-59 of it and of d, into
+//   which it would go; a carry is dropped on the same terms, judged on the
+//   exponents). Hence the computed Z_f is
+//   sum_a W_a*prod(1+d_k) over the roundings on a's way, and
+//   |Z_f/Z - 1| <= exp(D_f) - 1 with D_f the largest sum of |d_k| over a term:
+//   per step of the path (at most m+n steps) a match costs 5 roundings (the
+//   three sums of d, its correction, the 1 and the pair weight), a vertical
+//   2, a horizontal 3, plus one per column of a correction chain and, per
+//   segment boundary crossed, the carry (5) and ext^(seg-1) (2*log2(seg)+2);
+//   the row sums add seg+3 and Z m+2. So D_f <= u*((m+n)*(14 + 2*log2(seg)) + seg + m + 32).
+// - Flushed values (low temperatures: long gaps and poor pairs far below a
+//   row's unit). A result below the normal range rounds with an absolute
+//   error of at most 2^-1075 units of its row (sums of subnormals are
+//   exact); a carry below 2^-1022 units is dropped, an absolute error below
+//   2^-1022 units; where the flushed cells break the lower bound that drops a
+//   correction, the dropped corrections exceed 2^-59 of their cells by at
+//   most 2^-60 of the absolute errors of the chain, again below 2^-1022
+//   units each. So each of the at most N = 20*m*8*seg + 64*m operations of
+//   the sweep adds at most e = 2^(U_top - 1022), U_top the largest unit.
+//   The sweep is linear in its values, so such an error is one more source
+//   term beside the 1s: it reaches Z_f multiplied by the weights of the
+//   continuations of the quantity it lands in (with their own roundings,
+//   at most exp(D_f)), never more than the continuations of one state (M,
+//   H or V) of its cell, B_s(i, j). Every prefix ending in that state
+//   followed by every continuation is a distinct alignment, so
+//   W_prefix * B_s <= Z for the lightest prefix: the match alone (at least
+//   w_min, the smallest pair weight present, or 1 if larger) for M; for H and
+//   V, whose continuations are those of M with ext in place of open,
+//   B_s <= max(1, ext/open) * B_M. Hence B_s <= Z/L with
+//   L = min(1, w_min)*min(1, open/ext), and
+//   |Z_f/Z - 1| <= exp(D_f) - 1 + D_0, D_0 = exp(D_f)*N*e/L, which adds D_0 to
+//   D_f below (with 2% for the roundings of D_0 itself). Without underflow,
+//   tiny carries or lost 1s D_0 = 0, the sweep as before.
+// - Units beyond 2^1000 (Z large: low temperatures on well matching pairs,
+//   or moderate ones on long pairs): the 1 that starts an alignment is then
+//   2^-U units, subnormal or flushed, one more absolute error below 2^-1022
+//   units per cell. Z/L is then far too coarse for the continuations, and
+//   rows are told apart instead: a continuation from row k stays in rows k
+//   and later, so B_s <= (K/w')*Zt(k), Zt(k) the Z of the rows from k on,
+//   K = max(1, ext/open), w' = min(1, w_min), and an error of row k reaches
+//   Z by at most f_k*Zt(k), f_k = N_k*2^(U_k - 1022)*K/w' (U_k the larger
+//   unit of row k and the one above, N_k the operations of a row). The same
+//   sweep over both sequences reversed (the family of alignments is the same
+//   up to the order of adjacent gap runs, which keeps every weight) gives
+//   zt(k), the computed Zt(k), with its own flushed values: an error of its
+//   row q >= k reaches zt(k) by at most b_q*Zh(q), Zh(q) the Z of the rows
+//   up to q, whose computed value zh(q) is the forward sweep's running Z.
+//   So the true heads and tails satisfy
+//     Zt(k) <= (zt(k) + sum_{q>=k} b_q*Zh(q))/(1-delta),
+//     Zh(q) <= (zh(q) + sum_{k<=q} f_k*Zt(k))/(1-delta),
+//   x <= c + M*x for x = (Zh, Zt) and a nonnegative M. A vector y with
+//   c + M*y <= y (c > 0) gives rho(M) < 1 and x <= y (x - y <= M*(x - y),
+//   iterated). y is found by a few rounds of y = c + M*y from y = 2c,
+//   doubled and checked; then Z_f is within delta*Z + F of Z, F =
+//   sum_k f_k*y_t(k), and D_0 = 1.04*F/Z_f (F below 2^-10 Z_f). The loop
+//   gain of M is about f_k*b_q ~ Zh(k)*Zt(q)*2^-2044*(K/w')^2 for k <= q,
+//   so this certifies while the heads and tails of one row multiply to well
+//   below 2^2044, and the calls beyond fall back. f_k*b_k >= 1 for one row
+//   already rules a fixed point out (y_t(k) >= c + b_k*f_k*y_t(k)): the
+//   reversed sweep stops at such a row.
+// - The exact kernel: every xdouble operation is a rounding (u) or drops a
+//   term: operator+ drops one below 2^-72 of the other, AddProduct (whose
+//   product is not normalised) one below 2^-36. Per step a match costs at most
+//   4u, a horizontal u + 2*2^-36, a vertical u + 2^-36; the sum into Z passes a
+//   term through at most m*n additions. So D_x <= (m+n)*(4u + 2^-35) + m*n*u.
+// - Both logarithms: |ln Z_f - ln Z| <= 1.01*D_f and likewise for D_x when
+//   both are below 1e-4 (for D_f + D_0 likewise). Each final ln(mantissa) + exponent*ln(base), times
+//   T, adds at most 8u*(|ln Z| + 32)*T + 2u*|T ln Z| (the system log within 2
+//   ulps, the constants and each operation within one rounding).
+// So |V_f - V_x| <= R = 1.05*(T*(1.01*(D_f + D_0 + D_x) + 16u*(|ln Z_f| + 32)) + 4u*|V_f|),
+// the 1.05 covering the difference of the two |ln Z| and the roundings of
+// V_f -+ R. Only round-to-nearest is certified.
+// The doubles printing as one given string with %.6g form an interval
+// (rounding to six digits is monotone, ties included), so when V_f - R and
+// V_f + R print alike, V_x prints so too, and V_f is returned. Otherwise, and
+// for any input outside the conditions above (T not positive and finite, a
+// weight out of range, an overflow or invalid flag raised), the exact kernel runs, which also
+// raises every range error where it does.
+//
+// The values never come near the range of xdouble here (|U| <= 1000, weights
+// within 2^+-1000: every exponent of the exact kernel's table stays below 40),
+// so the exact kernel cannot fail where this sweep succeeds.
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "align/partition/internal/partition_gap_weights.h"
+#include "align/partition/partition_function.h"
+
+namespace {
+
+constexpr int lanes = 8;
+typedef double Quad __attribute__((vector_size(32)));
+typedef long long QuadMask __attribute__((vector_size(32)));
+
+// Eight lanes as two vectors of four: one AVX2 register each where the
+// target has it.
+struct Lanes {
+  Quad low, high;
+  double operator[](int k) const { return k < 4 ? low[k] : high[k - 4]; }
+  void Set(int k, double value) {
+    if (k < 4)
+      low[k] = value;
+    else
+      high[k - 4] = value;
+  }
+};
+__attribute__((always_inline)) inline Lanes operator+(const Lanes& a, const Lanes& b) {
+  return {a.low + b.low, a.high + b.high};
+}
+__attribute__((always_inline)) inline Lanes operator*(const Lanes& a, const Lanes& b) {
+  return {a.low * b.low, a.high * b.high};
+}
+__attribute__((always_inline)) inline Lanes operator+(double a, const Lanes& b) {
+  return {a + b.low, a + b.high};
+}
+__attribute__((always_inline)) inline Lanes operator*(double a, const Lanes& b) {
+  return {a * b.low, a * b.high};
+}
+__attribute__((always_inline)) inline Lanes operator*(const Lanes& a, double b) {
+  return {a.low * b, a.high * b};
+}
+// True when some lane of `a` exceeds the same lane of `b`.
+__attribute__((always_inline)) inline bool AnyGreater(const Lanes& a, const Lanes& b) {
+  const QuadMask greater = (a.low > b.low) | (a.high > b.high);
+  return (greater[0] | greater[1] | greater[2] | greater[3]) != 0;
+}
+const Lanes zeroLanes = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+
+constexpr double unitRoundoff = 0x1p-53;
+constexpr double negligible = 0x1p-60;    // a correction this far below its cell is dropped
+constexpr int weightLimit = 1000;         // weights and units within 2^+-1000
+constexpr int quietMax = 300;             // a row maximum within 2^+-300 keeps the unit
+constexpr long long unitLimit = 1 << 20;  // units far inside the exact kernel's range
+
+struct SweepResult {
+  bool valid = false;
+  double lnZ = 0;             // ln Z_f
+  long long topUnit = 0;      // the largest row unit (exponent) of the sweep, at least 0
+  long long tinyCarries = 0;  // carries below 2^-1000 of their row's unit (possibly flushed)
+  long long lostOnes = 0;     // rows whose 1 lies below 2^-1000 units
+};
+
+// `in` moved up one lane, lane 0 zero: the values of the column before each
+// segment's first.
+__attribute__((always_inline)) inline Lanes ShiftLanes(const Lanes& in) {
+  const Quad zero = {0, 0, 0, 0};
+#if defined(__clang__)  // the same shuffles, in clang's spelling (the fuzz builds)
+  return {__builtin_shufflevector(in.low, zero, 4, 0, 1, 2),
+          __builtin_shufflevector(in.low, in.high, 3, 4, 5, 6)};
+#else
+  const QuadMask low = {4, 0, 1, 2}, high = {3, 4, 5, 6};
+  return {__builtin_shuffle(in.low, zero, low), __builtin_shuffle(in.low, in.high, high)};
+#endif
+}
+
+// The binary exponent of a positive double, floor(log2 x) for a normal one;
+// -1023 for zero and subnormals (an upper bound of floor(log2 x) there).
+inline int ExponentOf(double x) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return static_cast<int>(bits >> 52) - 1023;
+}
+
+// 2^e, exactly, for -1022 <= e <= 1023.
+inline double PowerOfTwo(int e) {
+  const std::uint64_t bits = static_cast<std::uint64_t>(e + 1023) << 52;
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+// frexp without the library call for normal values.
+inline double Fraction(double x, int& e) {
+  const int top = ExponentOf(x);
+  if (top < -1000 || top > 1000) return std::frexp(x, &e);
+  e = top + 1;
+  return x * PowerOfTwo(-e);
+}
+
+// An xdouble weight as a double, exactly, or false when it lies outside
+// [2^-weightLimit, 2^weightLimit] (or is not positive).
+bool ToDouble(const xdouble& x, double& out) {
+  if (!(x.mantissa > 0)) return false;
+  int e2 = 0;
+  std::frexp(x.mantissa, &e2);
+  const long long exponent = static_cast<long long>(x.exponent) * 72 + e2;
+  if (exponent > weightLimit || exponent < -weightLimit) return false;
+  out = std::ldexp(x.mantissa, static_cast<int>(x.exponent) * 72);
+  return true;
+}
+
+// Z as mantissa * 2^exponent, mantissa in [0.5, 1).
+struct WideSum {
+  double mantissa = 0.5;
+  long long exponent = 1;  // 1
+  int drops = 0;
+
+  // Adds value * 2^unit, value > 0 and finite.
+  void Add(double value, long long unit) {
+    int e = 0;
+    const double vm = Fraction(value, e);
+    const long long ve = unit + e;
+    const long long d = ve - exponent;
+    if (d > 200) {
+      mantissa = vm;
+      exponent = ve;
+      ++drops;
+    } else if (d < -200) {
+      ++drops;
+    } else if (d >= 0) {
+      mantissa = std::ldexp(mantissa, static_cast<int>(-d)) + vm;
+      exponent = ve;
+    } else {
+      mantissa = mantissa + std::ldexp(vm, static_cast<int>(d));
+    }
+    mantissa = Fraction(mantissa, e);
+    exponent += e;
+  }
+};
+
+// Row pass: match, vertical and the horizontal sums within each segment, from
+// the row above. `scale` is the exact power of two moving the row into its
+// own unit (skipped when 1).
+template <bool scaled>
+__attribute__((always_inline)) inline void RowPass(const Lanes* __restrict pair, const Lanes* __restrict upD,
+                                                   const Lanes* __restrict upP, Lanes* __restrict curD,
+                                                   Lanes* __restrict curP, std::size_t seg, double one,
+                                                   double scale, double open, double ext, Lanes& sum,
+                                                   Lanes& lastSum, Lanes& lastH) {
+  Lanes diagD = ShiftLanes(upD[seg - 1]);
+  Lanes h = zeroLanes;
+  Lanes leftSum = h;
+  Lanes s = sum;
+  for (std::size_t t = 0; t < seg; ++t) {
+    const Lanes aboveD = upD[t];
+    Lanes m = pair[t] * (one + diagD);
+    Lanes v = upP[t];
+    if (scaled) {
+      m = m * scale;
+      v = v * scale;
+    }
+    // At t = 0 leftSum and h are zero: the segment's own sum starts at 0.
+    h = open * leftSum + ext * h;
+    leftSum = m + v;
+    curD[t] = leftSum + h;
+    curP[t] = open * m + ext * v;
+    s = s + m;
+    diagD = aboveD;
+  }
+  sum = s;
+  lastSum = leftSum;
+  lastH = h;
+}
+
+// ext^power as mantissa * 2^exponent, by repeated squaring (2*log2(power)+2
+// roundings at most); never under- or overflows.
+void PowerOf(double base, std::size_t power, double& mantissa, long long& exponent) {
+  int e = 0;
+  double bm = std::frexp(base, &e);
+  long long be = e;
+  mantissa = 0.5;
+  exponent = 1;
+  while (power != 0) {
+    if (power & 1) {
+      mantissa = std::frexp(mantissa * bm, &e);
+      exponent += be + e;
+    }
+    power >>= 1;
+    if (power != 0) {
+      bm = std::frexp(bm * bm, &e);
+      be = 2 * be + e;
+    }
+  }
+}
+
+// The sequences of one sweep as codes, and where it records each row's unit
+// and log2 of Z after the row (either may be null).
+struct SweepInput {
+  const int* rowCodes;
+  std::size_t m;
+  int rowLetters;
+  const int* columnCodes;
+  std::size_t n;
+  int columnLetters;
+  long long* units;
+  double* runningLog2;
+  const long long* unitCaps;  // when not null, the sweep gives up once row i's unit passes unitCaps[i]
+};
+
+__attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input, const double* pairWeights,
+                                                        double open, double ext,
+                                                        std::vector<double>& buffer) {
+  SweepResult result;
+  const std::size_t m = input.m, n = input.n;
+  const std::size_t seg = (n + lanes - 1) / lanes;
+  const int alphabetSize = input.columnLetters;
+  const int rowLetters = input.rowLetters;
+  // Two rows of two values (d and p) and a profile per row letter.
+  const std::size_t vectors = seg * (4 + static_cast<std::size_t>(rowLetters));
+  buffer.resize(vectors * lanes + lanes);
+  double* base = buffer.data();
+  while (reinterpret_cast<std::uintptr_t>(base) % sizeof(Lanes) != 0) ++base;
+  // The lanes live in the workspace's doubles: each object begun in place.
+  Lanes* store = reinterpret_cast<Lanes*>(base);
+  for (std::size_t q = 0; q < vectors; ++q) new (store + q) Lanes(zeroLanes);
+  Lanes* rows[2][2] = {{store, store + seg}, {store + 2 * seg, store + 3 * seg}};
+  Lanes* profile = store + 4 * seg;
+  const int* column = input.columnCodes;
+  for (int a = 0; a < rowLetters; ++a) {
+    Lanes* p = profile + static_cast<std::size_t>(a) * seg;
+    for (std::size_t t = 0; t < seg; ++t)
+      for (int k = 0; k < lanes; ++k) {
+        const std::size_t j = static_cast<std::size_t>(k) * seg + t;
+        p[t].Set(k, j < n ? pairWeights[a * alphabetSize + column[j]] : 0.0);
+      }
+  }
+
+  double powerMantissa;
+  long long powerExponent;
+  PowerOf(ext, seg - 1, powerMantissa, powerExponent);
+
+  // 2^-60 * min(open, ext), rounded low enough to stay a lower bound.
+  const double horizontalFloor = negligible * ((open < ext ? open : ext) * (1 - 8 * unitRoundoff));
+  WideSum z;
+  long long unitAbove = 0;  // the unit of the row above
+  int shift = 0;            // unit of this row minus unitAbove
+  int current = 1;
+  for (std::size_t i = 0; i < m; ++i) {
+    Lanes** above = rows[1 - current];
+    Lanes** row = rows[current];
+    if (unitAbove > unitLimit || unitAbove < -weightLimit) return result;
+    // A raised flag already dooms the sweep: give up early.
+    if (i % 64 == 63 && std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0) return result;
+    // Above 2^1000 units the 1 is subnormal or, above 2^1074, zero: an
+    // absolute error below 2^-1022 units, counted as a flushed value.
+    double one = 0;
+    if (unitAbove <= weightLimit)
+      one = PowerOfTwo(static_cast<int>(-unitAbove));
+    else if (unitAbove <= 1074)
+      one = std::ldexp(1.0, static_cast<int>(-unitAbove));
+    if (unitAbove > weightLimit) ++result.lostOnes;
+    const Lanes* pair = profile + static_cast<std::size_t>(input.rowCodes[i]) * seg;
+    Lanes sum = zeroLanes, lastSum = zeroLanes, lastH = zeroLanes;
+    if (shift == 0)
+      RowPass<false>(pair, above[0], above[1], row[0], row[1], seg, one, 1.0, open, ext, sum, lastSum, lastH);
+    else
+      RowPass<true>(pair, above[0], above[1], row[0], row[1], seg, one, PowerOfTwo(-shift), open, ext, sum,
+                    lastSum, lastH);
+    const long long unit = unitAbove + shift;
+    if (unit > result.topUnit) result.topUnit = unit;
+    if (input.units) input.units[i] = unit;
+    if (input.unitCaps && unit > input.unitCaps[i]) return result;
+
+    // Carries: the true horizontal value at each segment's first column.
+    Lanes carry = zeroLanes;
+    {
+      double previous = 0;  // the carry of lane k-1
+      for (int k = 1; k < lanes; ++k) {
+        double trueLast = lastH[k - 1];
+        if (previous != 0) {
+          const double product = previous * powerMantissa;
+          // Above 2^topBit, and kept unless below 2^-60 of the cell.
+          const long long topBit = ExponentOf(product) + 1 + powerExponent;
+          const int cellBit = ExponentOf(trueLast);
+          if (cellBit < -1000 || topBit > cellBit - 60) {
+            // Below 2^-1000 the carry may round to a subnormal or, below
+            // 2^-1022, is dropped: an absolute error under 2^-1022 units.
+            if (topBit < -1000) ++result.tinyCarries;
+            if (topBit >= -1022)
+              trueLast = trueLast + (powerExponent >= -1000 && powerExponent <= 1000
+                                         ? product * PowerOfTwo(static_cast<int>(powerExponent))
+                                         : std::ldexp(product, static_cast<int>(powerExponent)));
+          }
+        }
+        previous = open * lastSum[k - 1] + ext * trueLast;
+        carry.Set(k, previous);
+      }
+    }
+    // Corrections: d(t) += carry * ext^t while any lane's still counts
+    // against the segment's own horizontal sum h(t), which is at least
+    // min(open, ext) * d(t-1) (uncorrected) up to three roundings.
+    {
+      Lanes* d = row[0];
+      Lanes before = d[0];
+      d[0] = before + carry;
+      Lanes correction = carry;
+      for (std::size_t t = 1; t < seg; ++t) {
+        correction = correction * ext;
+        const Lanes cell = d[t];
+        const bool counts = AnyGreater(correction, horizontalFloor * before);
+        d[t] = cell + correction;
+        before = cell;
+        if (!counts) break;
+      }
+    }
+
+    // Pairwise over the lanes.
+    const double s01 = sum[0] + sum[1], s23 = sum[2] + sum[3], s45 = sum[4] + sum[5], s67 = sum[6] + sum[7];
+    const double rowSum = (s01 + s23) + (s45 + s67);
+    if (!(rowSum > 0) || !(rowSum < HUGE_VAL)) return result;
+    z.Add(rowSum, unit);
+    if (input.runningLog2) input.runningLog2[i] = std::log2(z.mantissa) + static_cast<double>(z.exponent);
+    // The row's match sum sets the next unit: only its magnitude matters (a
+    // vertical or horizontal value far above it, should one overflow, raises
+    // the flag that sends the call to the exact kernel).
+    const int top = ExponentOf(rowSum);
+    if (top > weightLimit || top < -weightLimit) return result;
+    shift = top > quietMax || top < -quietMax ? top : 0;
+    unitAbove = unit;
+    current = 1 - current;
+  }
+  volatile double keep = z.mantissa;  // all of Z computed before the flags are read
+  (void)keep;
+  result.lnZ = std::log(z.mantissa) + static_cast<double>(z.exponent) * 0.69314718055994530942;
+  result.valid = true;
+  return result;
+}
+
+// Two builds of the sweep, chosen at run time; out of line, so that every
+// operation of the sweep is done when the caller reads the flags.
+__attribute__((noinline)) SweepResult SweepPortable(const SweepInput& input, const double* pairWeights,
+                                                    double open, double ext, std::vector<double>& buffer) {
+  return Sweep(input, pairWeights, open, ext, buffer);
+}
+
+__attribute__((noinline, target("avx2"))) SweepResult SweepAvx2(const SweepInput& input,
+                                                                const double* pairWeights, double open,
+                                                                double ext, std::vector<double>& buffer) {
+  return Sweep(input, pairWeights, open, ext, buffer);
+}
+
+// One sweep with the flags held: `clean` when no overflow, invalid operation
+// or division by zero was raised, `underflowed` when the underflow flag was.
+SweepResult FlaggedSweep(const SweepInput& input, const double* pairWeights, double open, double ext,
+                         std::vector<double>& buffer, bool portable, bool& clean, bool& underflowed) {
+  fenv_t saved;
+  std::feholdexcept(&saved);
+  const SweepResult sweep = !portable && __builtin_cpu_supports("avx2")
+                                ? SweepAvx2(input, pairWeights, open, ext, buffer)
+                                : SweepPortable(input, pairWeights, open, ext, buffer);
+  clean = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) == 0;
+  underflowed = std::fetestexcept(FE_UNDERFLOW) != 0;
+  std::fesetenv(&saved);
+  return sweep;
+}
+
+// log2(2^a + 2^b), within a few ulps.
+double Log2Sum(double a, double b) {
+  if (a < b) std::swap(a, b);
+  if (b == -HUGE_VAL) return a;
+  return a + std::log2(1 + std::exp2(b - a));
+}
+
+bool PrintsAlike(double a, double b) {
+  char ta[64], tb[64];
+  std::snprintf(ta, sizeof ta, "%g", a);
+  std::snprintf(tb, sizeof tb, "%g", b);
+  return std::strcmp(ta, tb) == 0;
+}
+
+// The certified value, or false when the fast sweep cannot vouch for it.
+bool CertifiedValue(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                    const PartitionGapWeights& gaps, PartitionWorkspace& workspace, double& value) {
+  const double temperature = weights.temperature;
+  if (!(temperature > 0) || !(temperature < 1e300)) return false;
+  if (std::fegetround() != FE_TONEAREST) return false;  // the bound counts roundings to nearest
+  double open = 0, ext = 0;
+  if (!ToDouble(gaps.open, open) || !ToDouble(gaps.ext, ext)) return false;
+  const Alphabet& rowAlphabet = first.GetAlphabet();
+  const Alphabet& columnAlphabet = second.GetAlphabet();
+  const int rows = rowAlphabet.Size(), columns = columnAlphabet.Size();
+  // The weights of the letters present, converted; the others never read.
+  std::vector<char> inRows(rows, 0), inColumns(columns, 0);
+  for (const int code : first.codes) inRows[code] = 1;
+  for (const int code : second.codes) inColumns[code] = 1;
+  std::vector<double> pairWeights(static_cast<std::size_t>(rows) * columns, 0.0);
+  for (int a = 0; a < rows; ++a)
+    for (int b = 0; b < columns; ++b)
+      if (inRows[a] && inColumns[b] && !ToDouble(weights[a].values[b], pairWeights[a * columns + b]))
+        return false;
+
+  const std::size_t m = first.Length(), n = second.Length();
+  workspace.rowUnits.resize(m);
+  workspace.rowLog2.resize(m);
+  const SweepInput forward = {
+      first.codes.data(),       m,      rows, second.codes.data(), n, columns, workspace.rowUnits.data(),
+      workspace.rowLog2.data(), nullptr};
+  bool clean = false, underflowed = false;
+  const SweepResult sweep = FlaggedSweep(forward, pairWeights.data(), open, ext, workspace.striped,
+                                         workspace.portableSweep, clean, underflowed);
+  if (!sweep.valid || !clean) return false;
+
+  const double u = unitRoundoff;
+  const double mn = static_cast<double>(m) + static_cast<double>(n);
+  const double seg = static_cast<double>((n + lanes - 1) / lanes);
+  const double fastDrift = u * (mn * (14 + 2 * std::log2(seg + 1)) + seg + static_cast<double>(m) + 32);
+  const double exactDrift = mn * (4 * u + 0x1p-35) + static_cast<double>(m) * static_cast<double>(n) * u;
+  // Values flushed below the normal range: at most `operations` absolute
+  // errors of 2^-1022 units each, each moving Z by at most its size times
+  // Z / floorWeight, or by the tails of the rows (see above).
+  double flushDrift = 0;
+  if (underflowed || sweep.tinyCarries != 0 || sweep.lostOnes != 0) {
+    double lowestPair = 1;
+    for (int a = 0; a < rows; ++a)
+      for (int b = 0; b < columns; ++b)
+        if (inRows[a] && inColumns[b] && pairWeights[a * columns + b] < lowestPair)
+          lowestPair = pairWeights[a * columns + b];
+    const double gapRatio = open / ext;
+    const double floorWeight = lowestPair * (gapRatio < 1 ? gapRatio : 1.0) * (1 - 8 * u);
+    const double operations = 20 * static_cast<double>(m) * (lanes * seg) + 64 * static_cast<double>(m);
+    flushDrift =
+        sweep.topUnit < 2000
+            ? 1.02 * operations * std::ldexp(1.0, static_cast<int>(sweep.topUnit) - 1022) / floorWeight
+            : HUGE_VAL;
+    if (!(fastDrift + flushDrift < 1e-4)) {
+      // The tails: the same sweep over both sequences reversed gives Z of
+      // the rows from k on, which bounds the continuations of row k.
+      workspace.reversedRows.assign(first.codes.rbegin(), first.codes.rend());
+      workspace.reversedColumns.assign(second.codes.rbegin(), second.codes.rend());
+      workspace.tailUnits.resize(m);
+      workspace.tailLog2.resize(m);
+      // log2 of (K / w') * operations per row * 2^-1022, with 2% for the
+      // roundings of these logarithms, K = max(1, ext/open).
+      const double gapFactor = ext > open ? std::log2(ext) - std::log2(open) : 0.0;
+      const double lowest = lowestPair < 1 ? std::log2(lowestPair) : 0.0;
+      const double perUnit =
+          gapFactor - lowest + std::log2(operations / static_cast<double>(m)) - 1022 + 0.03;
+      // A row whose two units give f_k*b_k >= 1 leaves M no fixed point: the
+      // reversed sweep stops there.
+      workspace.tailCaps.resize(m);
+      for (std::size_t r = 0; r < m; ++r)
+        workspace.tailCaps[r] =
+            static_cast<long long>(std::ceil(-2 * perUnit)) - workspace.rowUnits[m - 1 - r] - 1;
+      const SweepInput backward = {workspace.reversedRows.data(),
+                                   m,
+                                   rows,
+                                   workspace.reversedColumns.data(),
+                                   n,
+                                   columns,
+                                   workspace.tailUnits.data(),
+                                   workspace.tailLog2.data(),
+                                   workspace.tailCaps.data()};
+      const SweepResult reversed = FlaggedSweep(backward, pairWeights.data(), open, ext, workspace.striped,
+                                                workspace.portableSweep, clean, underflowed);
+      if (!reversed.valid || !clean) return false;
+      const double log2Z = sweep.lnZ / 0.69314718055994530942;
+      const double delta = 1.01 * fastDrift;
+      if (!(delta < 1e-3)) return false;
+      const double spread = -std::log2(1 - delta) + 0.01;  // 1/(1 - delta), and the roundings here
+      // f_k, b_k: log2 of the flushed values of row k in either sweep (the
+      // larger unit of the row and the one above), times K/w'.
+      std::vector<double>& f = workspace.bound[0];
+      std::vector<double>& b = workspace.bound[1];
+      std::vector<double>& heads = workspace.bound[2];  // H_q >= Z of the rows up to q
+      std::vector<double>& tails = workspace.bound[3];  // T_k >= Z of the rows from k on
+      for (std::vector<double>* v : {&f, &b, &heads, &tails}) v->resize(m);
+      for (std::size_t k = 0; k < m; ++k) {
+        const long long up = k > 0 ? workspace.rowUnits[k - 1] : 0;
+        f[k] = perUnit + static_cast<double>(std::max(up, workspace.rowUnits[k]));
+        const std::size_t r = m - 1 - k;  // the reversed sweep's row
+        const long long before = r > 0 ? workspace.tailUnits[r - 1] : 0;
+        b[k] = perUnit + static_cast<double>(std::max(before, workspace.tailUnits[r]));
+      }
+      // T_k = (zt_k + sum_{q>=k} b_q H_q)/(1-delta) and
+      // H_q = (zh_q + sum_{k<=q} f_k T_k)/(1-delta), as log2.
+      const auto updateTails = [&](const std::vector<double>& from, std::vector<double>& to) {
+        double suffix = -HUGE_VAL;
+        for (std::size_t r = 0; r < m; ++r) {
+          const std::size_t k = m - 1 - r;
+          suffix = Log2Sum(suffix, b[k] + from[k]);
+          to[k] = Log2Sum(workspace.tailLog2[r], suffix) + spread;
+        }
+      };
+      const auto updateHeads = [&](const std::vector<double>& from, std::vector<double>& to) {
+        double prefix = -HUGE_VAL;
+        for (std::size_t k = 0; k < m; ++k) {
+          prefix = Log2Sum(prefix, f[k] + from[k]);
+          to[k] = Log2Sum(workspace.rowLog2[k], prefix) + spread;
+        }
+      };
+      for (std::size_t k = 0; k < m; ++k) heads[k] = workspace.rowLog2[k] + 1;
+      for (int round = 0; round < 4; ++round) {
+        updateTails(heads, tails);
+        updateHeads(tails, heads);
+      }
+      // Doubled, the candidate must map into itself: then it bounds the true
+      // heads and tails (see above).
+      std::vector<double>& checkHeads = workspace.bound[4];
+      std::vector<double>& checkTails = workspace.bound[5];
+      checkHeads.resize(m);
+      checkTails.resize(m);
+      for (std::size_t k = 0; k < m; ++k) {
+        heads[k] += 1;
+        tails[k] += 1;
+      }
+      updateTails(heads, checkTails);
+      updateHeads(tails, checkHeads);
+      double log2F = -HUGE_VAL;  // the forward sweep's flushed values reach Z_f by at most F
+      for (std::size_t k = 0; k < m; ++k) {
+        if (!(checkTails[k] <= tails[k]) || !(checkHeads[k] <= heads[k])) return false;
+        log2F = Log2Sum(log2F, f[k] + tails[k]);
+      }
+      if (!(log2F < log2Z - 10)) return false;
+      flushDrift = 1.04 * std::exp2(log2F - log2Z);
+    }
+  }
+  if (!(fastDrift + flushDrift < 1e-4) || !(exactDrift < 1e-4)) return false;
+  const double lnZ = sweep.lnZ;
+  const double fast = temperature * lnZ;
+  const double radius =
+      1.05 * (temperature * (1.01 * (fastDrift + flushDrift + exactDrift) + 16 * u * (std::fabs(lnZ) + 32)) +
+              4 * u * std::fabs(fast));
+  const double low = fast - radius, high = fast + radius;
+  if (!std::isfinite(low) || !std::isfinite(high) || !PrintsAlike(low, high)) return false;
+  value = fast;
+  return true;
+}
+
+}  // namespace
+
+double SwPartitionFunction(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                           int open, int ext, PartitionWorkspace& workspace, PartitionStats* stats) {
+  weights.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
+  if (first.Length() == 0 || second.Length() == 0) return 0.0;  // T*ln 1, as the exact kernel
+  const PartitionGapWeights gaps =
+      GapWeightsAt(weights.temperature, open, ext);  // throws as the exact kernel
+  double value = 0;
+  if (CertifiedValue(first, second, weights, gaps, workspace, value)) {
+    if (stats) ++stats->certified;
+    return value;
+  }
+  if (stats) ++stats->exact;
+  return SwPartitionFunctionForward(first, second, weights, open, ext, workspace);
+}
+
+double SwPartitionFunction(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                           int open, int ext) {
+  PartitionWorkspace workspace;
+  return SwPartitionFunction(first, second, weights, open, ext, workspace);
+}

@@ -1,0 +1,295 @@
+// SwPartitionFunction against the exact kernel: the same six printed digits
+// on every input, the exact kernel's errors, and the fallback taken where the
+// digits are in doubt.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "align/partition/partition_function.h"
+#include "extended_range/xdouble_testing.h"
+#include "proteinmatrix/matrix_testing.h"
+#include "proteinmatrix/protein_matrix.h"
+#include "seqtools/drand48.h"
+#include "seqtools/sequence_testing.h"
+
+namespace {
+
+std::string Printed(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// Horse myoglobin and rabbit beta-globin, and a stretch of each reversed.
+const char* const myoglobin =
+    "GLSDGEWQQVLNVWGKVEADIAGHGQEVLIRLFTGHPETLEKFDKFKHLKTEAEMKASEDLKKHGTVVLTALGGILKKKGHHEAELKPLAQSHATKHKIP"
+    "IKYLEFISDAIIHVLHSKHPGNFGADAQGAMTKALELFRNDIAAKYKELGFQG";
+const char* const betaGlobin =
+    "VHLSSEEKSAVTALWGKVNVEEVGGEALGRLLVVYPWTQRFFESFGDLSSANAVMNNPKVKAHGKKVLAAFSEGLSHLDNLKGTFAKLSELHCDKLHVDP"
+    "ENFRLLGNVLVIVLSHHFGKEFTPQVQAAYQKVVAGVANALAHKYH";
+
+struct Penalties {
+  int open, ext;
+};
+
+// Prints as the exact kernel, and counts into `stats`.
+void ExpectPrintsAsExact(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                         Penalties gaps, PartitionWorkspace& workspace, PartitionStats& stats) {
+  const double exact = SwPartitionFunctionForward(first, second, weights, gaps.open, gaps.ext, workspace);
+  const double certified =
+      SwPartitionFunction(first, second, weights, gaps.open, gaps.ext, workspace, &stats);
+  EXPECT_EQ(Printed(certified), Printed(exact))
+      << "T=" << weights.temperature << " gaps " << gaps.open << "/" << gaps.ext << " lengths "
+      << first.Length() << " x " << second.Length() << std::hexfloat << " exact " << exact << " fast "
+      << certified;
+}
+
+const double temperatures[] = {0.1, 0.3, 1.0, 2.5, 10.0, 100.0};
+const Penalties penalties[] = {{11, 1}, {5, 2}, {8, 0}, {0, 3}};
+
+TEST(CertifiedPartition, PrintsAsTheExactKernelOnRandomAndRealPairs) {
+  DRand48 random(29);
+  SCOPED_TRACE("seed 29");
+  PartitionWorkspace workspace;
+  PartitionStats stats;
+  for (const char* name : {"blosum62", "pam250", "blosum45"}) {
+    const ScoreMatrix matrix = CatalogueMatrix(name);
+    SCOPED_TRACE(name);
+    for (const double temperature : temperatures) {
+      const BoltzmannWeight weights(matrix, temperature);
+      for (const Penalties gaps : penalties) {
+        ExpectPrintsAsExact(Protein(myoglobin), Protein(betaGlobin), weights, gaps, workspace, stats);
+        for (int trial = 0; trial < 3; ++trial) {
+          const ProteinSequence first = RandomProtein(random, 1 + static_cast<int>(random.Next() * 90));
+          const ProteinSequence second = RandomProtein(random, 1 + static_cast<int>(random.Next() * 90));
+          ExpectPrintsAsExact(first, second, weights, gaps, workspace, stats);
+        }
+      }
+    }
+  }
+  // Most calls are answered by the sweep; the rest were checked just as well.
+  std::printf("certified %lld, exact kernel %lld\n", stats.certified, stats.exact);
+  EXPECT_GT(stats.certified, 3 * stats.exact);
+}
+
+// The portable build of the sweep, forced where AVX2 runs: what a processor
+// without AVX2 computes, held to the exact kernel and to the AVX2 build.
+TEST(CertifiedPartition, PortableSweepPrintsAsTheExactKernel) {
+  DRand48 random(31);
+  SCOPED_TRACE("seed 31");
+  PartitionWorkspace portable, chosen;
+  portable.portableSweep = true;
+  PartitionStats portableStats, chosenStats;
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
+  for (const double temperature : temperatures) {
+    const BoltzmannWeight weights(matrix, temperature);
+    for (const Penalties gaps : penalties) {
+      for (int trial = 0; trial < 3; ++trial) {
+        const ProteinSequence first = RandomProtein(random, 1 + static_cast<int>(random.Next() * 120));
+        const ProteinSequence second = RandomProtein(random, 1 + static_cast<int>(random.Next() * 120));
+        ExpectPrintsAsExact(first, second, weights, gaps, portable, portableStats);
+        EXPECT_EQ(
+            Printed(SwPartitionFunction(first, second, weights, gaps.open, gaps.ext, portable)),
+            Printed(SwPartitionFunction(first, second, weights, gaps.open, gaps.ext, chosen, &chosenStats)));
+      }
+    }
+  }
+  EXPECT_GT(portableStats.certified, 3 * portableStats.exact);
+}
+
+// The whole range users scan, 0.1 to 100, on the globins and random pairs of
+// 50 to 300 residues: at low temperatures long gaps drive values below the
+// range of doubles, which the bound absorbs; the counts per temperature show
+// where the sweep answers.
+TEST(CertifiedPartition, PrintsAsTheExactKernelFromLowToHighTemperatures) {
+  DRand48 random(43);
+  SCOPED_TRACE("seed 43");
+  PartitionWorkspace workspace;
+  const Penalties scanPenalties[] = {{11, 1}, {4, 1}, {0, 1}, {20, 5}};
+  PartitionStats low;  // T <= 2, where every call here should certify
+  for (const double temperature : {0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0}) {
+    PartitionStats stats;
+    for (const char* name : {"blosum62", "pam250", "blosum45"}) {
+      const ScoreMatrix matrix = CatalogueMatrix(name);
+      SCOPED_TRACE(name);
+      const BoltzmannWeight weights(matrix, temperature);
+      for (const Penalties gaps : scanPenalties) {
+        ExpectPrintsAsExact(Protein(myoglobin), Protein(betaGlobin), weights, gaps, workspace, stats);
+        const ProteinSequence first = RandomProtein(random, 50 + static_cast<int>(random.Next() * 251));
+        const ProteinSequence second = RandomProtein(random, 50 + static_cast<int>(random.Next() * 251));
+        ExpectPrintsAsExact(first, second, weights, gaps, workspace, stats);
+      }
+    }
+    std::printf("T=%g: certified %lld, exact kernel %lld\n", temperature, stats.certified, stats.exact);
+    if (temperature <= 2) {
+      low.certified += stats.certified;
+      low.exact += stats.exact;
+    }
+  }
+  EXPECT_GT(low.certified, 2 * low.exact);
+}
+
+// A temperature bisected onto the point where the printed value steps from
+// one six-digit string to the next: there the bound cannot tell the two apart
+// and the exact kernel must answer; just beside it, the sweep again.
+TEST(CertifiedPartition, FallsBackAtARoundingBoundaryOfThePrintedDigits) {
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
+  const ProteinSequence first = Protein(myoglobin), second = Protein(betaGlobin);
+  PartitionWorkspace workspace;
+  const auto exactAt = [&](double t) {
+    return SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, t), 11, 1, workspace);
+  };
+  for (double low : {0.5, 1.0, 2.0, 7.0}) {
+    double high = low * 1.001;
+    ASSERT_NE(Printed(exactAt(low)), Printed(exactAt(high)));
+    for (int step = 0; step < 60 && high - low > 1e-15 * low; ++step) {
+      const double middle = 0.5 * (low + high);
+      (Printed(exactAt(middle)) == Printed(exactAt(low)) ? low : high) = middle;
+    }
+    PartitionStats stats;
+    for (const double t : {low, high}) {
+      const BoltzmannWeight weights(matrix, t);
+      EXPECT_EQ(Printed(SwPartitionFunction(first, second, weights, 11, 1, workspace, &stats)),
+                Printed(exactAt(t)))
+          << "T=" << t;
+    }
+    EXPECT_EQ(stats.exact, 2) << "T near " << low;
+    PartitionStats away;
+    const double aside = low * (1 - 1e-4);
+    EXPECT_EQ(
+        Printed(SwPartitionFunction(first, second, BoltzmannWeight(matrix, aside), 11, 1, workspace, &away)),
+        Printed(exactAt(aside)));
+    EXPECT_EQ(away.certified, 1);
+  }
+}
+
+// Outside the proof the exact kernel answers: a negative temperature, a
+// temperature at which the weights leave the range of doubles, penalties at
+// the limits of int, a gap extension that pays.
+TEST(CertifiedPartition, UnusualInputsTakeTheExactKernel) {
+  DRand48 random(31);
+  const ScoreMatrix matrix = CatalogueMatrix("pam250");
+  const ProteinSequence first = RandomProtein(random, 40), second = RandomProtein(random, 33);
+  struct Case {
+    double temperature;
+    Penalties gaps;
+    bool exact;  // must take the exact kernel
+  };
+  for (const Case& c : {Case{-1.0, {11, 1}, true}, Case{-7.5, {3, 1}, true}, Case{0.004, {11, 1}, true},
+                        Case{1.0, {2147483647, 1}, true}, Case{1e9, {2147483647, 2147483647}, false},
+                        Case{1.0, {5, -1}, false}, Case{1e300, {11, 1}, true}}) {
+    PartitionWorkspace workspace;
+    PartitionStats stats;
+    const BoltzmannWeight weights(matrix, c.temperature);
+    ExpectPrintsAsExact(first, second, weights, c.gaps, workspace, stats);
+    EXPECT_EQ(stats.certified + stats.exact, 1);
+    if (c.exact) {
+      EXPECT_EQ(stats.exact, 1) << "T=" << c.temperature;
+    }
+  }
+}
+
+TEST(CertifiedPartition, EmptySequencesGiveZero) {
+  const BoltzmannWeight weights(CatalogueMatrix("blosum62"), 1.0);
+  const ProteinSequence empty, some = Protein("ARND");
+  PartitionWorkspace workspace;
+  EXPECT_EQ(SwPartitionFunction(empty, some, weights, 11, 1, workspace), 0.0);
+  EXPECT_EQ(SwPartitionFunction(some, empty, weights, 11, 1, workspace), 0.0);
+}
+
+TEST(CertifiedPartition, RefusesSequencesOverAnotherAlphabet) {
+  const BoltzmannWeight weights(CatalogueMatrix("blosum62"), 1.0);
+  Sequence dna(dnaAlphabet);
+  dna.codes = {0, 1};
+  EXPECT_THROW(SwPartitionFunction(dna, Protein("AR"), weights, 11, 1), Alphabet::MatchError);
+}
+
+// The range errors of the exact kernel, with its text, at the same inputs.
+TEST(CertifiedPartition, RangeErrorsAsTheExactKernel) {
+  ScoreMatrix zeros(proteinAlphabet, proteinAlphabet), tens(proteinAlphabet, proteinAlphabet);
+  for (auto& row : zeros.rows) std::fill(row.values.begin(), row.values.end(), 0);
+  for (auto& row : tens.rows) std::fill(row.values.begin(), row.values.end(), 10);
+  const ProteinSequence pair = Protein("AR"), fifteen = Protein("AAAAAAAAAAAAAAA");
+  struct Case {
+    const ScoreMatrix* matrix;
+    double temperature;
+    const ProteinSequence* sequence;
+    const char* error;
+  };
+  for (const Case& c :
+       {Case{&zeros, 1e-11, &pair, "xdouble: underflow"}, Case{&tens, 1e-8, &fifteen, "xdouble: overflow"},
+        Case{&tens, 1e-3, &fifteen, "no error"}}) {
+    const BoltzmannWeight weights(*c.matrix, c.temperature);
+    EXPECT_EQ(RangeErrorOf([&] { SwPartitionFunctionForward(*c.sequence, *c.sequence, weights, 11, 1); }),
+              c.error);
+    EXPECT_EQ(RangeErrorOf([&] { SwPartitionFunction(*c.sequence, *c.sequence, weights, 11, 1); }), c.error);
+  }
+}
+
+// Lengths around multiples of the eight lanes, one letter up.
+TEST(CertifiedPartition, EveryLengthAroundTheLaneCount) {
+  DRand48 random(37);
+  const BoltzmannWeight weights(CatalogueMatrix("blosum62"), 1.0);
+  PartitionWorkspace workspace;
+  PartitionStats stats;
+  for (int n = 1; n <= 35; ++n) {
+    const ProteinSequence first = RandomProtein(random, 1 + n % 7 * 5), second = RandomProtein(random, n);
+    ExpectPrintsAsExact(first, second, weights, {11, 1}, workspace, stats);
+    ExpectPrintsAsExact(second, first, weights, {3, 1}, workspace, stats);
+  }
+  EXPECT_GT(stats.certified, 0);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Long random pairs, where the row units and the carries over long segments
+// matter: too slow for the sanitizer build.
+TEST(CertifiedPartition, LongPairs) {
+  DRand48 random(41);
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
+  PartitionWorkspace workspace;
+  PartitionStats stats;
+  const ProteinSequence first = RandomProtein(random, 1500), second = RandomProtein(random, 1800);
+  for (const double temperature : {0.3, 1.0, 3.0, 10.0})
+    ExpectPrintsAsExact(first, second, BoltzmannWeight(matrix, temperature), {11, 1}, workspace, stats);
+  ExpectPrintsAsExact(first, second, BoltzmannWeight(matrix, 1.0), {2, 1}, workspace, stats);
+  EXPECT_GT(stats.certified, 0);
+}
+
+// The two proteins of bench/data/long_pair.fasta (2554 x 3148), letters only.
+std::vector<ProteinSequence> LongPair() {
+  std::ifstream in(VELLICOR_SOURCE_DIR "/bench/data/long_pair.fasta");
+  std::vector<std::string> letters;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '>')
+      letters.emplace_back();
+    else if (!letters.empty())
+      letters.back() += line;
+  }
+  std::vector<ProteinSequence> pair(letters.size());
+  for (std::size_t k = 0; k < letters.size(); ++k) pair[k] = letters[k].c_str();
+  return pair;
+}
+
+// The long pair over the temperatures of a scan: the low ones flush long gaps
+// and, with the higher ones, carry units beyond 2^1000.
+TEST(CertifiedPartition, LongPairFromLowToHighTemperatures) {
+  const std::vector<ProteinSequence> pair = LongPair();
+  ASSERT_EQ(pair.size(), 2u);
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
+  PartitionWorkspace workspace;
+  PartitionStats stats;
+  for (const double temperature : {0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0})
+    ExpectPrintsAsExact(pair[0], pair[1], BoltzmannWeight(matrix, temperature), {11, 1}, workspace, stats);
+  std::printf("long pair: certified %lld, exact kernel %lld\n", stats.certified, stats.exact);
+  EXPECT_GE(stats.certified, 6);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,322 @@
+// WordAlignZCertified: the word partition function summed in doubles (in
+// xdouble beyond them) in time O(|s1|·|s2|), and a proof that the value
+// prints as WordAlignZ's.
+//
+// The sum. On one diagonal with weights w[0..n-1] (rows and columns from 1),
+// the counted words ending at p are those of minw + l pairs, 0 <= l <= K =
+// maxw' - minw (maxw' = min(maxw, longest diagonal)), that start at 0 or
+// later: Z_p = C_p · (1 + S_{p-minw}), C_p the product of the minw weights
+// ending at p, S_q the sum over l = 1 .. min(K, q+1) of the products of the
+// l weights ending at q. Both are windows sliding along the diagonal, and
+// both are found without subtraction by cutting the diagonal into blocks of
+// the window's width: a window ends in one block and starts in the one
+// before, so it is the product (or the suffix sum) of a suffix of the
+// earlier block, formed right to left once per block, joined to a prefix of
+// its own, formed left to right. For a segment X the pair P(X) (product) and
+// S(X) (sum of the products of its nonempty suffixes) join as
+// P(XY) = P(X)·P(Y), S(XY) = S(Y) + P(Y)·S(X). A handful of operations per
+// cell, whatever the word sizes.
+//
+// The bound. Z* is the exact real sum, over the counted words, of the
+// product of the stored xdouble weights. Every number below is positive.
+//  - WordAlignZ: each word's weight takes at most D - 1 rounded products
+//    (D = maxw', its longest word) and the running sum at most N rounded
+//    additions (N the number of counted words); normalising scales by powers
+//    of two and never rounds, a term dropped next to a sum more than one
+//    power of 2^72 larger is below 2^-72 of it, and no mantissa operation
+//    leaves the normal doubles (mantissas stay within [2^-108, 2^73]). So
+//    every operation is a(1+d) with |d| <= u = 2^-53, and since all terms
+//    are positive, Ẑ = Σ word·Π(1+d) with at most D - 1 + N factors:
+//    |ln Ẑ - ln Z*| <= -ln(1 - (D + N)·u) <= 1.02·(D + N)·u while
+//    (D + N)·u <= 0.01 (beyond, WordAlignZ runs).
+//  - The fast sum: the weights are converted to doubles exactly. Each term
+//    of the final sum passes through at most 2K + 1 roundings in S, one for
+//    the 1 +, minw - 1 in C, one for the product, then one addition per cell
+//    of its diagonal and one per diagonal: c = 2K + minw + 3 + longest +
+//    diagonals (an overestimate). The floating-point flags prove that no
+//    operation overflowed or underflowed (a tiny result that is exact raises
+//    no flag and needs none), so each is a(1+d) with |d| <= u
+//    again and |ln Ẑf - ln Z*| <= 1.02·c·u. When a weight is no normal double
+//    or the flags are raised, the same sum runs in xdouble (its positive
+//    forms, which round as the general operations do, by at most u per
+//    operation, as above): the same c.
+//  - The logarithms: std::log is within one ulp (we allow two). log(xdouble)
+//    adds ln(m), |ln m| <= 25, and e·ln(2^72) with |e| <= (|ln Ẑ| + 25) / 49.9,
+//    three roundings and the one of ln(2^72): within 1e-14 + 4e-16·|ln Ẑ| of
+//    ln Ẑ; we allow 1e-13 + 2e-15·(|ln Ẑ| + 1), for WordAlignZ's logarithm and
+//    for that of the sum in xdouble, which leaves room for the roundings of
+//    the bound itself.
+//  - So WordAlignZ's logarithm L lies in [lf - G, lf + G], lf = log(Ẑf) as
+//    computed, G the sum of the above, of the error of lf (4u·|lf| in
+//    doubles, the allowance above in xdouble) and of 4u·|lf| for the
+//    roundings of lf ± G. Its result is fl(T·L); fl is monotone, so it lies between
+//    fl(T·(lf - G)) and fl(T·(lf + G)), and so does fl(T·lf), which is
+//    returned. Rounding to 6 significant digits is monotone too: when both
+//    ends print the same (and neither is zero, so that no signed zero can
+//    slip between them), every double between them prints that way.
+//
+// The lanes. word_align_simd.cpp forms the same sum several diagonals at a
+// time, one per SIMD lane, each lane with this file's operations on the same
+// operands in the same order and the diagonals added in the same order: the
+// same double, so the counts above stand. Its lanes past a diagonal's end
+// form more operations, whose results are dropped; clear flags after them
+// prove that none of this sum's overflowed or underflowed, and raised ones
+// are settled by the scalar sum, so either way the path is the scalar one.
+//
+// The range errors. With |log2 w| <= b for every weight, a product of at most
+// D weights has |log2| <= b·D, and a sum of fewer than 2^128 of them adds 128
+// bits: when b·(D + 1) + 328 < 72·(2^28 - 2), every value WordAlignZ forms
+// (its products of up to D weights and its sums), and every value of the fast
+// sums (products of at most D weights and sums of them), lies more than 200
+// bits inside the range of xdouble. WordAlignZ can then raise no range error
+// but the one of the logarithm when no word counts, and that case is answered
+// by that same error; every other input is sent to WordAlignZ itself, which
+// raises what it raises.
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "align/word/internal/word_align_lanes.h"
+#include "align/word/internal/word_windows.h"
+#include "align/word/word_align.h"
+#include "extended_range/xdouble_positive.h"
+
+namespace {
+
+// The weight as a double, exactly, or 0 when it is no normal double.
+double NormalDouble(const xdouble& weight) {
+  if (weight.mantissa <= 0.0) return 0.0;
+  const long long bits = 72LL * weight.exponent + std::ilogb(weight.mantissa);
+  if (bits < -1022 || bits > 1023) return 0.0;
+  return std::ldexp(weight.mantissa, static_cast<int>(72LL * weight.exponent));
+}
+
+// The arithmetic of the two sums: plain doubles, and xdouble in its positive
+// forms (every value here is positive).
+inline double Times(double a, double b) { return a * b; }
+inline double Plus(double a, double b) { return a + b; }
+inline double LogOf(double a) { return std::log(a); }
+inline xdouble Times(const xdouble& a, const xdouble& b) { return PositiveProduct(a, b); }
+inline xdouble Plus(const xdouble& a, const xdouble& b) { return PositiveSum(a, b); }
+inline double LogOf(const xdouble& a) { return log(a); }
+
+// out[p] = sum over l = 1 .. min(width, p + 1) of the product of the l
+// weights ending at p, width >= 1; `suffix` holds n values of scratch.
+template <typename Number>
+void WindowSuffixSums(const Number* w, std::size_t n, std::size_t width, Number* out, Number* suffix) {
+  const Number one(1.0);
+  for (std::size_t start = 0; start < n; start += width) {
+    const std::size_t end = std::min(start + width, n);
+    Number prefixSum(0.0), prefixProduct(1.0);
+    if (start == 0) {
+      for (std::size_t p = 0; p < end; ++p) out[p] = prefixSum = Times(w[p], Plus(one, prefixSum));
+      continue;
+    }
+    // S and P of w[x .. start - 1], right to left.
+    Number suffixProduct = w[start - 1];
+    suffix[start - 1] = suffixProduct;
+    for (std::size_t x = start - 1; x-- > start - width;) {
+      suffix[x] = Plus(suffix[x + 1], Times(suffixProduct, w[x]));
+      suffixProduct = Times(w[x], suffixProduct);
+    }
+    const std::size_t joined = std::min(end, start + width - 1);
+    for (std::size_t p = start; p < joined; ++p) {
+      prefixSum = Times(w[p], Plus(one, prefixSum));
+      prefixProduct = Times(prefixProduct, w[p]);
+      out[p] = Plus(prefixSum, Times(prefixProduct, suffix[p + 1 - width]));
+    }
+    if (joined < end) out[joined] = Times(w[joined], Plus(one, prefixSum));
+  }
+}
+
+// c of the bound above.
+double Roundings(std::size_t extra, std::size_t minw, std::size_t longest, std::size_t diagonals) {
+  return 2.0 * static_cast<double>(extra) + static_cast<double>(minw) + 3.0 + static_cast<double>(longest) +
+         static_cast<double>(diagonals);
+}
+
+template <typename Number>
+struct FastSum {
+  Number z = Number(0.0);
+  double roundings = 0.0;  // c of the bound above
+};
+
+// The sum over every diagonal; 1 <= minw <= widest <= longest.
+template <typename Number>
+FastSum<Number> SumWords(const Sequence& s1, const Sequence& s2, const std::vector<Number>& table,
+                         std::size_t tableColumns, std::size_t minw, std::size_t widest) {
+  const std::size_t rows = s1.Length(), columns = s2.Length();
+  const std::size_t longest = std::min(rows, columns) - 1, extra = widest - minw;
+  std::vector<Number> w(longest), products(longest), sums(longest), scratch(longest);  // the only allocations
+  const Number one(1.0);
+  FastSum<Number> sum;
+  std::size_t diagonals = 0;
+  auto diagonal = [&](std::size_t firstRow, std::size_t firstColumn, std::size_t n) {
+    ++diagonals;
+    if (n < minw) return;
+    for (std::size_t t = 0; t < n; ++t)
+      w[t] = table[static_cast<std::size_t>(s1.codes[firstRow + t]) * tableColumns +
+                   static_cast<std::size_t>(s2.codes[firstColumn + t])];
+    const Number* c = w.data();
+    if (minw > 1) {
+      SlidingFold(w.data(), n, minw, products.data(), scratch.data(),
+                  [](const Number& x, const Number& y) { return Times(x, y); });
+      c = products.data();
+    }
+    Number z = c[minw - 1];
+    if (extra > 0) {
+      WindowSuffixSums(w.data(), n, extra, sums.data(), scratch.data());
+      for (std::size_t p = minw; p < n; ++p) z = Plus(z, Times(c[p], Plus(one, sums[p - minw])));
+    } else {
+      for (std::size_t p = minw; p < n; ++p) z = Plus(z, c[p]);
+    }
+    sum.z = Plus(sum.z, z);
+  };
+  for (std::size_t row = rows - 1; row >= 1; --row) diagonal(row, 1, std::min(rows - row, columns - 1));
+  for (std::size_t column = 2; column < columns; ++column)
+    diagonal(1, column, std::min(rows - 1, columns - column));
+  sum.roundings = Roundings(extra, minw, longest, diagonals);
+  return sum;
+}
+
+// The sum in doubles, or false when an operation overflowed or underflowed.
+// From the lanes when given: they form each of the scalar sum's operations
+// on the same operands, and more whose results they drop, so clear flags
+// prove the scalar sum's as well; raised ones may come from the dropped
+// operations alone, and the scalar sum settles it.
+bool SumInDoubles(vellicor_word_align::WordZLaneKernel lanes, const Sequence& s1, const Sequence& s2,
+                  const std::vector<double>& table, std::size_t tableColumns, std::size_t minw,
+                  std::size_t widest, FastSum<double>& sum) {
+  // The flags are the caller's: kept and put back.
+  std::fexcept_t callerFlags;
+  std::fegetexceptflag(&callerFlags, FE_OVERFLOW | FE_UNDERFLOW);
+  bool inRange = false;
+  if (lanes) {
+    std::feclearexcept(FE_OVERFLOW | FE_UNDERFLOW);
+    asm volatile("" ::: "memory");  // the sum is not moved before the flags are cleared
+    const std::size_t rows = s1.Length(), columns = s2.Length(), longest = std::min(rows, columns) - 1;
+    const std::size_t tableRows = tableColumns == 0 ? 0 : table.size() / tableColumns;
+    sum.z = lanes(s1.codes.data(), rows, s2.codes.data(), columns, table.data(), tableRows, tableColumns,
+                  minw, widest);
+    asm volatile("" : "+m"(sum.z)::"memory");  // nor the test of the flags before the sum
+    sum.roundings = Roundings(widest - minw, minw, longest, rows - 1 + columns - 2);
+    inRange = !std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW) && std::isfinite(sum.z) && sum.z > 0.0;
+  }
+  if (!inRange) {
+    std::feclearexcept(FE_OVERFLOW | FE_UNDERFLOW);
+    asm volatile("" ::: "memory");
+    sum = SumWords(s1, s2, table, tableColumns, minw, widest);
+    asm volatile("" : "+m"(sum.z)::"memory");
+    inRange = !std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW) && std::isfinite(sum.z) && sum.z > 0.0;
+  }
+  std::fesetexceptflag(&callerFlags, FE_OVERFLOW | FE_UNDERFLOW);
+  return inRange;
+}
+
+// %.6g, as a stream prints a double by default.
+bool PrintSame(double a, double b) {
+  char first[64], second[64];
+  std::snprintf(first, sizeof first, "%.6g", a);
+  std::snprintf(second, sizeof second, "%.6g", b);
+  return std::strcmp(first, second) == 0;
+}
+
+// T·ln Z from the fast sum when the bound settles its printed digits; false
+// otherwise. `logZ` is the computed ln Ẑf, within `logError` of the real one.
+bool Settle(double logZ, double logError, double fastRoundings, double exactRoundings, double temperature,
+            double& value) {
+  constexpr double u = 0x1p-53;
+  if (!(exactRoundings * u < 0.01 && fastRoundings * u < 0.01) || !std::isfinite(logZ)) return false;
+  const double reach = 1.02 * u * (exactRoundings + fastRoundings) + 1e-13 + 2e-15 * (std::fabs(logZ) + 1.0) +
+                       logError + 4.0 * u * std::fabs(logZ);
+  double low = temperature * (logZ - reach), high = temperature * (logZ + reach);
+  if (low > high) std::swap(low, high);
+  if (!std::isfinite(low) || !std::isfinite(high) || low == 0.0 || high == 0.0 || !PrintSame(low, high))
+    return false;
+  value = temperature * logZ;
+  return true;
+}
+
+}  // namespace
+
+double vellicor_word_align::WordAlignZCertifiedUsing(WordZLaneKernel lanes, const Sequence& s1,
+                                                     const Sequence& s2, const BoltzmannWeight& weights,
+                                                     unsigned minw, unsigned maxw, WordZPaths* paths) {
+  WordZPaths ignored;
+  WordZPaths& path = paths ? *paths : ignored;
+  const std::size_t rows = s1.Length(), columns = s2.Length();
+  CheckWordWorkspace(rows, columns, maxw);
+  const double temperature = weights.temperature;
+  const std::size_t longest = std::min(rows, columns) < 2 ? 0 : std::min(rows, columns) - 1;
+  const std::size_t depth = std::min<std::size_t>(maxw, longest);  // WordAlignZ's longest product
+
+  // Binary exponents of the weights: |log2 w| <= magnitude.
+  const std::size_t tableRows = weights.rows.size();
+  const std::size_t tableColumns = tableRows == 0 ? 0 : weights.rows[0].values.size();
+  std::vector<xdouble> extended(tableRows * tableColumns);
+  std::vector<double> table(extended.size());
+  bool normal = true;
+  long long magnitude = 0;
+  for (std::size_t a = 0; a < tableRows; ++a) {
+    for (std::size_t b = 0; b < tableColumns; ++b) {
+      const xdouble& weight = weights.rows[a].values[b];
+      extended[a * tableColumns + b] = weight;
+      table[a * tableColumns + b] = NormalDouble(weight);
+      normal = normal && table[a * tableColumns + b] > 0.0;
+      const long long bits = weight.mantissa > 0.0 ? 72LL * weight.exponent + std::ilogb(weight.mantissa) : 0;
+      magnitude = std::max(magnitude, std::abs(bits) + 1);
+    }
+  }
+  // WordAlignZ raises no range error when every product of up to `depth`
+  // weights, and a sum of fewer than 2^128 of them, stays 200 bits inside
+  // the range of xdouble.
+  const double rangeBits = 72.0 * (xdouble::exponentLimit - 2);
+  const bool inXdoubleRange =
+      std::isfinite(temperature) &&
+      static_cast<double>(magnitude) * static_cast<double>(depth + 1) + 328.0 < rangeBits;
+  if (!inXdoubleRange) {
+    ++path.outOfRange;
+    return WordAlignZ(s1, s2, weights, minw, maxw);
+  }
+  if (minw == 0 || minw > maxw || minw > longest) {
+    ++path.certified;
+    return temperature * log(xdouble());  // no word counts: the logarithm's error, as WordAlignZ raises it
+  }
+  const std::size_t widest = depth;
+
+  const double cells = static_cast<double>(rows - 1) * static_cast<double>(columns - 1);
+  const double words = cells * static_cast<double>(widest - minw + 1);
+  const double exactRoundings = static_cast<double>(widest) + words;
+  double value = 0.0;
+  FastSum<double> sum;
+  if (normal && SumInDoubles(lanes, s1, s2, table, tableColumns, minw, widest, sum)) {
+    const double logZ = std::log(sum.z);  // within 2 ulps
+    if (Settle(logZ, 4.0 * 0x1p-53 * std::fabs(logZ), sum.roundings, exactRoundings, temperature, value)) {
+      ++path.certified;
+      return value;
+    }
+    ++path.uncertified;
+    return WordAlignZ(s1, s2, weights, minw, maxw);
+  }
+  // Beyond the doubles: the same sum in xdouble, whose range the condition
+  // above leaves it no way to leave.
+  const FastSum<xdouble> wide = SumWords(s1, s2, extended, tableColumns, minw, widest);
+  const double logZ = LogOf(wide.z);
+  if (Settle(logZ, 1e-13 + 2e-15 * (std::fabs(logZ) + 1.0), wide.roundings, exactRoundings, temperature,
+             value)) {
+    ++path.extended;
+    return value;
+  }
+  ++path.uncertified;
+  return WordAlignZ(s1, s2, weights, minw, maxw);
+}
+
+double WordAlignZCertifiedScalar(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights,
+                                 unsigned minw, unsigned maxw, WordZPaths* paths) {
+  return vellicor_word_align::WordAlignZCertifiedUsing(nullptr, s1, s2, weights, minw, maxw, paths);
+}

@@ -1,0 +1,195 @@
+// Summaries of an alignment: one walk over its columns for each field, after
+// one check that the columns are an alignment at all.
+
+#include "traceback/alignment_summary.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+
+namespace {
+
+enum class Kind { pair, vertical, horizontal };
+
+Kind KindOf(const AlignedColumn& column) {
+  if (column.first < 0) return Kind::horizontal;
+  return column.second < 0 ? Kind::vertical : Kind::pair;
+}
+
+std::string Shown(const AlignedColumn& column) {
+  return "(" + std::to_string(column.first) + ", " + std::to_string(column.second) + ")";
+}
+
+// Throws InvalidColumns unless every column lies in the sequences, has at
+// most one gap, and each sequence's positions run on by one.
+void CheckColumns(const std::vector<AlignedColumn>& columns, const Sequence& first, const Sequence& second) {
+  std::int64_t lastFirst = -1, lastSecond = -1;
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    const AlignedColumn& column = columns[k];
+    const bool firstOk = column.first >= -1 && column.first < static_cast<std::int64_t>(first.Length());
+    const bool secondOk = column.second >= -1 && column.second < static_cast<std::int64_t>(second.Length());
+    if (!firstOk || !secondOk || (column.first < 0 && column.second < 0)) throw InvalidColumns(k, column);
+    const bool firstFollows = column.first < 0 || lastFirst < 0 || column.first == lastFirst + 1;
+    const bool secondFollows = column.second < 0 || lastSecond < 0 || column.second == lastSecond + 1;
+    if (!firstFollows || !secondFollows) throw InvalidColumns(k, column, columns[k - 1]);
+    if (column.first >= 0) lastFirst = column.first;
+    if (column.second >= 0) lastSecond = column.second;
+  }
+}
+
+// 1-based positions of the first and last residue of one side.
+template <typename Side>
+void Span(const std::vector<AlignedColumn>& columns, Side side, long& start, long& end) {
+  start = end = 0;
+  for (const AlignedColumn& column : columns) {
+    const std::int32_t at = side(column);
+    if (at < 0) continue;
+    if (start == 0) start = at + 1;
+    end = at + 1;
+  }
+}
+
+std::string Padded(const std::string& text, std::size_t width, bool right) {
+  if (text.size() >= width) return text;
+  const std::string blanks(width - text.size(), ' ');
+  return right ? blanks + text : text + blanks;
+}
+
+}  // namespace
+
+InvalidColumns::InvalidColumns(std::size_t index, const AlignedColumn& column, const AlignedColumn& before)
+    : ExceptionBase("Alignment column " + std::to_string(index) + " " + Shown(column) +
+                    " does not follow column " + std::to_string(index - 1) + " " + Shown(before)) {}
+
+InvalidColumns::InvalidColumns(std::size_t index, const AlignedColumn& column)
+    : ExceptionBase("Alignment column " + std::to_string(index) + " " + Shown(column) +
+                    " is no column of the sequences") {}
+
+long AlignmentScore(const std::vector<AlignedColumn>& columns, const Sequence& first, const Sequence& second,
+                    const ScoreMatrix& matrix, int open, int ext) {
+  matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
+  CheckColumns(columns, first, second);
+  std::int64_t score = 0;
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    const AlignedColumn& column = columns[k];
+    const Kind kind = KindOf(column);
+    if (kind == Kind::pair) {
+      score += matrix[first[column.first]][second[column.second]];
+      continue;
+    }
+    score -= ext;
+    if (k == 0 || KindOf(columns[k - 1]) != kind) score -= open;  // a run of this kind starts
+  }
+  return static_cast<long>(score);
+}
+
+std::string Cigar(const std::vector<AlignedColumn>& columns) {
+  std::string cigar;
+  std::size_t k = 0;
+  while (k < columns.size()) {
+    const Kind kind = KindOf(columns[k]);
+    std::size_t run = 0;
+    while (k < columns.size() && KindOf(columns[k]) == kind) ++run, ++k;
+    cigar += std::to_string(run);
+    cigar += kind == Kind::pair ? 'M' : kind == Kind::vertical ? 'I' : 'D';
+  }
+  return cigar;
+}
+
+AlignmentSummary SummarizeAlignment(const Alignment& alignment, const Sequence& first, const Sequence& second,
+                                    const ScoreMatrix& matrix, int open, int ext) {
+  AlignmentSummary summary;
+  const std::vector<AlignedColumn>& columns = alignment.columns;
+  summary.score = AlignmentScore(columns, first, second, matrix, open, ext);  // checks the columns
+  Span(
+      columns, [](const AlignedColumn& c) { return c.first; }, summary.queryStart, summary.queryEnd);
+  Span(
+      columns, [](const AlignedColumn& c) { return c.second; }, summary.targetStart, summary.targetEnd);
+  const Alphabet& firstAlphabet = first.GetAlphabet();
+  const Alphabet& secondAlphabet = second.GetAlphabet();
+  for (const AlignedColumn& column : columns) {
+    const Kind kind = KindOf(column);
+    summary.alignedFirst += column.first < 0 ? '-' : firstAlphabet.Letter(first[column.first]);
+    summary.alignedSecond += column.second < 0 ? '-' : secondAlphabet.Letter(second[column.second]);
+    if (kind != Kind::pair) {
+      ++summary.gaps;
+      continue;
+    }
+    const int a = first[column.first], b = second[column.second];
+    if (a == b) ++summary.identities;
+    if (matrix[a][b] > 0) ++summary.similarities;
+  }
+  summary.length = static_cast<long>(columns.size());
+  if (summary.length > 0) {
+    const double length = static_cast<double>(summary.length);
+    summary.identityPercent = 100.0 * static_cast<double>(summary.identities) / length;
+    summary.similarityPercent = 100.0 * static_cast<double>(summary.similarities) / length;
+    summary.gapPercent = 100.0 * static_cast<double>(summary.gaps) / length;
+    summary.identity = static_cast<double>(summary.identities) / length;
+  }
+  summary.cigar = Cigar(columns);
+  return summary;
+}
+
+std::string FormatAlignment(const Alignment& alignment, const Sequence& first, const Sequence& second,
+                            const ScoreMatrix& matrix, const std::string& firstName,
+                            const std::string& secondName) {
+  const std::vector<AlignedColumn>& columns = alignment.columns;
+  matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
+  CheckColumns(columns, first, second);
+  if (columns.empty()) return "";
+  constexpr std::size_t blockColumns = 60;
+  const std::size_t nameWidth = std::max(firstName.size(), secondName.size());
+  long largest = 0;
+  for (const AlignedColumn& column : columns)
+    largest = std::max<long>({largest, column.first + 1L, column.second + 1L});
+  const std::size_t numberWidth = std::to_string(largest).size();
+  const std::string margin(nameWidth + 1 + numberWidth + 1, ' ');
+
+  std::string text;
+  long firstBefore = 0, secondBefore = 0;  // 1-based position of the last residue shown so far
+  for (std::size_t blockStart = 0; blockStart < columns.size(); blockStart += blockColumns) {
+    const std::size_t blockEnd = std::min(columns.size(), blockStart + blockColumns);
+    std::string top, middle, bottom;
+    long firstStart = 0, secondStart = 0;
+    for (std::size_t k = blockStart; k < blockEnd; ++k) {
+      const AlignedColumn& column = columns[k];
+      if (column.first >= 0) {
+        if (firstStart == 0) firstStart = column.first + 1;
+        firstBefore = column.first + 1;
+        top += first.GetAlphabet().Letter(first[column.first]);
+      } else {
+        top += '-';
+      }
+      if (column.second >= 0) {
+        if (secondStart == 0) secondStart = column.second + 1;
+        secondBefore = column.second + 1;
+        bottom += second.GetAlphabet().Letter(second[column.second]);
+      } else {
+        bottom += '-';
+      }
+      char mark = ' ';
+      if (column.first >= 0 && column.second >= 0) {
+        const int a = first[column.first], b = second[column.second];
+        if (a == b) {
+          mark = '|';
+        } else if (matrix[a][b] > 0) {
+          mark = ':';
+        }
+      }
+      middle += mark;
+    }
+    if (firstStart == 0) firstStart = firstBefore;
+    if (secondStart == 0) secondStart = secondBefore;
+    if (blockStart > 0) text += '\n';
+    text += Padded(firstName, nameWidth, false) + ' ' +
+            Padded(std::to_string(firstStart), numberWidth, true) + ' ' + top + ' ' +
+            Padded(std::to_string(firstBefore), numberWidth, true) + '\n';
+    text += margin + middle + '\n';
+    text += Padded(secondName, nameWidth, false) + ' ' +
+            Padded(std::to_string(secondStart), numberWidth, true) + ' ' + bottom + ' ' +
+            Padded(std::to_string(secondBefore), numberWidth, true) + '\n';
+  }
+  return text;
+}
