@@ -57,10 +57,25 @@ std::string Tamed(const std::string& option, std::string value) {
 
 // Options whose next word is their value, not a positional file.
 bool TakesValue(const std::string& word) {
-  static const std::set<std::string> options{"-s",     "--scorematrix", "-t",     "--temperature", "-k",
-                                             "--kbest", "--shuffle",    "--open", "--ext",         "--minw",
-                                             "-w",     "--word",        "--format", "--threads",   "--shard",
-                                             "--posterior-min", "--shuffles", "--shuffle-window", "--database-size"};
+  static const std::set<std::string> options{"-s",
+                                             "--scorematrix",
+                                             "-t",
+                                             "--temperature",
+                                             "-k",
+                                             "--kbest",
+                                             "--shuffle",
+                                             "--open",
+                                             "--ext",
+                                             "--minw",
+                                             "-w",
+                                             "--word",
+                                             "--format",
+                                             "--threads",
+                                             "--shard",
+                                             "--posterior-min",
+                                             "--shuffles",
+                                             "--shuffle-window",
+                                             "--database-size"};
   return options.count(word) != 0;
 }
 

@@ -10,12 +10,12 @@
 #include <new>
 #include <sstream>
 
+#include "output/output_error.h"
 #include "seqio/input_source.h"
 #include "seqio/record_reader.h"
 #include "vellicor/batch_writer.h"
 #include "vellicor/modes.h"
 #include "vellicor/ordered_pool.h"
-#include "output/output_error.h"
 #include "vellicor/pair_space.h"
 #include "vellicor/pictures.h"
 

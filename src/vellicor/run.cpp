@@ -5,12 +5,12 @@
 #include <iostream>
 #include <string>
 
+#include "output/output_error.h"
 #include "seqio/input_source.h"
 #include "seqio/record_reader.h"
 #include "vellicor/batch.h"
 #include "vellicor/input_census.h"
 #include "vellicor/modes.h"
-#include "output/output_error.h"
 #include "vellicor/pair_reader.h"
 #include "vellicor/pictures.h"
 #include "vellicor/run_model.h"
