@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "output/output_error.h"
 
@@ -99,7 +100,8 @@ std::string LastComponent(const std::string& path) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(const std::string& name) : name_(name), finalPath_(name) {
+AtomicFile::AtomicFile(const std::string& name, std::string kind)
+    : name_(name), kind_(std::move(kind)), finalPath_(name) {
   struct stat status {};
   if (lstat(name.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
     // Replace what the link points to; a dangling link is written through.
@@ -110,20 +112,26 @@ AtomicFile::AtomicFile(const std::string& name) : name_(name), finalPath_(name) 
   }
   const bool exists = stat(finalPath_.c_str(), &status) == 0;
   if (exists && !S_ISREG(status.st_mode)) {
-    if (S_ISDIR(status.st_mode)) throw OutputFileError(name_, EISDIR);
+    if (S_ISDIR(status.st_mode)) throw OutputFileError(name_, EISDIR, kind_);
     direct_ = true;
     writePath_ = name;
     return;
   }
-  const std::string stem = DirectoryOf(finalPath_) + "/." + LastComponent(finalPath_) + ".tmp";
+  // Writing over a file the user may not write would bypass its permissions.
+  if (exists && access(finalPath_.c_str(), W_OK) != 0) throw OutputFileError(name_, errno, kind_);
+  // The name's last component stays the end of the temporary name, so a
+  // writer that goes by the extension (.png, .svg, .pdf) sees the same one.
+  const std::string directory = DirectoryOf(finalPath_);
+  const std::string last = LastComponent(finalPath_);
   static std::atomic<unsigned> counter{0};
   int descriptor = -1;
   for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-    writePath_ = stem + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    writePath_ = directory + "/.vellicor-" + std::to_string(getpid()) + "-" +
+                 std::to_string(counter.fetch_add(1)) + "." + last;
     descriptor = open(writePath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0 && errno != EEXIST) break;
   }
-  if (descriptor < 0) throw OutputFileError(name_, errno);
+  if (descriptor < 0) throw OutputFileError(name_, errno, kind_);
   registration_ = Register(writePath_);
   if (exists) fchmod(descriptor, status.st_mode & 07777);
   close(descriptor);
@@ -136,7 +144,7 @@ AtomicFile::~AtomicFile() {
 std::ostream& AtomicFile::Stream() {
   if (!stream_.is_open()) {
     stream_.open(writePath_, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!stream_.is_open()) throw OutputFileError(name_, errno);
+    if (!stream_.is_open()) throw OutputFileError(name_, errno, kind_);
   }
   return stream_;
 }
@@ -144,12 +152,12 @@ std::ostream& AtomicFile::Stream() {
 void AtomicFile::Commit() {
   if (stream_.is_open()) {
     stream_.flush();
-    if (!stream_) throw OutputFileError(name_, errno);
+    if (!stream_) throw OutputFileError(name_, errno, kind_);
     stream_.close();
-    if (stream_.fail()) throw OutputFileError(name_, errno);
+    if (stream_.fail()) throw OutputFileError(name_, errno, kind_);
   }
   if (!direct_ && std::rename(writePath_.c_str(), finalPath_.c_str()) != 0) {
-    throw OutputFileError(name_, errno);
+    throw OutputFileError(name_, errno, kind_);
   }
   committed_ = true;
   Unregister(registration_);

@@ -4,8 +4,8 @@
 // A file named on the command line (--output, --posterior, --plot, ...) that
 // appears under its name only when it is complete.
 //
-// The content goes to a temporary file in the same directory ("." + the
-// name's last component + ".tmp" + a unique suffix), so that the final rename
+// The content goes to a temporary file in the same directory
+// (".vellicor-PID-N." + the name's last component), so that the final rename
 // replaces the name in one step. Commit() renames it over the name; a file
 // that is never committed (an error, an exception, SIGINT, SIGTERM, SIGHUP)
 // is removed, and an earlier file of that name is left as it was.
@@ -15,8 +15,9 @@
 //   device. Such output is not atomic, and needs not be.
 // - A symbolic link is followed: the file it points to is replaced, the link
 //   stays.
-// - An existing file keeps its permission bits; a new one gets 0666 less the
-//   umask, as a plain open would.
+// - An existing file keeps its permission bits, and one the user may not
+//   write is refused as a plain open would refuse it; a new one gets 0666
+//   less the umask.
 //
 // Errors are OutputFileError, naming the file as given. Not thread-safe per
 // object; distinct objects may live on distinct threads.
@@ -27,7 +28,8 @@
 class AtomicFile {
  public:
   // Creates the temporary file (or opens nothing yet for a direct name).
-  explicit AtomicFile(const std::string& name);
+  // `kind` names the file in messages ("output file", "plot file").
+  explicit AtomicFile(const std::string& name, std::string kind = "output file");
   // Removes the temporary file unless committed.
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
@@ -46,7 +48,8 @@ class AtomicFile {
  private:
   void Discard() noexcept;
 
-  std::string name_;       // as given, for messages
+  std::string name_;  // as given, for messages
+  std::string kind_;
   std::string finalPath_;  // the name, its symbolic links followed
   std::string writePath_;
   bool direct_ = false;

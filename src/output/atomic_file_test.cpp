@@ -95,6 +95,14 @@ TEST_F(AtomicFileTest, ExistingFileKeepsItsPermissions) {
   EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
+TEST_F(AtomicFileTest, TemporaryNameKeepsTheExtension) {
+  AtomicFile file(PathOf("picture.svg"));
+  const std::string path = file.WritePath();
+  EXPECT_NE(path, PathOf("picture.svg"));
+  EXPECT_EQ(path.substr(path.size() - 4), ".svg");
+  EXPECT_EQ(path.substr(0, directory_.size() + 1), directory_ + "/") << "not beside the name";
+}
+
 TEST_F(AtomicFileTest, SymbolicLinkIsFollowedAndStaysALink) {
   WriteFile(PathOf("target.tsv"), "earlier\n");
   ASSERT_EQ(symlink("target.tsv", PathOf("link.tsv").c_str()), 0);
@@ -133,6 +141,15 @@ TEST_F(AtomicFileTest, ErrorsNameTheFileAsGiven) {
       EXPECT_EQ(error.Message(), "vellicor: cannot write output file '" + row.name + "': " + row.reason);
     }
   }
+}
+
+// Renaming over a read-only file would succeed where a plain open is refused.
+TEST_F(AtomicFileTest, ReadOnlyFileIsRefusedAsAPlainOpenWouldRefuseIt) {
+  WriteFile(PathOf("read-only.tsv"), "kept\n");
+  ASSERT_EQ(chmod(PathOf("read-only.tsv").c_str(), 0444), 0);
+  if (access(PathOf("read-only.tsv").c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write any file";
+  EXPECT_THROW(AtomicFile(PathOf("read-only.tsv")), OutputFileError);
+  EXPECT_EQ(Contents(PathOf("read-only.tsv")), "kept\n");
 }
 
 TEST_F(AtomicFileTest, FailedWriteIsAnErrorAndLeavesNoFile) {

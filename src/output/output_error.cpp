@@ -10,9 +10,9 @@ OutputError::OutputError(int error) {
   SetMessage(text);
 }
 
-OutputFileError::OutputFileError(const std::string& name, int error) {
+OutputFileError::OutputFileError(const std::string& name, int error, const std::string& kind) {
   std::stringstream text;
-  text << "vellicor: cannot write output file '" << name
+  text << "vellicor: cannot write " << kind << " '" << name
        << "': " << (error != 0 ? std::strerror(error) : "write error");
   SetMessage(text);
 }

@@ -16,10 +16,11 @@ class OutputError : public ExceptionBase {
 };
 
 // "vellicor: cannot write output file 'NAME': REASON", for a file named by
-// an option (--output, --posterior, ...) that cannot be opened or written.
+// an option (--output, --posterior, ...) that cannot be opened or written;
+// `kind` names other files ("plot file").
 class OutputFileError : public ExceptionBase {
  public:
-  OutputFileError(const std::string& name, int error);
+  OutputFileError(const std::string& name, int error, const std::string& kind = "output file");
 };
 
 // Flushes `out` and throws OutputError when it has failed; call right after

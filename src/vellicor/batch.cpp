@@ -10,6 +10,7 @@
 #include <new>
 #include <sstream>
 
+#include "output/atomic_file.h"
 #include "output/output_error.h"
 #include "seqio/input_source.h"
 #include "seqio/record_reader.h"
@@ -174,12 +175,11 @@ int RunPairs(const Options& options, const RunModel& model, const std::vector<st
              const PairSpace& space, std::ostream& out, std::ostream& errors) {
   const PairSpace::Slice slice = space.Shard(options.shardIndex, options.shardCount);
 
-  std::ofstream file;
-  if (!options.output.empty()) {
-    file.open(options.output, std::ios::out | std::ios::trunc);
-    if (!file.is_open()) throw OutputFileError(options.output, errno);
-  }
-  std::ostream& sink = options.output.empty() ? out : file;
+  // --output appears only complete: an error or an interrupt leaves an
+  // earlier file of that name as it was.
+  std::optional<AtomicFile> file;
+  if (!options.output.empty()) file.emplace(options.output);
+  std::ostream& sink = file ? file->Stream() : out;
   // E-values: against the stated database size, or the targets a query meets.
   const double evalueTargets = options.databaseSize > 0               ? options.databaseSize
                                : options.Batch() && !options.allVsAll ? static_cast<double>(targets.size())
@@ -233,6 +233,7 @@ int RunPairs(const Options& options, const RunModel& model, const std::vector<st
   RunOrdered<PairOutcome>(slice.begin, slice.end, threads, 64 * std::size_t{threads}, compute, write,
                           [&] { progress.Tick(); });
   CheckOutput(sink);
+  if (file) file->Commit();
   return anyFailed ? 8 : 0;
 }
 }  // namespace

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "output/output_error.h"
+#include "output/atomic_file.h"
 #include "plot/loader/plotter.h"
 #include "posterior/posterior.h"
 #include "traceback/alignment.h"
@@ -14,17 +14,29 @@
 
 namespace {
 
-// Opens `name` for writing, runs `write` on it, and checks that every byte
-// reached the file.
+// Runs `write` on a stream to `name` and puts the file in place only when
+// every byte reached it.
 template <typename Write>
 void WriteFile(const std::string& name, Write write) {
-  std::ofstream file(name, std::ios::out | std::ios::trunc);
-  if (!file.is_open()) throw OutputFileError(name, errno);
-  write(file);
-  file.flush();
-  if (!file) throw OutputFileError(name, errno);
-  file.close();
-  if (file.fail()) throw OutputFileError(name, errno);
+  AtomicFile file(name);
+  write(file.Stream());
+  file.Commit();
+}
+
+// Draws with `draw(path)` into a file put in place only when complete; the
+// plugin's messages name the file as it was given, not the temporary one.
+template <typename Draw>
+void DrawFile(const std::string& name, Draw draw) {
+  AtomicFile file(name, "plot file");
+  try {
+    draw(file.WritePath());
+  } catch (const PictureError& error) {
+    std::string text = error.Message();
+    const std::size_t at = text.find(file.WritePath());
+    if (at != std::string::npos) text.replace(at, file.WritePath().size(), name);
+    throw PictureError(text.c_str());
+  }
+  file.Commit();
 }
 
 std::vector<std::pair<int, int>> PairsOf(const Alignment& alignment) {
@@ -88,7 +100,9 @@ void WritePictures(const Options& options, const RunModel& model, const PairLabe
     }
     if (!options.plot.empty() && !scanPicture) {
       const Alignment optimal = OptimalLocalAlignment(first, second, model.matrix, model.open, model.ext);
-      PlotPosteriorMap(options.plot, posteriors, label.query, label.target, PairsOf(optimal));
+      DrawFile(options.plot, [&](const std::string& path) {
+        PlotPosteriorMap(path, posteriors, label.query, label.target, PairsOf(optimal));
+      });
     }
   }
   if (scanPicture) {
@@ -97,7 +111,9 @@ void WritePictures(const Options& options, const RunModel& model, const PairLabe
       temperatures.push_back(row.temperature);
       vellicors.push_back(row.vellicor);
     }
-    PlotScan(options.plot, temperatures, vellicors, result.optScore, label.query + " / " + label.target);
+    DrawFile(options.plot, [&](const std::string& path) {
+      PlotScan(path, temperatures, vellicors, result.optScore, label.query + " / " + label.target);
+    });
   }
   if (!options.plot.empty()) ReleasePictureCaches();
 }
