@@ -7,10 +7,12 @@
 // own seed), and real proteins of three unrelated families (globins, adenylyl
 // cyclase domains, aspartate carbamoyltransferase regulatory domains), every
 // pair across two families in both orders. Beside the Gumbel p, the empirical
-// p and, for comparison, the upper normal tail of z.
+// p and, for comparison, the upper normal tail of z. Every figure comes from
+// the program's own path: ComputeTemperature of a run with --shuffles N and
+// the temperatures below, as `vellicor -t 0.5,1,2,5 --shuffles N` computes it.
 //
 //   calibration [pairs [length [shuffles [threads]]]]   the table
-//   calibration timing [shuffles]                       one-thread timing of RunShuffles
+//   calibration timing [shuffles]                       one-thread timing of the shuffles
 //
 // Defaults: 2000 random pairs of length 100, 100 shuffles, 4 threads.
 
@@ -24,11 +26,10 @@
 #include <thread>
 #include <vector>
 
-#include "align/optimal/smith_waterman.h"
-#include "align/partition/partition_function.h"
-#include "proteinmatrix/protein_matrix.h"
 #include "stats/background.h"
-#include "stats/shuffle_statistics.h"
+#include "vellicor/modes.h"
+#include "vellicor/options.h"
+#include "vellicor/run_model.h"
 
 namespace {
 constexpr double temperatures[] = {0.5, 1.0, 2.0, 5.0};
@@ -47,15 +48,6 @@ struct PairPValues {
   double empirical[1 + temperatureCount];
   double normal[1 + temperatureCount];  // the upper normal tail of z, for comparison
 };
-
-const ScoreMatrix& Blosum62() {
-  static const ScoreMatrix matrix = [] {
-    ScoreMatrix loaded(proteinAlphabet, proteinAlphabet);
-    if (!GetProteinMatrix("blosum62", loaded)) std::abort();
-    return loaded;
-  }();
-  return matrix;
-}
 
 std::vector<ProteinSequence> ReadAll(const std::string& path) {
   std::ifstream file(path);
@@ -100,36 +92,41 @@ std::vector<Pair> RealPairs() {
 
 double NormalTail(double z) { return 0.5 * std::erfc(z / std::sqrt(2.0)); }
 
-PairPValues Evaluate(const Pair& pair, const std::vector<BoltzmannWeight>& weights, unsigned shuffles) {
+// The run of `vellicor -t 0.5,1,2,5 --shuffles N` (BLOSUM62, open 11, ext 1).
+Options CalibrationOptions(unsigned shuffles) {
+  Options options;
+  options.temperatures.assign(std::begin(temperatures), std::end(temperatures));
+  options.open = open;
+  options.ext = ext;
+  options.shuffles = shuffles;
+  return options;
+}
+
+PairPValues Evaluate(const RunModel& model, const Pair& pair, PairWorkspace& workspace) {
+  const TemperatureResult result = ComputeTemperature(model, pair.first, pair.second, workspace);
+  const Significance& significance = *result.significance;
   PairPValues values;
-  const int observedOpt = SmithWaterman(pair.first, pair.second, Blosum62(), open, ext);
+  values.gumbel[0] = significance.optScore.gumbelP;
+  values.empirical[0] = significance.optScore.empiricalP;
+  values.normal[0] = NormalTail(significance.optScore.z);
   for (int t = 0; t < temperatureCount; ++t) {
-    const double observedVellicor =
-        SwPartitionFunctionForward(pair.first, pair.second, weights[t], open, ext);
-    const ShuffleProblem problem{pair.first, pair.second, Blosum62(), weights[t], open, ext, 0};
-    const ShuffleStatistics statistics = RunShuffles(problem, shuffles, observedOpt, observedVellicor);
-    if (t == 0) {
-      values.gumbel[0] = statistics.optScore.gumbelP;
-      values.empirical[0] = statistics.optScore.empiricalP;
-      values.normal[0] = NormalTail(statistics.optScore.z);
-    }
-    values.gumbel[1 + t] = statistics.vellicor.gumbelP;
-    values.empirical[1 + t] = statistics.vellicor.empiricalP;
-    values.normal[1 + t] = NormalTail(statistics.vellicor.z);
+    values.gumbel[1 + t] = significance.vellicor[t].gumbelP;
+    values.empirical[1 + t] = significance.vellicor[t].empiricalP;
+    values.normal[1 + t] = NormalTail(significance.vellicor[t].z);
   }
   return values;
 }
 
 std::vector<PairPValues> EvaluateAll(const std::vector<Pair>& pairs, unsigned shuffles, unsigned threads) {
-  std::vector<BoltzmannWeight> weights;
-  for (double temperature : temperatures) weights.emplace_back(Blosum62(), temperature);
+  const RunModel model(CalibrationOptions(shuffles));
   std::vector<PairPValues> results(pairs.size());
   std::atomic<std::size_t> next{0};
   std::vector<std::thread> workers;
   for (unsigned w = 0; w < threads; ++w) {
     workers.emplace_back([&] {
+      PairWorkspace workspace;
       for (std::size_t k = next++; k < pairs.size(); k = next++)
-        results[k] = Evaluate(pairs[k], weights, shuffles);
+        results[k] = Evaluate(model, pairs[k], workspace);
     });
   }
   for (std::thread& worker : workers) worker.join();
@@ -175,29 +172,30 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 void Timing(unsigned shuffles) {
   std::vector<ProteinSequence> globins = ReadAll(VELLICOR_EXAMPLES "/globins.fa");
   std::vector<ProteinSequence> longPair = ReadAll(VELLICOR_BENCH_DATA "/long_pair.fasta");
-  const BoltzmannWeight weights(Blosum62(), 1.0);
+  Options options = CalibrationOptions(shuffles);
+  options.temperatures = {1.0};
+  const RunModel model(options);
+  options.shuffles = 0;
+  const RunModel alone(options);
   for (const auto& [name, pair] : {std::pair{"globins", &globins}, std::pair{"long pair", &longPair}}) {
-    const Sequence& first = (*pair)[0];
-    const Sequence& second = (*pair)[1];
-    const ShuffleProblem problem{first, second, Blosum62(), weights, open, ext, 0};
-    const int observedOpt = SmithWaterman(first, second, Blosum62(), open, ext);
-    const double observedVellicor = SwPartitionFunctionForward(first, second, weights, open, ext);
-    // The observed pair's own two scores, timed alone before and after the
+    const ProteinSequence& first = (*pair)[0];
+    const ProteinSequence& second = (*pair)[1];
+    PairWorkspace workspace;
+    // The observed pair's own scores, timed alone before and after the
     // shuffles (the machine's speed drifts): the unit a shuffle costs.
     const auto timeObserved = [&] {
       constexpr int repeats = 5;
       const auto start = std::chrono::steady_clock::now();
-      for (int r = 0; r < repeats; ++r) {
-        if (SmithWaterman(first, second, Blosum62(), open, ext) != observedOpt) std::abort();
-        benchmarkSink = SwPartitionFunctionForward(first, second, weights, open, ext);
-      }
+      for (int r = 0; r < repeats; ++r)
+        benchmarkSink = ComputeTemperature(alone, first, second, workspace).vellicors[0].vellicor;
       return Seconds(start) / repeats;
     };
     const double before = timeObserved();
     const auto start = std::chrono::steady_clock::now();
-    const ShuffleStatistics statistics = RunShuffles(problem, shuffles, observedOpt, observedVellicor);
+    const TemperatureResult result = ComputeTemperature(model, first, second, workspace);
     const double seconds = Seconds(start);
     const double observedSeconds = 0.5 * (before + timeObserved());
+    const Significance& statistics = *result.significance;
     std::printf(
         "%s (%zu x %zu), T = 1, %u shuffles, one thread: %.2f s (%.3f ms per shuffle; the pair itself %.3f "
         "ms; "
@@ -205,13 +203,13 @@ void Timing(unsigned shuffles) {
         name, first.Length(), second.Length(), shuffles, seconds, 1e3 * seconds / shuffles,
         1e3 * observedSeconds, seconds / shuffles / observedSeconds);
     std::printf("  optimal score %d: mean %g sd %g z %g Gumbel mu %g beta %g p %g empirical p %g\n",
-                observedOpt, statistics.optScore.mean, statistics.optScore.sd, statistics.optScore.z,
+                result.optScore, statistics.optScore.mean, statistics.optScore.sd, statistics.optScore.z,
                 statistics.optScore.gumbel.location, statistics.optScore.gumbel.scale,
                 statistics.optScore.gumbelP, statistics.optScore.empiricalP);
+    const NullSummary& vellicor = statistics.vellicor[0];
     std::printf("  vellicor %g: mean %g sd %g z %g Gumbel mu %g beta %g p %g empirical p %g\n",
-                observedVellicor, statistics.vellicor.mean, statistics.vellicor.sd, statistics.vellicor.z,
-                statistics.vellicor.gumbel.location, statistics.vellicor.gumbel.scale,
-                statistics.vellicor.gumbelP, statistics.vellicor.empiricalP);
+                result.vellicors[0].vellicor, vellicor.mean, vellicor.sd, vellicor.z,
+                vellicor.gumbel.location, vellicor.gumbel.scale, vellicor.gumbelP, vellicor.empiricalP);
     std::fflush(stdout);
   }
 }

@@ -11,7 +11,7 @@
 #include "align/partition/partition_function.h"
 #include "proteinmatrix/protein_matrix.h"
 #include "stats/background.h"
-#include "stats/shuffle_statistics.h"
+#include "stats/significance.h"
 
 namespace {
 TEST(Calibration, RandomUnrelatedPairsGetUniformGumbelPValues) {
@@ -25,13 +25,19 @@ TEST(Calibration, RandomUnrelatedPairsGetUniformGumbelPValues) {
     DRand48 random(1000003u + k);
     const ProteinSequence first = RandomProtein(length, random);
     const ProteinSequence second = RandomProtein(length, random);
-    const ShuffleProblem problem{first, second, matrix, weights, 11, 1, 0};
-    const ShuffleStatistics statistics =
-        RunShuffles(problem, shuffles, SmithWaterman(first, second, matrix, 11, 1),
-                    SwPartitionFunctionForward(first, second, weights, 11, 1));
+    PartitionWorkspace workspace;
+    const ShuffleScorer score = [&](unsigned, const Sequence& shuffled, std::vector<double>& scores) {
+      scores[0] = SmithWaterman(first, shuffled, matrix, 11, 1);
+      scores[1] = SwPartitionFunctionForward(first, shuffled, weights, 11, 1, workspace);
+    };
+    const std::vector<NullSummary> summaries =
+        ShuffleSignificance(second, 0, shuffles,
+                            {double(SmithWaterman(first, second, matrix, 11, 1)),
+                             SwPartitionFunctionForward(first, second, weights, 11, 1)},
+                            1, score);
     for (int a = 0; a < 2; ++a) {
-      optBelow[a] += statistics.optScore.gumbelP < alphas[a] ? 1 : 0;
-      vellicorBelow[a] += statistics.vellicor.gumbelP < alphas[a] ? 1 : 0;
+      optBelow[a] += summaries[0].gumbelP < alphas[a] ? 1 : 0;
+      vellicorBelow[a] += summaries[1].gumbelP < alphas[a] ? 1 : 0;
     }
   }
   for (int a = 0; a < 2; ++a) {

@@ -12,11 +12,11 @@
 
 #include "output/atomic_file.h"
 #include "output/output_error.h"
+#include "pool/ordered_pool.h"
 #include "seqio/input_source.h"
 #include "seqio/record_reader.h"
 #include "vellicor/batch_writer.h"
 #include "vellicor/modes.h"
-#include "vellicor/ordered_pool.h"
 #include "vellicor/pair_space.h"
 #include "vellicor/pictures.h"
 

@@ -4,8 +4,8 @@
 #include "vellicor/modes.h"
 #include "vellicor/significance.h"
 
-TemperatureResult ComputeTemperatureScores(const RunModel& model, const ProteinSequence& first,
-                                           const ProteinSequence& second, PairWorkspace& workspace) {
+TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence& first,
+                                           const Sequence& second, PairWorkspace& workspace) {
   model.Weights();  // a temperature whose weights left the range ends the run before any work
   TemperatureResult result;
   result.vellicors.resize(model.temperatures.size());

@@ -23,8 +23,8 @@ TemperatureResult ComputeTemperature(const RunModel& model, const ProteinSequenc
                                      const ProteinSequence& second, PairWorkspace& workspace,
                                      unsigned shuffleThreads = 1);
 // The scores alone: the optimal (or best word) score and the vellicors.
-TemperatureResult ComputeTemperatureScores(const RunModel& model, const ProteinSequence& first,
-                                           const ProteinSequence& second, PairWorkspace& workspace);
+TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence& first,
+                                           const Sequence& second, PairWorkspace& workspace);
 KBestResult ComputeKBest(const RunModel& model, const ProteinSequence& first, const ProteinSequence& second);
 // Temperature mode after the fixed-seed shuffle of a copy of `second`.
 TemperatureResult ComputeShuffle(const RunModel& model, const ProteinSequence& first,

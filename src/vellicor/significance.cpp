@@ -1,60 +1,33 @@
 #include "vellicor/significance.h"
 
-#include <exception>
 #include <memory>
-#include <optional>
 #include <vector>
 
-#include "stats/shuffle.h"
-#include "vellicor/ordered_pool.h"
-
-namespace {
-// One shuffle's scores, or the error its computation met.
-struct ShuffleOutcome {
-  std::optional<TemperatureResult> scores;
-  std::exception_ptr error;
-};
-}  // namespace
+#include "stats/significance.h"
 
 Significance ComputeSignificance(const RunModel& model, const ProteinSequence& first,
                                  const ProteinSequence& second, const TemperatureResult& observed,
                                  unsigned threads, PairWorkspace& workspace) {
-  const unsigned count = model.shuffles;
-  std::vector<double> optScores(count);
-  std::vector<std::vector<double>> vellicors(observed.vellicors.size(), std::vector<double>(count));
+  // The statistics: the optimal score, then the vellicor at each temperature.
+  std::vector<double> observedScores{static_cast<double>(observed.optScore)};
+  for (const VellicorAt& at : observed.vellicors) observedScores.push_back(at.vellicor);
 
   // Worker 0 uses the caller's workspace; the others their own.
   std::vector<std::unique_ptr<PairWorkspace>> workspaces;
   for (unsigned worker = 1; worker < threads; ++worker)
     workspaces.push_back(std::make_unique<PairWorkspace>());
-  std::vector<ProteinSequence> shuffled(std::max(threads, 1u));
-  const auto compute = [&](unsigned worker, std::size_t index) {
-    ShuffleOutcome outcome;
-    try {
-      ProteinSequence& copy = shuffled[worker];
-      copy.codes = second.codes;
-      DRand48 random = ShuffleGenerator(static_cast<std::uint32_t>(index));
-      ShuffleWithinWindows(copy, model.shuffleWindow, random);
-      PairWorkspace& own = worker == 0 ? workspace : *workspaces[worker - 1];
-      outcome.scores = ComputeTemperatureScores(model, first, copy, own);
-    } catch (...) {
-      outcome.error = std::current_exception();
-    }
-    return outcome;
+  const auto score = [&](unsigned worker, const Sequence& shuffled, std::vector<double>& scores) {
+    PairWorkspace& own = worker == 0 ? workspace : *workspaces[worker - 1];
+    const TemperatureResult result = ComputeTemperatureScores(model, first, shuffled, own);
+    scores[0] = result.optScore;
+    for (std::size_t k = 0; k < result.vellicors.size(); ++k) scores[1 + k] = result.vellicors[k].vellicor;
   };
-  const auto collect = [&](std::size_t index, ShuffleOutcome&& outcome) {
-    if (outcome.error) std::rethrow_exception(outcome.error);
-    optScores[index - 1] = outcome.scores->optScore;
-    for (std::size_t k = 0; k < vellicors.size(); ++k)
-      vellicors[k][index - 1] = outcome.scores->vellicors[k].vellicor;
-  };
-  RunOrdered<ShuffleOutcome>(1, std::size_t{count} + 1, threads, 4 * std::size_t{threads}, compute, collect,
-                             [] {});
+  std::vector<NullSummary> summaries =
+      ShuffleSignificance(second, model.shuffleWindow, model.shuffles, observedScores, threads, score);
 
   Significance significance;
-  significance.shuffles = count;
-  significance.optScore = SummarizeNull(optScores, observed.optScore);
-  for (std::size_t k = 0; k < vellicors.size(); ++k)
-    significance.vellicor.push_back(SummarizeNull(vellicors[k], observed.vellicors[k].vellicor));
+  significance.shuffles = model.shuffles;
+  significance.optScore = summaries[0];
+  significance.vellicor.assign(summaries.begin() + 1, summaries.end());
   return significance;
 }

@@ -1,14 +1,12 @@
 #ifndef VELLICOR_VELLICOR_SIGNIFICANCE_H
 #define VELLICOR_VELLICOR_SIGNIFICANCE_H
 
-// How surprising a temperature-mode result is: the same scores for N shuffles
-// of the second sequence, shuffle i (i = 1..N) made by ShuffleWithinWindows
-// with the generator seeded with i (with no window, shuffle 1 is exactly the
-// one of shuffle mode), each statistic summarised against its null sample
-// (stats/shuffle_statistics.h: mean, sd, z, the Gumbel fit and its p-value,
-// the empirical p-value). The shuffles' scores are the same kernels' as the
-// observed ones (the word variants with --word), and the summaries read them
-// in index order: the figures do not depend on the thread count.
+// How surprising a temperature-mode result is: the shuffle driver of
+// stats/significance.h (N shuffles of the second sequence, shuffle i seeded
+// with i; the figures do not depend on the thread count) with each shuffle
+// scored as the observed pair is, by ComputeTemperatureScores (the word
+// variants with --word): the optimal score and the vellicor at each
+// temperature, each against its null sample.
 
 #include "vellicor/modes.h"
 #include "vellicor/pair_result.h"

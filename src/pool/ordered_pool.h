@@ -1,5 +1,5 @@
-#ifndef VELLICOR_VELLICOR_ORDERED_POOL_H
-#define VELLICOR_VELLICOR_ORDERED_POOL_H
+#ifndef VELLICOR_POOL_ORDERED_POOL_H
+#define VELLICOR_POOL_ORDERED_POOL_H
 
 // Runs a computation over the positions [begin, end) on a fixed pool of
 // threads and hands the outcomes to a writer on the calling thread, in

@@ -1,4 +1,4 @@
-#include "vellicor/ordered_pool.h"
+#include "pool/ordered_pool.h"
 
 #include <gtest/gtest.h>
 
