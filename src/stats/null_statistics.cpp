@@ -25,7 +25,10 @@ double SampleStandardDeviation(const std::vector<double>& values, double mean) {
   return std::sqrt(sum / static_cast<double>(values.size() - 1));
 }
 
-double ZScore(double observed, double mean, double sd) { return (observed - mean) / sd; }
+double ZScore(double observed, double mean, double sd) {
+  if (!(sd > 0)) return notANumber;
+  return (observed - mean) / sd;
+}
 
 double EmpiricalPValue(const std::vector<double>& values, double observed) {
   std::size_t asHigh = 0;

@@ -19,8 +19,8 @@ double SampleMean(const std::vector<double>& values);
 // values are all equal; NaN when N < 2.
 double SampleStandardDeviation(const std::vector<double>& values, double mean);
 
-// (observed - mean) / sd. NaN when sd is NaN (N < 2). When sd = 0 the IEEE
-// quotient: +inf above the mean, -inf below, NaN at it.
+// (observed - mean) / sd when sd > 0. NaN without a spread to measure by:
+// sd 0 (every value the same, wherever the observed one lies) or NaN (N < 2).
 double ZScore(double observed, double mean, double sd);
 
 // (number of values >= observed, plus 1) / (N + 1): the chance, counting the

@@ -7,7 +7,6 @@
 #include <vector>
 
 namespace {
-constexpr double infinity = std::numeric_limits<double>::infinity();
 
 TEST(SampleMean, HandWorkedSample) {
   const std::vector<double> values{2, 4, 4, 4, 5, 5, 7, 9};
@@ -42,8 +41,8 @@ TEST(SampleMean, DegenerateSamples) {
 TEST(ZScore, QuotientAndItsDegenerateCases) {
   EXPECT_EQ(ZScore(7.0, 5.0, 2.0), 1.0);
   EXPECT_EQ(ZScore(3.0, 5.0, 2.0), -1.0);
-  EXPECT_EQ(ZScore(6.0, 5.0, 0.0), infinity);
-  EXPECT_EQ(ZScore(4.0, 5.0, 0.0), -infinity);
+  EXPECT_TRUE(std::isnan(ZScore(6.0, 5.0, 0.0)));
+  EXPECT_TRUE(std::isnan(ZScore(4.0, 5.0, 0.0)));
   EXPECT_TRUE(std::isnan(ZScore(5.0, 5.0, 0.0)));
   EXPECT_TRUE(std::isnan(ZScore(5.0, 5.0, std::nan(""))));
 }

@@ -24,7 +24,7 @@ class ShuffleCountError : public ExceptionBase {
 
 // One statistic (the optimal score or the vellicor) against its null sample.
 // Degenerate samples as null_statistics.h and gumbel.h state them: sd and z
-// NaN for one shuffle; z +-inf or NaN and a point-mass fit (scale 0, p 1 or 0)
+// NaN for one shuffle; z NaN and a point-mass fit (scale 0, p 1 or 0)
 // when every shuffle scores the same.
 struct NullSummary {
   double mean;        // SampleMean

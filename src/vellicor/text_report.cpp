@@ -106,11 +106,14 @@ void TextReport::SignificanceLines(const TemperatureResult& result) {
     }
     out << ' ';
     if (!evalues) {
-      out << summary.empiricalP << std::endl;
+      Field(out, summary.empiricalP);
+      out << std::endl;
       return;
     }
     Field(out, summary.empiricalP, 12);
-    out << ' ' << summary.gumbelP * significance.targets << std::endl;
+    out << ' ';
+    Field(out, summary.gumbelP * significance.targets);
+    out << std::endl;
   };
   row("opt_score", "-", significance.optScore);
   for (std::size_t k = 0; k < significance.vellicor.size(); ++k)

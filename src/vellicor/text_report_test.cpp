@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
+
+#include "vellicor/number_format.h"
 
 namespace {
 
@@ -27,6 +30,18 @@ TEST(TextReport, NumbersUseDefaultFormatAndLongValuesStayWhole) {
             "#T          vellicor   opt_score\n0.25        1e+10        1234567890  \n");
   EXPECT_EQ(Report(TemperatureResult{{{1.23456789e-300, -123456.789}}, -2147483647, {}, {}, {}}),
             "#T          vellicor   opt_score\n1.23457e-300 -123457      -2147483647 \n");
+}
+
+// Not a number is "nan" with either sign bit, padded like any number.
+TEST(NumberFormat, NotANumberIsNanWhateverItsSign) {
+  for (const double value : {std::nan(""), -std::nan("")}) {
+    EXPECT_EQ(FormatNumber(value), "nan");
+    std::ostringstream field;
+    Field(field, value, 5);
+    field << '|';
+    EXPECT_EQ(field.str(), "nan  |");
+  }
+  EXPECT_EQ(FormatNumber(-0.5), "-0.5");
 }
 
 TEST(TextReport, WordRowAppendsLength) {

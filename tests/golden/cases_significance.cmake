@@ -9,3 +9,8 @@ vellicor_golden(shuffles_database_size      globins.fa  -t 1 --shuffles 10 --dat
 vellicor_golden(shuffles_in_kbest_mode      globins.fa  -k 3 --shuffles 10)
 vellicor_golden(shuffles_zero               globins.fa  -t 1 --shuffles 0)
 vellicor_golden(shuffles_window_alone       globins.fa  -t 1 --shuffle-window 10)
+# A z-score over no spread, the observed score above or below every shuffle's:
+# nan in text and TSV, null in JSON.
+vellicor_golden(shuffles_no_spread_text     no_spread.fa  -t 1 --shuffles 2)
+vellicor_golden(shuffles_no_spread_tsv      no_spread.fa  -t 1 --shuffles 2 --format tsv)
+vellicor_golden(shuffles_no_spread_json     no_spread.fa  -t 1 --shuffles 2 --format json)
