@@ -5,7 +5,8 @@
 #include "vellicor/significance.h"
 
 TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence& first,
-                                           const Sequence& second, PairWorkspace& workspace) {
+                                           const Sequence& second, PairWorkspace& workspace,
+                                           VellicorDigits digits) {
   model.Weights();  // a temperature whose weights left the range ends the run before any work
   TemperatureResult result;
   result.vellicors.resize(model.temperatures.size());
@@ -15,7 +16,11 @@ TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence
     result.optScore = SmithWaterman(first, second, model.matrix, model.open, model.ext);
     for (std::size_t k = 0; k < model.temperatures.size(); ++k)
       result.vellicors[k].vellicor =
-          SwPartitionFunction(first, second, model.Weights(k), model.open, model.ext, workspace.partition);
+          digits == VellicorDigits::exact
+              ? SwPartitionFunctionForward(first, second, model.Weights(k), model.open, model.ext,
+                                           workspace.partition)
+              : SwPartitionFunction(first, second, model.Weights(k), model.open, model.ext,
+                                    workspace.partition);
     return result;
   }
   const unsigned maxWord = *model.maxWord;
@@ -24,7 +29,9 @@ TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence
   result.optScore = WordAlign(first, second, model.matrix, model.minWord, maxWord, wordLength);
   for (std::size_t k = 0; k < model.temperatures.size(); ++k)
     result.vellicors[k].vellicor =
-        WordAlignZCertified(first, second, model.Weights(k), model.minWord, maxWord);
+        digits == VellicorDigits::exact
+            ? WordAlignZ(first, second, model.Weights(k), model.minWord, maxWord)
+            : WordAlignZCertified(first, second, model.Weights(k), model.minWord, maxWord);
   result.wordLength = wordLength;
   return result;
 }
@@ -32,7 +39,11 @@ TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence
 TemperatureResult ComputeTemperature(const RunModel& model, const ProteinSequence& first,
                                      const ProteinSequence& second, PairWorkspace& workspace,
                                      unsigned shuffleThreads) {
-  TemperatureResult result = ComputeTemperatureScores(model, first, second, workspace);
+  // The exact vellicors print as the certified ones would: with shuffles the
+  // observed values are exact, as the statistics that compare them with the
+  // shuffles' need.
+  TemperatureResult result = ComputeTemperatureScores(
+      model, first, second, workspace, model.shuffles > 0 ? VellicorDigits::exact : VellicorDigits::printed);
   if (model.align && !model.maxWord)
     result.alignment =
         OptimalLocalAlignment(first, second, model.matrix, model.open, model.ext, workspace.alignment);

@@ -18,13 +18,19 @@ struct PairWorkspace {
 };
 
 // With --align the optimal alignment, with --shuffles the significance
-// (its shuffles on `shuffleThreads` threads).
+// (its shuffles on `shuffleThreads` threads), whose statistics, the
+// observed vellicors included, come from the exact kernels.
 TemperatureResult ComputeTemperature(const RunModel& model, const ProteinSequence& first,
                                      const ProteinSequence& second, PairWorkspace& workspace,
                                      unsigned shuffleThreads = 1);
+// Which kernels give the vellicors: the certified ones, whose values print as
+// the exact kernels' but may differ beyond the printed digits, or the exact
+// ones themselves, for values that statistics are computed from.
+enum class VellicorDigits { printed, exact };
 // The scores alone: the optimal (or best word) score and the vellicors.
 TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence& first,
-                                           const Sequence& second, PairWorkspace& workspace);
+                                           const Sequence& second, PairWorkspace& workspace,
+                                           VellicorDigits digits = VellicorDigits::printed);
 KBestResult ComputeKBest(const RunModel& model, const ProteinSequence& first, const ProteinSequence& second);
 // Temperature mode after the fixed-seed shuffle of a copy of `second`.
 TemperatureResult ComputeShuffle(const RunModel& model, const ProteinSequence& first,

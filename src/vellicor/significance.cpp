@@ -18,7 +18,8 @@ Significance ComputeSignificance(const RunModel& model, const ProteinSequence& f
     workspaces.push_back(std::make_unique<PairWorkspace>());
   const auto score = [&](unsigned worker, const Sequence& shuffled, std::vector<double>& scores) {
     PairWorkspace& own = worker == 0 ? workspace : *workspaces[worker - 1];
-    const TemperatureResult result = ComputeTemperatureScores(model, first, shuffled, own);
+    const TemperatureResult result =
+        ComputeTemperatureScores(model, first, shuffled, own, VellicorDigits::exact);
     scores[0] = result.optScore;
     for (std::size_t k = 0; k < result.vellicors.size(); ++k) scores[1 + k] = result.vellicors[k].vellicor;
   };

@@ -43,7 +43,7 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 class ShuffleSignificance : public testing::TestWithParam<Case> {};
 
 // The figures equal those computed from N separate runs of the shuffle, shuffle
-// i made with the generator seeded with i, scored by the same kernels; shuffle 1
+// i made with the generator seeded with i, scored by the exact kernels; shuffle 1
 // of the whole sequence is the one of shuffle mode; the thread count changes
 // no bit.
 TEST_P(ShuffleSignificance, EqualsSeparateSeededShufflesOnAnyThreads) {
@@ -59,7 +59,8 @@ TEST_P(ShuffleSignificance, EqualsSeparateSeededShufflesOnAnyThreads) {
   const RunModel model(options);
   const ProteinSequence first = Protein(myoglobin), second = Protein(betaGlobin);
   PairWorkspace workspace;
-  const TemperatureResult observed = ComputeTemperatureScores(model, first, second, workspace);
+  const TemperatureResult observed =
+      ComputeTemperatureScores(model, first, second, workspace, VellicorDigits::exact);
 
   std::vector<double> optScores;
   std::vector<std::vector<double>> vellicors(c.temperatures.size());
@@ -72,7 +73,8 @@ TEST_P(ShuffleSignificance, EqualsSeparateSeededShufflesOnAnyThreads) {
       ShuffleWithinWindows(shuffled, c.window, random);
     }
     PairWorkspace own;
-    const TemperatureResult scores = ComputeTemperatureScores(model, first, shuffled, own);
+    const TemperatureResult scores =
+        ComputeTemperatureScores(model, first, shuffled, own, VellicorDigits::exact);
     optScores.push_back(scores.optScore);
     for (std::size_t k = 0; k < c.temperatures.size(); ++k)
       vellicors[k].push_back(scores.vellicors[k].vellicor);
@@ -82,8 +84,9 @@ TEST_P(ShuffleSignificance, EqualsSeparateSeededShufflesOnAnyThreads) {
       shuffleOptions.shuffles = 0;
       const RunModel shuffleModel(shuffleOptions);
       const TemperatureResult shuffleMode = ComputeShuffle(shuffleModel, first, second, own);
+      const TemperatureResult printed = ComputeTemperatureScores(model, first, shuffled, own);
       EXPECT_EQ(shuffleMode.optScore, scores.optScore);
-      EXPECT_TRUE(SameBits(shuffleMode.vellicors[0].vellicor, scores.vellicors[0].vellicor));
+      EXPECT_TRUE(SameBits(shuffleMode.vellicors[0].vellicor, printed.vellicors[0].vellicor));
     }
   }
   for (const unsigned threads : {1u, 3u}) {

@@ -9,6 +9,11 @@ vellicor_golden(shuffles_database_size      globins.fa  -t 1 --shuffles 10 --dat
 vellicor_golden(shuffles_in_kbest_mode      globins.fa  -k 3 --shuffles 10)
 vellicor_golden(shuffles_zero               globins.fa  -t 1 --shuffles 0)
 vellicor_golden(shuffles_window_alone       globins.fa  -t 1 --shuffle-window 10)
+# Statistics from the exact vellicors: every shuffle of a one-letter query's
+# partner has the same Z, so no spread (sd 0, z nan, scale 0, p 1); at a high
+# temperature the digits of p are the exact values', not the certified ones'.
+vellicor_golden(shuffles_equal_null         one_letter_query.fa  -t 1 --shuffles 2)
+vellicor_golden(shuffles_hot_exact_p        globins.fa  -t 1e9 --shuffles 50)
 # A z-score over no spread, the observed score above or below every shuffle's:
 # nan in text and TSV, null in JSON.
 vellicor_golden(shuffles_no_spread_text     no_spread.fa  -t 1 --shuffles 2)
