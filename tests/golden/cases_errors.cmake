@@ -27,3 +27,7 @@ vellicor_golden(hostile_open_beyond_int   globins.fa        -t 1 --open 21474836
 vellicor_golden(hostile_word_zero         globins.fa        -t 1 --word 0)
 vellicor_golden(hostile_word_int_max      globins.fa        -t 1 --word 2147483647 --minw 2147483647)
 vellicor_golden(hostile_word_int_max_alone  globins.fa        -t 1 --word 2147483647)
+# A best word beyond int is refused with the gapped score's message and
+# status, not wrapped; one pair shorter it prints whole.
+vellicor_golden(word_score_beyond_int    long_w_pair.fa    -t 1 --word 5000 -s million_diagonal.mat)
+vellicor_golden(word_score_at_int_edge   long_w_pair.fa    -t 1 --word 2147 -s million_diagonal.mat)

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <vector>
 
+#include "seqtools/score_out_of_range.h"
+
 int WordAlignReference(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix, unsigned minw,
                        unsigned maxw, unsigned& count) {
   count = 0;
@@ -33,6 +35,7 @@ int WordAlignReference(const Sequence& s1, const Sequence& s2, const ScoreMatrix
     }
   }
   count += 1;
+  if (best > std::numeric_limits<int>::max()) throw ScoreOutOfRange(best);
   return static_cast<int>(best);
 }
 

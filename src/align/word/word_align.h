@@ -20,7 +20,8 @@
 
 // Best word score (at least 0); `count` receives the length of the word that
 // gave it, the first maximum in the order i, then j, then length, all
-// ascending; 0 with count 1 when no counted word scores above 0.
+// ascending; 0 with count 1 when no counted word scores above 0. A best
+// score beyond int (summed exactly in 64 bits) throws ScoreOutOfRange.
 // Time O(|s1|·|s2|), whatever the word sizes: prefix sums of the scores along
 // each diagonal and a sliding minimum over them; memory O(shorter length).
 int WordAlign(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix, unsigned minw, unsigned maxw,

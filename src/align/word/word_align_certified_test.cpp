@@ -36,7 +36,7 @@ std::vector<NamedMatrix> Matrices() {
           {"wide", RandomMatrix(-9, 6, 1, 4), "ARNDCQ"},
           {"all zero", ConstantMatrix(0), "AR"},
           // Scores of -2^30, 0 and 2^30: sums beyond 32 bits along a
-          // diagonal, ties between lengths.
+          // diagonal (refused beyond int), ties between lengths.
           {"huge", RandomMatrix(-1, 1, 1 << 30, 5), "ARN"}};
 }
 
@@ -63,12 +63,14 @@ TEST(WordAlignFast, MatchesTheReferenceOnRandomPairs) {
       unsigned maxw = random() % 46;
       if (trial % 25 == 0) maxw = std::numeric_limits<unsigned>::max();
       const unsigned minw = maxw > 1000 ? random() % 5 : random() % (maxw + 3);
-      unsigned count = 0, expectedCount = 0;
-      const int expected = WordAlignReference(Protein(a), Protein(b), m.matrix, minw, maxw, expectedCount);
-      EXPECT_EQ(WordAlign(Protein(a), Protein(b), m.matrix, minw, maxw, count), expected)
+      const ProteinSequence first = Protein(a), second = Protein(b);
+      EXPECT_EQ(
+          WordAnswer([&](unsigned& count) { return WordAlign(first, second, m.matrix, minw, maxw, count); }),
+          WordAnswer([&](unsigned& count) {
+            return WordAlignReference(first, second, m.matrix, minw, maxw, count);
+          }))
           << m.name << " seed " << seed << " trial " << trial << ": " << a << " " << b << " " << minw << " "
           << maxw;
-      EXPECT_EQ(count, expectedCount) << m.name << " seed " << seed << " trial " << trial;
     }
   }
 }

@@ -14,11 +14,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "align/word/internal/word_align_lanes.h"
 #include "align/word/internal/word_windows.h"
 #include "align/word/word_align.h"
+#include "seqtools/score_out_of_range.h"
 
 namespace {
 // The cells of rows 1.. and columns 1.. lie on diagonals starting in row 1 or
@@ -141,5 +143,6 @@ int WordAlignScalar(const Sequence& s1, const Sequence& s2, const ScoreMatrix& m
     }
   });
   count = static_cast<unsigned>(best.length);
+  if (best.score > std::numeric_limits<int>::max()) throw ScoreOutOfRange(best.score);
   return static_cast<int>(best.score);
 }

@@ -69,16 +69,19 @@ TEST_P(WordLanes, WordAlignMatchesTheScalarKernelOnRandomPairs) {
       const std::string a = RandomLetters(random, random() % limit, m.letters);
       const std::string b = RandomLetters(random, random() % limit, m.letters);
       const unsigned maxw = static_cast<unsigned>(random() % 30), minw = static_cast<unsigned>(random() % 6);
-      unsigned count = 0, scalarCount = 0;
-      const int score = WordAlignOnTarget(GetParam(), Protein(a), Protein(b), m.matrix, minw, maxw, count);
-      EXPECT_EQ(score, WordAlignScalar(Protein(a), Protein(b), m.matrix, minw, maxw, scalarCount))
+      const ProteinSequence first = Protein(a), second = Protein(b);
+      const std::string answer = WordAnswer([&](unsigned& count) {
+        return WordAlignOnTarget(GetParam(), first, second, m.matrix, minw, maxw, count);
+      });
+      EXPECT_EQ(answer, WordAnswer([&](unsigned& count) {
+                  return WordAlignScalar(first, second, m.matrix, minw, maxw, count);
+                }))
           << m.name << " trial " << trial << ": " << a << " " << b << " " << minw << " " << maxw;
-      EXPECT_EQ(count, scalarCount) << m.name << " trial " << trial << ": " << a << " " << b;
       if (trial % 4 == 1) {  // the plain kernel too, where it is cheap
-        unsigned referenceCount = 0;
-        EXPECT_EQ(score, WordAlignReference(Protein(a), Protein(b), m.matrix, minw, maxw, referenceCount))
+        EXPECT_EQ(answer, WordAnswer([&](unsigned& count) {
+                    return WordAlignReference(first, second, m.matrix, minw, maxw, count);
+                  }))
             << m.name << " trial " << trial;
-        EXPECT_EQ(count, referenceCount) << m.name << " trial " << trial;
       }
     }
   }

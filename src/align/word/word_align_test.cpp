@@ -8,6 +8,7 @@
 #include <string>
 
 #include "extended_range/xdouble_testing.h"
+#include "seqtools/score_out_of_range.h"
 #include "seqtools/sequence_testing.h"
 
 namespace {
@@ -69,6 +70,28 @@ TEST(WordAlign, NothingToScore) {
     EXPECT_EQ(WordAlign(Protein(c.s1), Protein(c.s2), matrix, c.minw, c.maxw, count), 0)
         << c.s1 << "/" << c.s2;
     EXPECT_EQ(count, 1u);
+  }
+}
+
+// A best word past int's reach is refused by every kernel, as the gapped
+// score is, rather than wrapped; one pair shorter it is exact.
+TEST(WordAlign, ScoreBeyondIntThrows) {
+  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
+  for (int a = 0; a < proteinAlphabet.Size(); ++a)
+    for (int b = 0; b < proteinAlphabet.Size(); ++b) matrix[a][b] = a == b ? 1500000000 : -1500000000;
+  const ProteinSequence w = Protein("WWWW");  // 3 scored pairs along the main diagonal
+  using Kernel = int (*)(const Sequence&, const Sequence&, const ScoreMatrix&, unsigned, unsigned, unsigned&);
+  for (const Kernel kernel : {Kernel{WordAlign}, Kernel{WordAlignScalar}, Kernel{WordAlignReference}}) {
+    unsigned count = 0;
+    EXPECT_EQ(kernel(w, w, matrix, 1, 1, count), 1500000000);
+    EXPECT_EQ(count, 1u);
+    try {
+      kernel(w, w, matrix, 1, 2, count);
+      ADD_FAILURE() << "no ScoreOutOfRange";
+    } catch (const ScoreOutOfRange& error) {
+      EXPECT_EQ(error.score, 3000000000);
+      EXPECT_EQ(error.Message(), "Alignment score 3000000000 does not fit in an int");
+    }
   }
 }
 

@@ -48,4 +48,18 @@ std::string Printed(Call call) {
   }
 }
 
+// A word kernel's answer, `call(count)` returning the score, as one text to
+// compare: "score/length", or the error line of what it throws (a best
+// score beyond int).
+template <typename Call>
+std::string WordAnswer(Call call) {
+  try {
+    unsigned count = 0;
+    const int score = call(count);
+    return std::to_string(score) + "/" + std::to_string(count);
+  } catch (const ExceptionBase& error) {
+    return "error: " + error.Message();
+  }
+}
+
 #endif
