@@ -4,7 +4,9 @@ and of the modules it declares: DEPENDS in its module's vellicor_module()
 call, followed transitively (and TEST_DEPENDS too for *_test.cpp files).
 A module is a directory with a CMakeLists.txt; it holds every file below it
 but those of the modules nested in it, and an include belongs to the module
-of the deepest directory that starts its path.
+of the deepest directory that starts its path. A header under a folder
+named internal/ is for the files beside that folder and below it only
+(align/word/internal/ for align/word/).
 Prints each wrong include and exits 1; exits 0 when every include is declared.
 
 Usage: check_module_includes.py SRC_DIR
@@ -87,6 +89,11 @@ def main():
                 if modules[owner][0] not in allowed:
                     print(f"src/{path} includes {included}, which {library} does not declare")
                     wrong += 1
+                if "/internal/" in included:
+                    home_of_internal = included[: included.index("/internal/")] + "/"
+                    if not path.startswith(home_of_internal):
+                        print(f"src/{path} includes {included}, internal to {home_of_internal}")
+                        wrong += 1
     sys.exit(1 if wrong else 0)
 
 

@@ -7,8 +7,7 @@
 #include <sstream>
 #include <utility>
 
-#include "align/dyn_cell.h"
-#include "align/partition/internal/partition_gap_weights.h"
+#include "align/partition/partition_recurrence.h"
 
 namespace {
 
@@ -19,93 +18,6 @@ constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
 // The full table keeps each forward match value as the table's double (its
 // mantissa) and one exponent beside it: 12 bytes a cell at the peak.
 constexpr std::uint64_t bytesPerCell = sizeof(double) + sizeof(std::int32_t);
-
-// The forward cells, in the order of SwPartitionFunctionReference: the same
-// operations give the same Z and the same range errors. diag = (i-1, j-1),
-// up = (i-1, j), left = (i, j-1).
-inline Cell NextCell(const Cell& diag, const Cell& up, const Cell& left, const xdouble& pair,
-                     const xdouble& one, const xdouble& openWeight, const xdouble& extWeight) {
-  Cell cell;
-  cell.match = (((one + diag.match) + diag.horizontal) + diag.vertical) * pair;
-  cell.horizontal = left.match * openWeight;
-  AddProduct(cell.horizontal, extWeight, left.horizontal);
-  AddProduct(cell.horizontal, openWeight, left.vertical);
-  cell.vertical = up.match * openWeight;
-  AddProduct(cell.vertical, extWeight, up.vertical);
-  return cell;
-}
-
-inline Cell FirstRowCell(const Cell& left, const xdouble& pair, const xdouble& openWeight,
-                         const xdouble& extWeight) {
-  Cell cell;
-  cell.match = pair;
-  cell.horizontal = (left.match * openWeight + left.vertical * openWeight) + left.horizontal * extWeight;
-  return cell;
-}
-
-inline Cell FirstColumnCell(const Cell& up, const xdouble& pair, const xdouble& openWeight,
-                            const xdouble& extWeight) {
-  Cell cell;
-  cell.match = pair;
-  cell.vertical = up.match * openWeight + up.vertical * extWeight;
-  return cell;
-}
-
-// The forward sweep, one row at a time, in the order of
-// SwPartitionFunctionReference: row 0 first, Z summed cell by cell.
-class ForwardSweep {
- public:
-  ForwardSweep(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
-               const PartitionGapWeights& gaps)
-      : first_(first),
-        second_(second),
-        weights_(weights),
-        gaps_(gaps),
-        previousRow_(second.Length()),
-        currentRow_(second.Length()) {}
-
-  // Computes the next row (0, 1, ... up to m-1) and returns its n cells,
-  // valid until the next call.
-  const Cell* Next() {
-    const std::size_t n = second_.Length();
-    const xdouble& openWeight = gaps_.open;
-    const xdouble& extWeight = gaps_.ext;
-    const int* column = second_.codes.data();
-    const xdouble* pairWeight = weights_[first_.codes[row_]].values.data();
-    Cell* cell = currentRow_.data();
-    if (row_ == 0) {
-      cell[0] = Cell();
-      cell[0].match = pairWeight[column[0]];
-      z = z + cell[0].match;
-      for (std::size_t j = 1; j < n; ++j) {
-        cell[j] = FirstRowCell(cell[j - 1], pairWeight[column[j]], openWeight, extWeight);
-        z = z + cell[j].match;
-      }
-    } else {
-      const Cell* up = previousRow_.data();
-      cell[0] = FirstColumnCell(up[0], pairWeight[column[0]], openWeight, extWeight);
-      z = z + cell[0].match;
-      for (std::size_t j = 1; j < n; ++j) {
-        cell[j] = NextCell(up[j - 1], up[j], cell[j - 1], pairWeight[column[j]], one_, openWeight, extWeight);
-        z = z + cell[j].match;
-      }
-    }
-    ++row_;
-    std::swap(previousRow_, currentRow_);  // swaps buffers, copies nothing
-    return previousRow_.data();
-  }
-
-  xdouble z = xdouble(1.0);  // 1 + the match values of the rows computed so far
-
- private:
-  const Sequence& first_;
-  const Sequence& second_;
-  const BoltzmannWeight& weights_;
-  const PartitionGapWeights& gaps_;
-  const xdouble one_ = xdouble(1.0);
-  std::size_t row_ = 0;
-  std::vector<Cell> previousRow_, currentRow_;
-};
 
 // The backward sweep: for each cell, the weight of every way to finish an
 // alignment from each state there (ending at once counts 1 from the match
@@ -282,7 +194,7 @@ PosteriorTable ComputePosteriors(const Sequence& first, const Sequence& second,
   // The forward match values: mantissas in the table, exponents beside it,
   // until the backward sweep turns each into its posterior.
   std::vector<std::int32_t> exponents(m * n);
-  ForwardSweep forward(first, second, weights, gaps);
+  PartitionForwardRows forward(first, second, weights, gaps);
   for (std::size_t i = 0; i < m; ++i) {
     const Cell* row = forward.Next();
     double* mantissa = table.probability.data() + i * n;
@@ -319,7 +231,7 @@ PosteriorTable StreamPosteriors(const Sequence& first, const Sequence& second, c
   // Z first, from a forward sweep of its own: every posterior divides by it.
   xdouble z;
   {
-    ForwardSweep sweep(first, second, weights, gaps);
+    PartitionForwardRows sweep(first, second, weights, gaps);
     for (std::size_t i = 0; i < m; ++i) sweep.Next();
     z = sweep.z;
   }
@@ -337,7 +249,7 @@ PosteriorTable StreamPosteriors(const Sequence& first, const Sequence& second, c
   // the checkpoint below it, then the forward rows through the block.
   std::vector<xdouble> blockBackward(stride * n);
   std::vector<double> probability(n);
-  ForwardSweep forward(first, second, weights, gaps);
+  PartitionForwardRows forward(first, second, weights, gaps);
   for (std::size_t blockStart = 0; blockStart < m; blockStart += stride) {
     const std::size_t blockEnd = std::min(m, blockStart + stride);
     const Cell* below = blockEnd < m ? checkpoints.data() + (blockEnd / stride - 1) * (n + 1) : nullptr;

@@ -1,5 +1,5 @@
 // The local alignment partition function: the recurrence and the order of its
-// xdouble operations are those of partition_function_reference.cpp, which
+// xdouble operations are those of partition_recurrence.h, which
 // defines the result. Two things make this kernel faster without changing a
 // bit of it:
 // - every weight is positive (an exponential) and every value of the table a
@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "align/partition/internal/partition_gap_weights.h"
+#include "align/partition/partition_recurrence.h"
 #include "extended_range/xdouble_positive.h"
 
 double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,

@@ -121,8 +121,8 @@
 #include <utility>
 #include <vector>
 
-#include "align/partition/internal/partition_gap_weights.h"
 #include "align/partition/partition_function.h"
+#include "align/partition/partition_recurrence.h"
 
 namespace {
 
