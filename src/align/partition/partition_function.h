@@ -19,7 +19,13 @@ struct PartitionWorkspace {
   // SwPartitionFunction's bound of flushed values: the units of each row, and
   // the sweep over both sequences reversed (its units, log2 of its running Z).
   std::vector<long long> rowUnits, tailUnits, tailCaps;
+  // log2 of the running Z after each row; the sweeps leave its mantissa here
+  // and its exponent in runningExponents, the logarithm taken only where needed.
   std::vector<double> rowLog2, tailLog2;
+  std::vector<long long> runningExponents;
+  // The converted pair weights of the letters present (marked per axis).
+  std::vector<double> pairWeights;
+  std::vector<char> rowLettersPresent, columnLettersPresent;
   std::vector<double> bound[6];
   std::vector<int> reversedRows, reversedColumns;
   // For tests: run the portable build of SwPartitionFunction's sweep even

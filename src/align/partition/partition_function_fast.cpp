@@ -22,15 +22,21 @@
 //   starts an alignment is a normal double) every + and * is exact up to a
 //   factor (1+d), |d| <= u, and an absolute error discussed below (none
 //   unless the underflow flag is raised or a carry falls below 2^-1000
-//   units); the power-of-two unit changes are exact; a dropped
+//   units); a fused multiply-add (the FMA build's horizontal sums, p values
+//   and carries) is exact up to one such factor and one such absolute
+//   error, where the counts below charge its product and its sum one each,
+//   so they bound both builds; the power-of-two unit changes are exact; a dropped
 //   correction or carry or Z term changes its sum by a factor (1+d) with
 //   |d| <= 2^-59 (a correction is dropped once below 2^-60 of a lower bound of
 //   the segment's own horizontal sum at that cell, min(open, ext) times the
 //   uncorrected d of the cell before, up to three roundings; that sum then
 //   grows at least by ext per column, up to a rounding, while the correction
 //   shrinks by ext, so every later one stays below 2^-59 of it and of d, into
-//   which it would go; a carry is dropped on the same terms, judged on the
-//   exponents). Hence the computed Z_f is
+//   which it would go; the test runs at every fourth column only, so up to
+//   three more corrections are kept, each a rounding of its column's chain
+//   as counted below; a carry is dropped on the same terms, judged on the
+//   exponents, and only where ext^(seg-1) is not a normal double: otherwise
+//   every carry is added). Hence the computed Z_f is
 //   sum_a W_a*prod(1+d_k) over the roundings on a's way, and
 //   |Z_f/Z - 1| <= exp(D_f) - 1 with D_f the largest sum of |d_k| over a term:
 //   per step of the path (at most m+n steps) a match costs 5 roundings (the
@@ -41,26 +47,20 @@
 // - Flushed values (low temperatures: long gaps and poor pairs far below a
 //   row's unit). A result below the normal range rounds with an absolute
 //   error of at most 2^-1075 units of its row (sums of subnormals are
-//   exact); a carry below 2^-1022 units is dropped, an absolute error below
-//   2^-1022 units; where the flushed cells break the lower bound that drops a
-//   correction, the dropped corrections exceed 2^-59 of their cells by at
-//   most 2^-60 of the absolute errors of the chain, again below 2^-1022
-//   units each. So each of the at most N = 20*m*8*seg + 64*m operations of
-//   the sweep adds at most e = 2^(U_top - 1022), U_top the largest unit.
-//   The sweep is linear in its values, so such an error is one more source
-//   term beside the 1s: it reaches Z_f multiplied by the weights of the
-//   continuations of the quantity it lands in (with their own roundings,
-//   at most exp(D_f)), never more than the continuations of one state (M,
-//   H or V) of its cell, B_s(i, j). Every prefix ending in that state
-//   followed by every continuation is a distinct alignment, so
-//   W_prefix * B_s <= Z for the lightest prefix: the match alone (at least
-//   w_min, the smallest pair weight present, or 1 if larger) for M; for H and
-//   V, whose continuations are those of M with ext in place of open,
-//   B_s <= max(1, ext/open) * B_M. Hence B_s <= Z/L with
-//   L = min(1, w_min)*min(1, open/ext), and
-//   |Z_f/Z - 1| <= exp(D_f) - 1 + D_0, D_0 = exp(D_f)*N*e/L, which adds D_0 to
-//   D_f below (with 2% for the roundings of D_0 itself). Without underflow,
-//   tiny carries or lost 1s D_0 = 0, the sweep as before.
+//   exact); a carry below 2^-1022 units is dropped (where carries are
+//   judged at all), an absolute error below 2^-1022 units; where the flushed cells break the lower bound that
+//   drops a correction, the dropped corrections exceed 2^-59 of their cells by at most 2^-60 of the absolute
+//   errors of the chain, again below 2^-1022 units each. So each of the at most N = 20*m*8*seg + 64*m
+//   operations of the sweep adds at most e = 2^(U_top - 1022), U_top the largest unit. The sweep is linear in
+//   its values, so such an error is one more source term beside the 1s: it reaches Z_f multiplied by the
+//   weights of the continuations of the quantity it lands in (with their own roundings, at most exp(D_f)),
+//   never more than the continuations of one state (M, H or V) of its cell, B_s(i, j). Every prefix ending in
+//   that state followed by every continuation is a distinct alignment, so W_prefix * B_s <= Z for the
+//   lightest prefix: the match alone (at least w_min, the smallest pair weight present, or 1 if larger) for
+//   M; for H and V, whose continuations are those of M with ext in place of open, B_s <= max(1, ext/open) *
+//   B_M. Hence B_s <= Z/L with L = min(1, w_min)*min(1, open/ext), and |Z_f/Z - 1| <= exp(D_f) - 1 + D_0, D_0
+//   = exp(D_f)*N*e/L, which adds D_0 to D_f below (with 2% for the roundings of D_0 itself). Without
+//   underflow, tiny carries or lost 1s D_0 = 0, the sweep as before.
 // - Units beyond 2^1000 (Z large: low temperatures on well matching pairs,
 //   or moderate ones on long pairs): the 1 that starts an alignment is then
 //   2^-U units, subnormal or flushed, one more absolute error below 2^-1022
@@ -164,6 +164,31 @@ __attribute__((always_inline)) inline bool AnyGreater(const Lanes& a, const Lane
 }
 const Lanes zeroLanes = {{0, 0, 0, 0}, {0, 0, 0, 0}};
 
+// a*b + c: one rounding in the fused build (FMA), two in the portable one;
+// the bound counts two, so it covers both.
+template <bool fused>
+__attribute__((always_inline)) inline Lanes MulAdd(double a, const Lanes& b, const Lanes& c) {
+  if constexpr (fused) {
+    // Spelled as the instruction: the intrinsics would need the FMA target
+    // on every function that inlines this one, the portable build's too.
+    const Quad factor = {a, a, a, a};
+    Lanes result = c;
+    asm("vfmadd231pd %1, %2, %0" : "+x"(result.low) : "x"(b.low), "x"(factor));
+    asm("vfmadd231pd %1, %2, %0" : "+x"(result.high) : "x"(b.high), "x"(factor));
+    return result;
+  } else {
+    return a * b + c;
+  }
+}
+template <bool fused>
+__attribute__((always_inline)) inline double MulAdd(double a, double b, double c) {
+  if constexpr (fused) {
+    return std::fma(a, b, c);  // one instruction in the FMA build
+  } else {
+    return a * b + c;
+  }
+}
+
 constexpr double unitRoundoff = 0x1p-53;
 constexpr double negligible = 0x1p-60;    // a correction this far below its cell is dropped
 constexpr int weightLimit = 1000;         // weights and units within 2^+-1000
@@ -219,6 +244,13 @@ inline double Fraction(double x, int& e) {
 // [2^-weightLimit, 2^weightLimit] (or is not positive).
 bool ToDouble(const xdouble& x, double& out) {
   if (!(x.mantissa > 0)) return false;
+  if (x.exponent == 0) {  // the usual case: the mantissa itself, when normal
+    const int top = ExponentOf(x.mantissa);
+    if (top >= -1000 && top < weightLimit) {
+      out = x.mantissa;
+      return true;
+    }
+  }
   int e2 = 0;
   std::frexp(x.mantissa, &e2);
   const long long exponent = static_cast<long long>(x.exponent) * 72 + e2;
@@ -246,10 +278,10 @@ struct WideSum {
     } else if (d < -200) {
       ++drops;
     } else if (d >= 0) {
-      mantissa = std::ldexp(mantissa, static_cast<int>(-d)) + vm;
+      mantissa = mantissa * PowerOfTwo(static_cast<int>(-d)) + vm;  // exact scaling: both in [0.5, 1)
       exponent = ve;
     } else {
-      mantissa = mantissa + std::ldexp(vm, static_cast<int>(d));
+      mantissa = mantissa + vm * PowerOfTwo(static_cast<int>(d));
     }
     mantissa = Fraction(mantissa, e);
     exponent += e;
@@ -259,7 +291,7 @@ struct WideSum {
 // Row pass: match, vertical and the horizontal sums within each segment, from
 // the row above. `scale` is the exact power of two moving the row into its
 // own unit (skipped when 1).
-template <bool scaled>
+template <bool fused, bool scaled>
 __attribute__((always_inline)) inline void RowPass(const Lanes* __restrict pair, const Lanes* __restrict upD,
                                                    const Lanes* __restrict upP, Lanes* __restrict curD,
                                                    Lanes* __restrict curP, std::size_t seg, double one,
@@ -278,10 +310,10 @@ __attribute__((always_inline)) inline void RowPass(const Lanes* __restrict pair,
       v = v * scale;
     }
     // At t = 0 leftSum and h are zero: the segment's own sum starts at 0.
-    h = open * leftSum + ext * h;
+    h = MulAdd<fused>(ext, h, open * leftSum);
     leftSum = m + v;
     curD[t] = leftSum + h;
-    curP[t] = open * m + ext * v;
+    curP[t] = MulAdd<fused>(open, m, ext * v);
     s = s + m;
     diagD = aboveD;
   }
@@ -320,11 +352,14 @@ struct SweepInput {
   const int* columnCodes;
   std::size_t n;
   int columnLetters;
+  const char* rowLettersPresent;  // the profile is built for these row letters only
   long long* units;
-  double* runningLog2;
+  double* runningMantissa;  // Z after row i is runningMantissa[i] * 2^runningExponent[i]
+  long long* runningExponent;
   const long long* unitCaps;  // when not null, the sweep gives up once row i's unit passes unitCaps[i]
 };
 
+template <bool fused>
 __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input, const double* pairWeights,
                                                         double open, double ext,
                                                         std::vector<double>& buffer) {
@@ -338,24 +373,36 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
   buffer.resize(vectors * lanes + lanes);
   double* base = buffer.data();
   while (reinterpret_cast<std::uintptr_t>(base) % sizeof(Lanes) != 0) ++base;
-  // The lanes live in the workspace's doubles: each object begun in place.
+  // The lanes live in the workspace's doubles: each object begun in place,
+  // the rows as zeros, the profiles of the letters present as they are filled
+  // (those of absent letters are never read).
   Lanes* store = reinterpret_cast<Lanes*>(base);
-  for (std::size_t q = 0; q < vectors; ++q) new (store + q) Lanes(zeroLanes);
+  for (std::size_t q = 0; q < 4 * seg; ++q) new (store + q) Lanes(zeroLanes);
   Lanes* rows[2][2] = {{store, store + seg}, {store + 2 * seg, store + 3 * seg}};
   Lanes* profile = store + 4 * seg;
   const int* column = input.columnCodes;
   for (int a = 0; a < rowLetters; ++a) {
+    if (!input.rowLettersPresent[a]) continue;
     Lanes* p = profile + static_cast<std::size_t>(a) * seg;
-    for (std::size_t t = 0; t < seg; ++t)
+    const double* weightsOfA = pairWeights + a * alphabetSize;
+    for (std::size_t t = 0; t < seg; ++t) {
+      double values[lanes];
       for (int k = 0; k < lanes; ++k) {
         const std::size_t j = static_cast<std::size_t>(k) * seg + t;
-        p[t].Set(k, j < n ? pairWeights[a * alphabetSize + column[j]] : 0.0);
+        values[k] = j < n ? weightsOfA[column[j]] : 0.0;
       }
+      Lanes* vector = new (p + t) Lanes;
+      std::memcpy(vector, values, sizeof values);
+    }
   }
 
   double powerMantissa;
   long long powerExponent;
   PowerOf(ext, seg - 1, powerMantissa, powerExponent);
+  // ext^(seg-1) as one double where it is normal (exactly: a 53-bit mantissa
+  // above 2^-1001): each carry then takes two roundings, no test.
+  const bool plainCarries = powerExponent >= -1000 && powerExponent <= 1000;
+  const double power = plainCarries ? powerMantissa * PowerOfTwo(static_cast<int>(powerExponent)) : 0.0;
 
   // 2^-60 * min(open, ext), rounded low enough to stay a lower bound.
   const double horizontalFloor = negligible * ((open < ext ? open : ext) * (1 - 8 * unitRoundoff));
@@ -380,10 +427,11 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     const Lanes* pair = profile + static_cast<std::size_t>(input.rowCodes[i]) * seg;
     Lanes sum = zeroLanes, lastSum = zeroLanes, lastH = zeroLanes;
     if (shift == 0)
-      RowPass<false>(pair, above[0], above[1], row[0], row[1], seg, one, 1.0, open, ext, sum, lastSum, lastH);
+      RowPass<fused, false>(pair, above[0], above[1], row[0], row[1], seg, one, 1.0, open, ext, sum, lastSum,
+                            lastH);
     else
-      RowPass<true>(pair, above[0], above[1], row[0], row[1], seg, one, PowerOfTwo(-shift), open, ext, sum,
-                    lastSum, lastH);
+      RowPass<fused, true>(pair, above[0], above[1], row[0], row[1], seg, one, PowerOfTwo(-shift), open, ext,
+                           sum, lastSum, lastH);
     const long long unit = unitAbove + shift;
     if (unit > result.topUnit) result.topUnit = unit;
     if (input.units) input.units[i] = unit;
@@ -391,7 +439,22 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
 
     // Carries: the true horizontal value at each segment's first column.
     Lanes carry = zeroLanes;
-    {
+    if (plainCarries) {
+      // Every carry added: a product below the normal range raises the
+      // underflow flag (its error is then one of the flushed values), and
+      // fused it is not rounded on its own at all.
+      double values[lanes], sums[lanes], lasts[lanes];
+      std::memcpy(sums, &lastSum, sizeof sums);
+      std::memcpy(lasts, &lastH, sizeof lasts);
+      double previous = 0;  // the carry of lane k-1
+      values[0] = 0;
+      for (int k = 1; k < lanes; ++k) {
+        const double trueLast = MulAdd<fused>(previous, power, lasts[k - 1]);
+        previous = MulAdd<fused>(ext, trueLast, open * sums[k - 1]);
+        values[k] = previous;
+      }
+      std::memcpy(&carry, values, sizeof values);
+    } else {
       double previous = 0;  // the carry of lane k-1
       for (int k = 1; k < lanes; ++k) {
         double trueLast = lastH[k - 1];
@@ -414,9 +477,11 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
         carry.Set(k, previous);
       }
     }
-    // Corrections: d(t) += carry * ext^t while any lane's still counts
-    // against the segment's own horizontal sum h(t), which is at least
-    // min(open, ext) * d(t-1) (uncorrected) up to three roundings.
+    // Corrections: d(t) += carry * ext^t until, at a column t = 4, 8, ...
+    // (tested at every fourth column only: corrections beyond the first
+    // that stops counting are merely exact enough, never wrong), no lane's
+    // counts against the segment's own horizontal sum h(t), which is at
+    // least min(open, ext) * d(t-1) (uncorrected) up to three roundings.
     {
       Lanes* d = row[0];
       Lanes before = d[0];
@@ -425,10 +490,9 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
       for (std::size_t t = 1; t < seg; ++t) {
         correction = correction * ext;
         const Lanes cell = d[t];
-        const bool counts = AnyGreater(correction, horizontalFloor * before);
         d[t] = cell + correction;
+        if (t % 4 == 0 && !AnyGreater(correction, horizontalFloor * before)) break;
         before = cell;
-        if (!counts) break;
       }
     }
 
@@ -437,7 +501,10 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     const double rowSum = (s01 + s23) + (s45 + s67);
     if (!(rowSum > 0) || !(rowSum < HUGE_VAL)) return result;
     z.Add(rowSum, unit);
-    if (input.runningLog2) input.runningLog2[i] = std::log2(z.mantissa) + static_cast<double>(z.exponent);
+    if (input.runningMantissa) {
+      input.runningMantissa[i] = z.mantissa;
+      input.runningExponent[i] = z.exponent;
+    }
     // The row's match sum sets the next unit: only its magnitude matters (a
     // vertical or horizontal value far above it, should one overflow, raises
     // the flag that sends the call to the exact kernel).
@@ -458,13 +525,13 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
 // operation of the sweep is done when the caller reads the flags.
 __attribute__((noinline)) SweepResult SweepPortable(const SweepInput& input, const double* pairWeights,
                                                     double open, double ext, std::vector<double>& buffer) {
-  return Sweep(input, pairWeights, open, ext, buffer);
+  return Sweep<false>(input, pairWeights, open, ext, buffer);
 }
 
-__attribute__((noinline, target("avx2"))) SweepResult SweepAvx2(const SweepInput& input,
-                                                                const double* pairWeights, double open,
-                                                                double ext, std::vector<double>& buffer) {
-  return Sweep(input, pairWeights, open, ext, buffer);
+__attribute__((noinline, target("avx2,fma"))) SweepResult SweepAvx2(const SweepInput& input,
+                                                                    const double* pairWeights, double open,
+                                                                    double ext, std::vector<double>& buffer) {
+  return Sweep<true>(input, pairWeights, open, ext, buffer);
 }
 
 // One sweep with the flags held: `clean` when no overflow, invalid operation
@@ -473,7 +540,7 @@ SweepResult FlaggedSweep(const SweepInput& input, const double* pairWeights, dou
                          std::vector<double>& buffer, bool portable, bool& clean, bool& underflowed) {
   fenv_t saved;
   std::feholdexcept(&saved);
-  const SweepResult sweep = !portable && __builtin_cpu_supports("avx2")
+  const SweepResult sweep = !portable && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")
                                 ? SweepAvx2(input, pairWeights, open, ext, buffer)
                                 : SweepPortable(input, pairWeights, open, ext, buffer);
   clean = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) == 0;
@@ -487,6 +554,12 @@ double Log2Sum(double a, double b) {
   if (a < b) std::swap(a, b);
   if (b == -HUGE_VAL) return a;
   return a + std::log2(1 + std::exp2(b - a));
+}
+
+// mantissa[i] * 2^exponent[i] replaced by its log2, in place.
+void ToLog2(std::vector<double>& mantissa, const std::vector<long long>& exponent) {
+  for (std::size_t i = 0; i < mantissa.size(); ++i)
+    mantissa[i] = std::log2(mantissa[i]) + static_cast<double>(exponent[i]);
 }
 
 bool PrintsAlike(double a, double b) {
@@ -508,10 +581,14 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
   const Alphabet& columnAlphabet = second.GetAlphabet();
   const int rows = rowAlphabet.Size(), columns = columnAlphabet.Size();
   // The weights of the letters present, converted; the others never read.
-  std::vector<char> inRows(rows, 0), inColumns(columns, 0);
+  std::vector<char>& inRows = workspace.rowLettersPresent;
+  std::vector<char>& inColumns = workspace.columnLettersPresent;
+  inRows.assign(rows, 0);
+  inColumns.assign(columns, 0);
   for (const int code : first.codes) inRows[code] = 1;
   for (const int code : second.codes) inColumns[code] = 1;
-  std::vector<double> pairWeights(static_cast<std::size_t>(rows) * columns, 0.0);
+  std::vector<double>& pairWeights = workspace.pairWeights;
+  pairWeights.assign(static_cast<std::size_t>(rows) * columns, 0.0);
   for (int a = 0; a < rows; ++a)
     for (int b = 0; b < columns; ++b)
       if (inRows[a] && inColumns[b] && !ToDouble(weights[a].values[b], pairWeights[a * columns + b]))
@@ -520,9 +597,18 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
   const std::size_t m = first.Length(), n = second.Length();
   workspace.rowUnits.resize(m);
   workspace.rowLog2.resize(m);
-  const SweepInput forward = {
-      first.codes.data(),       m,      rows, second.codes.data(), n, columns, workspace.rowUnits.data(),
-      workspace.rowLog2.data(), nullptr};
+  workspace.runningExponents.resize(m);
+  const SweepInput forward = {first.codes.data(),
+                              m,
+                              rows,
+                              second.codes.data(),
+                              n,
+                              columns,
+                              inRows.data(),
+                              workspace.rowUnits.data(),
+                              workspace.rowLog2.data(),
+                              workspace.runningExponents.data(),
+                              nullptr};
   bool clean = false, underflowed = false;
   const SweepResult sweep = FlaggedSweep(forward, pairWeights.data(), open, ext, workspace.striped,
                                          workspace.portableSweep, clean, underflowed);
@@ -551,6 +637,7 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
             ? 1.02 * operations * std::ldexp(1.0, static_cast<int>(sweep.topUnit) - 1022) / floorWeight
             : HUGE_VAL;
     if (!(fastDrift + flushDrift < 1e-4)) {
+      ToLog2(workspace.rowLog2, workspace.runningExponents);
       // The tails: the same sweep over both sequences reversed gives Z of
       // the rows from k on, which bounds the continuations of row k.
       workspace.reversedRows.assign(first.codes.rbegin(), first.codes.rend());
@@ -575,12 +662,15 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
                                    workspace.reversedColumns.data(),
                                    n,
                                    columns,
+                                   inRows.data(),
                                    workspace.tailUnits.data(),
                                    workspace.tailLog2.data(),
+                                   workspace.runningExponents.data(),
                                    workspace.tailCaps.data()};
       const SweepResult reversed = FlaggedSweep(backward, pairWeights.data(), open, ext, workspace.striped,
                                                 workspace.portableSweep, clean, underflowed);
       if (!reversed.valid || !clean) return false;
+      ToLog2(workspace.tailLog2, workspace.runningExponents);
       const double log2Z = sweep.lnZ / 0.69314718055994530942;
       const double delta = 1.01 * fastDrift;
       if (!(delta < 1e-3)) return false;
