@@ -133,6 +133,49 @@ void ReadPairRecords(const Options& options, std::istream& in, std::vector<Seque
 }
 }  // namespace
 
+double EvalueTargets(const Options& options, std::size_t targets) {
+  return options.databaseSize > 0               ? options.databaseSize
+         : options.Batch() && !options.allVsAll ? static_cast<double>(targets)
+                                                : 0.0;
+}
+
+void ComputePairs(const RunModel& model, const std::vector<SequenceRecord>& queries,
+                  const std::vector<SequenceRecord>& targets, const PairSpace& space, PairSpace::Slice slice,
+                  unsigned threadsAsked, double evalueTargets, const PairWriter& write,
+                  const std::function<void()>& tick) {
+  const std::size_t pairCount = slice.end - slice.begin;
+  const unsigned cores = threadsAsked ? threadsAsked : AvailableCores();
+  const unsigned threads =
+      static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(cores, pairCount)));
+  std::vector<PairWorkspace> workspaces(threads);
+  // A lone pair spreads its shuffles over the threads; many pairs, the pairs.
+  const unsigned shuffleThreads = pairCount == 1 ? cores : 1;
+  const auto compute = [&](unsigned worker, std::size_t position) {
+    const PairPosition pair = space.At(position);
+    PairOutcome outcome;
+    try {
+      outcome.result = ComputePair(model, queries[pair.query].sequence, targets[pair.target].sequence,
+                                   workspaces[worker], shuffleThreads);
+      if (auto* temperature = std::get_if<TemperatureResult>(&*outcome.result))
+        if (temperature->significance) temperature->significance->targets = evalueTargets;
+    } catch (const ExceptionBase& error) {
+      outcome.error = PairError(error.Message());
+    } catch (const std::bad_alloc&) {
+      outcome.error = "out of memory";
+    }
+    return outcome;
+  };
+  const auto hand = [&](std::size_t position, PairOutcome&& outcome) {
+    const PairPosition pair = space.At(position);
+    const SequenceRecord& query = queries[pair.query];
+    const SequenceRecord& target = targets[pair.target];
+    write(pair, PairLabel{query.id, target.id, query.sequence, target.sequence}, std::move(outcome));
+  };
+  RunOrdered<PairOutcome>(slice.begin, slice.end, threads, 64 * std::size_t{threads}, compute, hand, [&] {
+    if (tick) tick();
+  });
+}
+
 int RunBatch(const Options& options, const RunModel& model, const std::vector<std::string>& commandLine,
              std::istream& in, std::ostream& out, std::ostream& errors) {
   if (!options.Batch()) {
@@ -180,10 +223,7 @@ int RunPairs(const Options& options, const RunModel& model, const std::vector<st
   std::optional<AtomicFile> file;
   if (!options.output.empty()) file.emplace(options.output);
   std::ostream& sink = file ? file->Stream() : out;
-  // E-values: against the stated database size, or the targets a query meets.
-  const double evalueTargets = options.databaseSize > 0               ? options.databaseSize
-                               : options.Batch() && !options.allVsAll ? static_cast<double>(targets.size())
-                                                                      : 0.0;
+  const double evalueTargets = EvalueTargets(options, targets.size());
   const std::unique_ptr<BatchWriter> writer =
       MakeBatchWriter(options.format.value_or(OutputFormat::tsv), sink, model, commandLine, VELLICOR_VERSION,
                       evalueTargets > 0);
@@ -191,34 +231,9 @@ int RunPairs(const Options& options, const RunModel& model, const std::vector<st
   CheckOutput(sink);
 
   const std::size_t pairCount = slice.end - slice.begin;
-  const unsigned threads = static_cast<unsigned>(std::max<std::size_t>(
-      1, std::min<std::size_t>(options.threads ? options.threads : AvailableCores(), pairCount)));
-  std::vector<PairWorkspace> workspaces(threads);
-  // A lone pair spreads its shuffles over the threads; many pairs, the pairs.
-  const unsigned shuffleThreads = pairCount == 1 ? (options.threads ? options.threads : AvailableCores()) : 1;
   Progress progress(!options.quiet && isatty(STDERR_FILENO), pairCount);
   bool anyFailed = false;
-
-  const auto compute = [&](unsigned worker, std::size_t position) {
-    const PairPosition pair = space.At(position);
-    PairOutcome outcome;
-    try {
-      outcome.result = ComputePair(model, queries[pair.query].sequence, targets[pair.target].sequence,
-                                   workspaces[worker], shuffleThreads);
-      if (auto* temperature = std::get_if<TemperatureResult>(&*outcome.result))
-        if (temperature->significance) temperature->significance->targets = evalueTargets;
-    } catch (const ExceptionBase& error) {
-      outcome.error = PairError(error.Message());
-    } catch (const std::bad_alloc&) {
-      outcome.error = "out of memory";
-    }
-    return outcome;
-  };
-  const auto write = [&](std::size_t position, PairOutcome&& outcome) {
-    const PairPosition pair = space.At(position);
-    const SequenceRecord& query = queries[pair.query];
-    const SequenceRecord& target = targets[pair.target];
-    const PairLabel label{query.id, target.id, query.sequence, target.sequence};
+  const auto write = [&](const PairPosition&, const PairLabel& label, PairOutcome&& outcome) {
     // Only a single-pair run asks for these files.
     if (WantsPictures(options) && outcome.result)
       WritePictures(options, model, label, std::get<TemperatureResult>(*outcome.result));
@@ -226,12 +241,13 @@ int RunPairs(const Options& options, const RunModel& model, const std::vector<st
     if (!sink) CheckOutput(sink);
     if (!outcome.result) {
       anyFailed = true;
-      errors << "vellicor: pair (" << query.id << ", " << target.id << "): " << outcome.error << std::endl;
+      errors << "vellicor: pair (" << label.query << ", " << label.target << "): " << outcome.error
+             << std::endl;
     }
     progress.Done();
   };
-  RunOrdered<PairOutcome>(slice.begin, slice.end, threads, 64 * std::size_t{threads}, compute, write,
-                          [&] { progress.Tick(); });
+  ComputePairs(model, queries, targets, space, slice, options.threads, evalueTargets, write,
+               [&] { progress.Tick(); });
   CheckOutput(sink);
   if (file) file->Commit();
   return anyFailed ? 8 : 0;

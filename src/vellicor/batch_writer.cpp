@@ -46,28 +46,8 @@ class TsvWriter : public BatchWriter {
       : out(stream), model(runModel), evalues(withEvalues) {}
 
   void Begin() override {
-    out << "query\ttarget\tquery_length\ttarget_length";
-    switch (model.mode) {
-      case Mode::temperature:
-      case Mode::shuffle:
-        out << "\ttemperature\tvellicor\topt_score";
-        if (model.maxWord) out << "\tword_length";
-        break;
-      case Mode::kbest:
-        out << "\trank\tscore\tsum_of_kbest";
-        break;
-      case Mode::entropy:
-        out << "\tentropy_score";
-        break;
-    }
-    if (model.shuffles > 0) {
-      out << "\tshuffles";
-      for (const char* score : {"vellicor", "opt_score"})
-        for (const SummaryField& field : SummaryFields(NullSummary{}))
-          out << '\t' << score << '_' << field.name;
-      if (evalues) out << "\tevalue\topt_score_evalue";
-    }
-    if (model.align) out << "\tquery_start\tquery_end\ttarget_start\ttarget_end\tidentity\tcigar";
+    const std::vector<std::string> columns = TsvColumns(model, evalues);
+    for (std::size_t k = 0; k < columns.size(); ++k) out << (k ? "\t" : "") << columns[k];
     out << '\n';
   }
 
@@ -254,6 +234,35 @@ class TextWriter : public BatchWriter {
 };
 
 }  // namespace
+
+std::vector<std::string> TsvColumns(const RunModel& model, bool evalues) {
+  std::vector<std::string> columns{"query", "target", "query_length", "target_length"};
+  const auto add = [&](std::initializer_list<const char*> names) {
+    for (const char* name : names) columns.emplace_back(name);
+  };
+  switch (model.mode) {
+    case Mode::temperature:
+    case Mode::shuffle:
+      add({"temperature", "vellicor", "opt_score"});
+      if (model.maxWord) add({"word_length"});
+      break;
+    case Mode::kbest:
+      add({"rank", "score", "sum_of_kbest"});
+      break;
+    case Mode::entropy:
+      add({"entropy_score"});
+      break;
+  }
+  if (model.shuffles > 0) {
+    add({"shuffles"});
+    for (const char* score : {"vellicor", "opt_score"})
+      for (const SummaryField& field : SummaryFields(NullSummary{}))
+        columns.push_back(std::string(score) + '_' + field.name);
+    if (evalues) add({"evalue", "opt_score_evalue"});
+  }
+  if (model.align) add({"query_start", "query_end", "target_start", "target_end", "identity", "cigar"});
+  return columns;
+}
 
 std::unique_ptr<BatchWriter> MakeBatchWriter(OutputFormat format, std::ostream& out, const RunModel& model,
                                              const std::vector<std::string>& commandLine,

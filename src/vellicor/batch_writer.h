@@ -36,6 +36,11 @@ class BatchWriter {
   virtual void Pair(const PairLabel& label, const PairOutcome& outcome) = 0;
 };
 
+// The TSV writer's column names, in order, for a run of `model` (`evalues`
+// as for MakeBatchWriter): its header line, and the names library callers
+// give the cells of its rows.
+std::vector<std::string> TsvColumns(const RunModel& model, bool evalues);
+
 // The writer of `format` on `out`. `commandLine` is recorded by the JSON
 // writer, with the run model's parameters.
 // `evalues`: the run knows how many targets a query meets (TSV gains the

@@ -14,17 +14,19 @@ UnknownMatrix::UnknownMatrix(const std::string& name) {
   SetMessage(text);
 }
 
-namespace {
-// A name outside the catalogue that names a regular file is read as a
-// matrix file; any other name is unknown.
-void ReadMatrixFileNamed(const std::string& name, ScoreMatrix& matrix) {
+ScoreMatrix ResolveMatrix(const std::string& name) {
+  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
+  if (GetProteinMatrix(name, matrix)) return matrix;
   struct stat status {};
   if (name.empty() || ::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
     throw UnknownMatrix(name);
   std::ifstream file(name);
   if (!file.is_open()) throw UnknownMatrix(name);
   ReadMatrixFile(file, name, matrix);
+  return matrix;
 }
+
+namespace {
 
 std::vector<AlgorithmLine> AlgorithmsOf(const Options& options) {
   switch (options.mode) {
@@ -42,10 +44,12 @@ std::vector<AlgorithmLine> AlgorithmsOf(const Options& options) {
 }
 }  // namespace
 
-RunModel::RunModel(const Options& options)
+RunModel::RunModel(const Options& options) : RunModel(options, ResolveMatrix(options.scoreMatrix)) {}
+
+RunModel::RunModel(const Options& options, const ScoreMatrix& given)
     : mode(options.mode),
       matrixName(options.scoreMatrix),
-      matrix(proteinAlphabet, proteinAlphabet),
+      matrix(given),
       open(options.open),
       ext(options.ext),
       temperatures(options.temperatures),
@@ -56,7 +60,6 @@ RunModel::RunModel(const Options& options)
       shuffles(options.mode == Mode::temperature ? options.shuffles : 0),
       shuffleWindow(options.shuffleWindow),
       algorithms(AlgorithmsOf(options)) {
-  if (!GetProteinMatrix(options.scoreMatrix, matrix)) ReadMatrixFileNamed(options.scoreMatrix, matrix);
   if (mode == Mode::temperature && options.wordGiven) maxWord = static_cast<unsigned>(options.word);
   if (mode == Mode::temperature || mode == Mode::shuffle) {
     try {

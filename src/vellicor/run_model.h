@@ -33,15 +33,21 @@ struct AlgorithmLine {
   bool needsWeights = false;
 };
 
+// The matrix a name stands for: the catalogue's table of that name or, for a
+// name outside the catalogue that names a regular file, the matrix read from
+// the file (MatrixFileError for one that is not a matrix). Throws
+// UnknownMatrix for any other name.
+ScoreMatrix ResolveMatrix(const std::string& name);
+
 class RunModel {
  public:
-  // The matrix is the catalogue's table of that name or, for a name outside
-  // the catalogue that names a regular file, the matrix read from the file
-  // (MatrixFileError for one that is not a matrix). Throws UnknownMatrix
-  // for any other name. An
-  // error building the weights (a range error at an extreme temperature) is
-  // kept and thrown by Weights(), where the run first needs them.
+  // The matrix is ResolveMatrix(options.scoreMatrix). An error building the
+  // weights (a range error at an extreme temperature) is kept and thrown by
+  // Weights(), where the run first needs them.
   explicit RunModel(const Options& options);
+  // The same with `given` for the matrix (a table made by a library caller);
+  // options.scoreMatrix is only its name in reports.
+  RunModel(const Options& options, const ScoreMatrix& given);
   RunModel(const RunModel&) = delete;  // the weights refer to `matrix`
   RunModel& operator=(const RunModel&) = delete;
 
