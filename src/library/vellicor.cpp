@@ -13,20 +13,20 @@
 #include <sstream>
 #include <utility>
 
-#include "alignment/alignment_summary.h"
 #include "extended_range/xdouble.h"
+#include "output/output_error.h"
 #include "posterior/posterior.h"
 #include "proteinmatrix/matrix_file.h"
 #include "proteinmatrix/protein_matrix.h"
 #include "seqio/input_source.h"
 #include "seqio/record_reader.h"
 #include "seqtools/score_out_of_range.h"
+#include "traceback/alignment_summary.h"
 #include "vellicor/batch.h"
 #include "vellicor/batch_writer.h"
 #include "vellicor/modes.h"
 #include "vellicor/number_format.h"
 #include "vellicor/options.h"
-#include "vellicor/output_error.h"
 #include "vellicor/pair_space.h"
 #include "vellicor/run_model.h"
 
