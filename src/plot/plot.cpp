@@ -164,12 +164,12 @@ std::vector<std::size_t> ResidueTicks(std::size_t length) {
   return ticks;
 }
 
-void DrawHeatMap(cairo_t* cr, const PosteriorTable& table, const PosteriorMapFrame& frame) {
+void DrawHeatMap(cairo_t* cr, const PlotPosteriorView& table, const PosteriorMapFrame& frame) {
   if (frame.gridRows == 0 || frame.gridColumns == 0) return;
   // The largest posterior of each bin, then one pixel per bin.
   std::vector<double> binMax(frame.gridRows * frame.gridColumns, 0.0);
   for (std::size_t i = 0; i < table.rows; ++i) {
-    const double* row = table.probability.data() + i * table.columns;
+    const double* row = table.probability + i * table.columns;
     double* binRow = binMax.data() + (i / frame.bin) * frame.gridColumns;
     for (std::size_t j = 0; j < table.columns; ++j)
       binRow[j / frame.bin] = std::max(binRow[j / frame.bin], row[j]);
@@ -228,7 +228,7 @@ void DrawColourScale(cairo_t* cr) {
   cairo_restore(cr);
 }
 
-void DrawPosteriorAxes(cairo_t* cr, const PosteriorTable& table, const PosteriorMapFrame& frame,
+void DrawPosteriorAxes(cairo_t* cr, const PlotPosteriorView& table, const PosteriorMapFrame& frame,
                        const std::string& firstId, const std::string& secondId) {
   const double width = frame.residuePixels * static_cast<double>(frame.gridColumns * frame.bin);
   const double height = frame.residuePixels * static_cast<double>(frame.gridRows * frame.bin);
@@ -312,7 +312,7 @@ Rgb ProbabilityColour(double probability) {
   return {a.red + (b.red - a.red) * t, a.green + (b.green - a.green) * t, a.blue + (b.blue - a.blue) * t};
 }
 
-void PlotPosteriors(const std::string& path, const PosteriorTable& table, const std::string& firstId,
+void PlotPosteriors(const std::string& path, const PlotPosteriorView& table, const std::string& firstId,
                     const std::string& secondId, const std::vector<std::pair<int, int>>& optimalPath) {
   FormatOf(path);  // an unknown extension before anything else
   for (const auto& pair : optimalPath)

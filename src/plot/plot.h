@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "exceptions/exception_base.h"
-#include "posterior/posterior.h"
+#include "plot/api/plot_plugin.h"
 
 class PlotError : public ExceptionBase {
  public:
@@ -46,12 +46,13 @@ Rgb ProbabilityColour(double probability);
 // The colour of the optimal path drawn over the map: a blue the scale never uses.
 constexpr Rgb pathColour{0.0, 0.45, 1.0};
 
-// The heat map of `table` (first sequence down, second across, its ids and
-// 1-based residue ticks on the axes), the colour scale 0..1 beside it, and
+// The heat map of `table` (the PosteriorViewOf a posterior table; first
+// sequence down, second across, its ids and 1-based residue ticks on the
+// axes), the colour scale 0..1 beside it, and
 // the letter pairs of `optimalPath` (0-based (i, j), increasing; may be
 // empty) joined by a line over it. Throws PlotError for an unknown
 // extension, a path pair outside the table, or a file that cannot be written.
-void PlotPosteriors(const std::string& path, const PosteriorTable& table, const std::string& firstId,
+void PlotPosteriors(const std::string& path, const PlotPosteriorView& table, const std::string& firstId,
                     const std::string& secondId, const std::vector<std::pair<int, int>>& optimalPath);
 
 // The vellicor against the temperature (log axis), points joined in the

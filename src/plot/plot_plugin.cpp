@@ -1,22 +1,25 @@
 // The plugin's one entry: the table of the picture functions (see
-// plot/api/plot_plugin.h for why pictures are a plugin, and why no exception
-// leaves it).
+// api/plot_plugin.h for why pictures are a plugin, and why only C types and
+// no exception cross its boundary).
 
 #include "plot/api/plot_plugin.h"
 
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "plot/plot.h"
 
 namespace {
-// Runs `draw`; an error becomes its message in `error` and false.
+// Runs `draw`: 1, or 0 with the error's message in `error`.
 template <typename Draw>
-bool Caught(char (&error)[plotErrorSize], Draw draw) {
+int Caught(char* error, Draw draw) {
   try {
     draw();
-    return true;
+    return 1;
   } catch (const ExceptionBase& failure) {
     std::snprintf(error, plotErrorSize, "%s", failure.Message().c_str());
   } catch (const std::bad_alloc&) {
@@ -24,23 +27,32 @@ bool Caught(char (&error)[plotErrorSize], Draw draw) {
   } catch (const std::exception& failure) {
     std::snprintf(error, plotErrorSize, "vellicor: %s", failure.what());
   }
-  return false;
+  return 0;
 }
 
-bool Posteriors(const std::string& path, const PosteriorTable& table, const std::string& firstId,
-                const std::string& secondId, const std::vector<std::pair<int, int>>& optimalPath,
-                char (&error)[plotErrorSize]) {
-  return Caught(error, [&] { PlotPosteriors(path, table, firstId, secondId, optimalPath); });
+int Posteriors(const char* file, const PlotPosteriorView* posteriors, const char* firstId,
+               const char* secondId, const PlotResiduePair* path, size_t pathLength,
+               char error[plotErrorSize]) {
+  return Caught(error, [&] {
+    std::vector<std::pair<int, int>> optimalPath;
+    optimalPath.reserve(pathLength);
+    for (size_t k = 0; k < pathLength; ++k) optimalPath.emplace_back(path[k].first, path[k].second);
+    PlotPosteriors(file, *posteriors, firstId, secondId, optimalPath);
+  });
 }
 
-bool TemperatureScan(const std::string& path, const std::vector<double>& temperatures,
-                     const std::vector<double>& vellicors, double optScore, const std::string& ids,
-                     char (&error)[plotErrorSize]) {
-  return Caught(error, [&] { PlotTemperatureScan(path, temperatures, vellicors, optScore, ids); });
+int TemperatureScan(const char* file, const double* temperatures, const double* vellicors, size_t count,
+                    double optScore, const char* ids, char error[plotErrorSize]) {
+  return Caught(error, [&] {
+    PlotTemperatureScan(file, std::vector<double>(temperatures, temperatures + count),
+                        std::vector<double>(vellicors, vellicors + count), optScore, ids);
+  });
 }
+
+void ReleaseCaches() { ReleasePlotCaches(); }
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const PlotFunctions* VellicorPlotFunctions() {
-  static const PlotFunctions functions{plotPluginVersion, &Posteriors, &TemperatureScan, &ReleasePlotCaches};
+  static const PlotFunctions functions{plotPluginVersion, &Posteriors, &TemperatureScan, &ReleaseCaches};
   return &functions;
 }

@@ -1,6 +1,7 @@
 #include "plot/plot.h"
 
 #include <cairo.h>
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -127,7 +129,7 @@ std::vector<std::pair<int, int>>* GlobinPicture::path = nullptr;
 
 TEST_F(GlobinPicture, PngHasItsSizeAndAHeatMap) {
   const std::string file = Scratch("globins.png");
-  PlotPosteriors(file, *table, "MYG_HORSE", "HBB_RABIT", *path);
+  PlotPosteriors(file, PosteriorViewOf(*table), "MYG_HORSE", "HBB_RABIT", *path);
   const Picture picture = ReadPng(file);
   EXPECT_EQ(picture.width, plotWidth);
   EXPECT_EQ(picture.height, plotHeight);
@@ -195,7 +197,7 @@ void RemovePlot(const std::string& file, const std::string& png) {
 TEST_P(EveryFormat, PosteriorsRender) {
   const FormatCase& format = GetParam();
   const std::string file = Scratch(std::string("posteriors") + format.extension);
-  PlotPosteriors(file, *table, "MYG_HORSE", "HBB_RABIT", *path);
+  PlotPosteriors(file, PosteriorViewOf(*table), "MYG_HORSE", "HBB_RABIT", *path);
   const std::string png = CheckedRendering(file, format);
   if (png.empty()) GTEST_SKIP() << "no renderer for " << format.extension << " installed";
   const Picture picture = CheckedPicture(png);
@@ -243,7 +245,7 @@ TEST(PosteriorPicture, PathLiesOnTheHighestPosteriors) {
   for (const auto& pair : path) EXPECT_EQ(pair.first, pair.second);
 
   const std::string file = Scratch("near_identical.png");
-  PlotPosteriors(file, table, "first", "second", path);
+  PlotPosteriors(file, PosteriorViewOf(table), "first", "second", path);
   const Picture picture = ReadPng(file);
   ASSERT_EQ(picture.width, plotWidth);
   const PosteriorMapFrame frame = PosteriorMapFrameOf(table.rows, table.columns);
@@ -302,7 +304,7 @@ TEST(PosteriorPicture, EmptyTableStillDrawsItsAxes) {
   PosteriorTable table;
   table.columns = 3;
   const std::string file = Scratch("empty.png");
-  PlotPosteriors(file, table, "empty", "three", {});
+  PlotPosteriors(file, PosteriorViewOf(table), "empty", "three", {});
   EXPECT_EQ(ReadPng(file).width, plotWidth);
   std::remove(file.c_str());
 }
@@ -321,7 +323,7 @@ TEST(PlotErrors, OneLineNamingTheFile) {
   table.rows = table.columns = 1;
   table.probability = {0.5};
   const auto posteriors = [&](const std::string& file) {
-    return PlotErrorOf([&] { PlotPosteriors(file, table, "a", "b", {}); });
+    return PlotErrorOf([&] { PlotPosteriors(file, PosteriorViewOf(table), "a", "b", {}); });
   };
   EXPECT_EQ(posteriors("picture.jpg"),
             "vellicor: cannot plot to 'picture.jpg': the extension '.jpg' is none of .svg, .png, .pdf");
@@ -330,7 +332,7 @@ TEST(PlotErrors, OneLineNamingTheFile) {
   EXPECT_EQ(posteriors("/nonexistent-directory/p.png"),
             "vellicor: cannot write plot file '/nonexistent-directory/p.png': No such file or directory");
   EXPECT_EQ(PlotErrorOf([&] {
-              PlotPosteriors(Scratch("outside.png"), table, "a", "b", {{0, 1}});
+              PlotPosteriors(Scratch("outside.png"), PosteriorViewOf(table), "a", "b", {{0, 1}});
             }).substr(0, 24),
             "vellicor: cannot plot to");
   // A full disk: /dev/full under a name with the extension.
@@ -359,4 +361,60 @@ TEST(PlotErrors, TemperatureScanNeedsPositiveTemperaturesAndFiniteValues) {
             "vellicor: cannot plot to 'scan.gif': the extension '.gif' is none of .svg, .png, .pdf");
 }
 
+}  // namespace
+
+namespace {
+std::string Bytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The plugin as the program loads it: its table draws, through C types only,
+// the very pictures the library draws, and hands its errors back as text.
+TEST(PlotPlugin, DrawsTheLibrarysPicturesAndReturnsItsErrors) {
+  void* library = dlopen(VELLICOR_PLOT_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  const auto entry = reinterpret_cast<PlotPluginEntry>(dlsym(library, plotPluginEntry));
+  ASSERT_NE(entry, nullptr);
+  const PlotFunctions& plugin = *entry();
+  EXPECT_EQ(plugin.version, plotPluginVersion);
+
+  const std::vector<ProteinSequence> globins = ReadGlobins();
+  const PosteriorTable table =
+      ComputePosteriors(globins.at(0), globins.at(1), BoltzmannWeight(Blosum62(), 1.0), 11, 1);
+  const std::vector<std::pair<int, int>> path = ColdPath(globins.at(0), globins.at(1));
+  ASSERT_GE(path.size(), 10u);
+  std::vector<PlotResiduePair> pairs;
+  for (const auto& [i, j] : path) pairs.push_back({i, j});
+  const PlotPosteriorView view = PosteriorViewOf(table);
+  char error[plotErrorSize] = {};
+
+  const std::string direct = Scratch("direct.png"), loaded = Scratch("plugin.png");
+  PlotPosteriors(direct, view, "MYG_HORSE", "HBB_RABIT", path);
+  ASSERT_EQ(plugin.plotPosteriors(loaded.c_str(), &view, "MYG_HORSE", "HBB_RABIT", pairs.data(), pairs.size(),
+                                  error),
+            1)
+      << error;
+  EXPECT_EQ(Bytes(loaded), Bytes(direct));
+
+  const std::vector<double> temperatures{0.1, 1, 10}, vellicors{37.0, 40.5, 120.3};
+  PlotTemperatureScan(direct, temperatures, vellicors, 37, "MYG_HORSE HBB_RABIT");
+  ASSERT_EQ(plugin.plotTemperatureScan(loaded.c_str(), temperatures.data(), vellicors.data(), 3, 37,
+                                       "MYG_HORSE HBB_RABIT", error),
+            1)
+      << error;
+  EXPECT_EQ(Bytes(loaded), Bytes(direct));
+
+  const PlotResiduePair outside{0, static_cast<int>(table.columns)};
+  EXPECT_EQ(plugin.plotPosteriors(loaded.c_str(), &view, "a", "b", &outside, 1, error), 0);
+  EXPECT_EQ(std::string(error), PlotErrorOf([&] {
+              PlotPosteriors(loaded, view, "a", "b", {{outside.first, outside.second}});
+            }));
+  EXPECT_EQ(plugin.plotTemperatureScan("scan.gif", temperatures.data(), vellicors.data(), 3, 1, "ids", error),
+            0);
+  EXPECT_EQ(std::string(error), PlotErrorOf([&] { PlotTemperatureScan("scan.gif", {1}, {1}, 1, "ids"); }));
+  std::remove(direct.c_str());
+  std::remove(loaded.c_str());
+  // The library stays loaded: its fontconfig caches are released at exit with the others'.
+}
 }  // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 PlotterMissing::PlotterMissing(const std::string& reason)
     : ExceptionBase("vellicor: cannot draw pictures: " + reason) {}
@@ -50,15 +52,24 @@ const PlotFunctions& Plotter() {
 
 void PlotPosteriorMap(const std::string& path, const PosteriorTable& table, const std::string& firstId,
                       const std::string& secondId, const std::vector<std::pair<int, int>>& optimalPath) {
+  std::vector<PlotResiduePair> pairs;
+  pairs.reserve(optimalPath.size());
+  for (const auto& [i, j] : optimalPath) pairs.push_back({i, j});
+  const PlotPosteriorView view = PosteriorViewOf(table);
   char error[plotErrorSize] = {};
-  if (!Plotter().plotPosteriors(path, table, firstId, secondId, optimalPath, error))
+  if (!Plotter().plotPosteriors(path.c_str(), &view, firstId.c_str(), secondId.c_str(), pairs.data(),
+                                pairs.size(), error))
     throw PictureError(error);
 }
 
 void PlotScan(const std::string& path, const std::vector<double>& temperatures,
               const std::vector<double>& vellicors, double optScore, const std::string& ids) {
+  if (temperatures.size() != vellicors.size())  // the plugin reads as many of each
+    throw PictureError(
+        ("vellicor: cannot plot to '" + path + "': temperatures and vellicors differ in number").c_str());
   char error[plotErrorSize] = {};
-  if (!Plotter().plotTemperatureScan(path, temperatures, vellicors, optScore, ids, error))
+  if (!Plotter().plotTemperatureScan(path.c_str(), temperatures.data(), vellicors.data(), temperatures.size(),
+                                     optScore, ids.c_str(), error))
     throw PictureError(error);
 }
 
