@@ -1,0 +1,44 @@
+#ifndef VELLICOR_STATS_KARLIN_ALTSCHUL_FIT_H
+#define VELLICOR_STATS_KARLIN_ALTSCHUL_FIT_H
+
+// Maximum-likelihood fit of the Karlin–Altschul law (karlin_altschul.h) to
+// the scores of unrelated pairs: each pair's score x of lengths m, n is taken
+// as a draw of P(S >= x) = 1 - exp(-E(x)), E(x) the KarlinAltschulEValue of
+// x for m against one record of n residues. Integer scores (the optimal
+// score) are fitted as a law on the integers, P(S = s) = e^{-E(s+1)} - e^{-E(s)};
+// other scores (the vellicor) by the density -E'(x) e^{-E(x)}. A score at
+// or above `censorAt` counts only as "at least censorAt" (its likelihood
+// P(S >= censorAt)), so that related pairs in a run's own sample do not pull
+// the fit. The minimum of the negative log-likelihood over
+// (ln lambda, ln K, ln H) — or (ln lambda, ln K) with H = +inf when
+// `lengthAdjustment` is false — is found by Nelder–Mead from a start given by
+// the Gumbel fit of the pooled scores, restarted until it stops moving; sums
+// in index order, so the result depends on the sample and its order only.
+
+#include <limits>
+#include <vector>
+
+#include "stats/karlin_altschul.h"
+
+struct NullScore {
+  double score;
+  double firstLength, secondLength;
+};
+
+struct KarlinAltschulFitOptions {
+  bool integerScores = true;
+  bool lengthAdjustment = true;
+  double censorAt = std::numeric_limits<double>::infinity();
+};
+
+// The fit; {NaN, NaN, NaN} when fewer than 2 scores lie below `censorAt` or
+// they are all equal.
+KarlinAltschul FitKarlinAltschul(const std::vector<NullScore>& sample, const KarlinAltschulFitOptions& options);
+
+// The negative log-likelihood the fit minimises (for tests: the fit is its
+// minimum).
+double KarlinAltschulNegativeLogLikelihood(const std::vector<NullScore>& sample,
+                                           const KarlinAltschulFitOptions& options,
+                                           const KarlinAltschul& parameters);
+
+#endif
