@@ -26,8 +26,8 @@ double SearchSpace(const KarlinAltschul& parameters, double score, double queryL
   return std::fmax(queryLength - l, 1.0) * std::fmax(residues - records * l, records);
 }
 
-double KarlinAltschulEValue(const KarlinAltschul& parameters, double score, double queryLength, double residues,
-                            double records) {
+double KarlinAltschulEValue(const KarlinAltschul& parameters, double score, double queryLength,
+                            double residues, double records) {
   return parameters.k * SearchSpace(parameters, score, queryLength, residues, records) *
          std::exp(-parameters.lambda * score);
 }

@@ -49,8 +49,8 @@ double SearchSpace(const KarlinAltschul& parameters, double score, double queryL
                    double records);
 
 // E(score) above: K * SearchSpace(...) * exp(-lambda * score).
-double KarlinAltschulEValue(const KarlinAltschul& parameters, double score, double queryLength, double residues,
-                            double records);
+double KarlinAltschulEValue(const KarlinAltschul& parameters, double score, double queryLength,
+                            double residues, double records);
 
 // (lambda * score - ln K) / ln 2.
 double BitScore(const KarlinAltschul& parameters, double score);

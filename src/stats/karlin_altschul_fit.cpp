@@ -18,9 +18,10 @@ double NegativeLogLikelihood(const std::vector<NullScore>& sample, const KarlinA
   double sum = 0;
   for (const NullScore& pair : sample) {
     const double x = pair.score;
-    if (x >= options.censorAt) {
-      sum += std::log(-std::expm1(-expected(options.censorAt, pair)));
-    } else if (options.integerScores) {
+    if (x >= options.truncateAt) continue;
+    // Conditioned on S < truncateAt: + E(truncateAt), as P(S < c) = e^{-E(c)}.
+    if (options.truncateAt < HUGE_VAL) sum += expected(options.truncateAt, pair);
+    if (options.integerScores) {
       // ln(e^{-E(x+1)} - e^{-E(x)}) = -E(x+1) + ln(1 - e^{-(E(x) - E(x+1))})
       const double here = expected(x, pair), next = expected(x + 1, pair);
       sum += -next + std::log(-std::expm1(next - here));
@@ -97,7 +98,8 @@ std::array<double, 3> Minimize(const Objective& objective, std::array<double, 3>
         } else {
           for (int v = 0; v < vertices; ++v) {
             if (v == best) continue;
-            for (int d = 0; d < dimensions; ++d) simplex[v][d] = simplex[best][d] + 0.5 * (simplex[v][d] - simplex[best][d]);
+            for (int d = 0; d < dimensions; ++d)
+              simplex[v][d] = simplex[best][d] + 0.5 * (simplex[v][d] - simplex[best][d]);
             values[v] = objective(simplex[v]);
           }
         }
@@ -121,12 +123,13 @@ double KarlinAltschulNegativeLogLikelihood(const std::vector<NullScore>& sample,
   return NegativeLogLikelihood(sample, options, parameters);
 }
 
-KarlinAltschul FitKarlinAltschul(const std::vector<NullScore>& sample, const KarlinAltschulFitOptions& options) {
+KarlinAltschul FitKarlinAltschul(const std::vector<NullScore>& sample,
+                                 const KarlinAltschulFitOptions& options) {
   const KarlinAltschul none = {notANumber, notANumber, notANumber};
   std::vector<double> below;
   double meanArea = 0;
   for (const NullScore& score : sample)
-    if (score.score < options.censorAt) {
+    if (score.score < options.truncateAt) {
       below.push_back(score.score);
       meanArea += score.firstLength * score.secondLength;
     }

@@ -6,9 +6,10 @@
 // as a draw of P(S >= x) = 1 - exp(-E(x)), E(x) the KarlinAltschulEValue of
 // x for m against one record of n residues. Integer scores (the optimal
 // score) are fitted as a law on the integers, P(S = s) = e^{-E(s+1)} - e^{-E(s)};
-// other scores (the vellicor) by the density -E'(x) e^{-E(x)}. A score at
-// or above `censorAt` counts only as "at least censorAt" (its likelihood
-// P(S >= censorAt)), so that related pairs in a run's own sample do not pull
+// other scores (the vellicor) by the density -E'(x) e^{-E(x)}. The high tail
+// may be cut off: a score at or above `truncateAt` is left out and the others
+// are fitted to the law conditioned on S < truncateAt, so that related pairs
+// in a run's own sample (which sit above any null score) do not pull
 // the fit. The minimum of the negative log-likelihood over
 // (ln lambda, ln K, ln H) — or (ln lambda, ln K) with H = +inf when
 // `lengthAdjustment` is false — is found by Nelder–Mead from a start given by
@@ -28,12 +29,13 @@ struct NullScore {
 struct KarlinAltschulFitOptions {
   bool integerScores = true;
   bool lengthAdjustment = true;
-  double censorAt = std::numeric_limits<double>::infinity();
+  double truncateAt = std::numeric_limits<double>::infinity();
 };
 
-// The fit; {NaN, NaN, NaN} when fewer than 2 scores lie below `censorAt` or
+// The fit; {NaN, NaN, NaN} when fewer than 2 scores lie below `truncateAt` or
 // they are all equal.
-KarlinAltschul FitKarlinAltschul(const std::vector<NullScore>& sample, const KarlinAltschulFitOptions& options);
+KarlinAltschul FitKarlinAltschul(const std::vector<NullScore>& sample,
+                                 const KarlinAltschulFitOptions& options);
 
 // The negative log-likelihood the fit minimises (for tests: the fit is its
 // minimum).

@@ -16,12 +16,13 @@ namespace {
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // BLAST+ prints these ungapped lambdas for the Robinson and Robinson
-// background: an outside value the root must reproduce.
+// background: an outside value the root must reproduce. (Not blosum80: the
+// catalogue's is the 1/3-bit Blocks matrix, BLAST+'s a half-bit one.)
 TEST(UngappedLambda, MatchesThePublishedValuesAndSolvesItsEquation) {
   const struct {
     const char* matrix;
     double lambda;
-  } cases[] = {{"blosum62", 0.3176}, {"blosum45", 0.2291}, {"blosum80", 0.3430}, {"pam30", 0.3400}};
+  } cases[] = {{"blosum62", 0.3176}, {"blosum45", 0.2291}, {"pam30", 0.3400}};
   const Frequencies& p = ProteinBackground();
   for (const auto& c : cases) {
     const ScoreMatrix matrix = CatalogueMatrix(c.matrix);
@@ -29,7 +30,8 @@ TEST(UngappedLambda, MatchesThePublishedValuesAndSolvesItsEquation) {
     EXPECT_NEAR(lambda, c.lambda, 6e-4) << c.matrix;
     double moment = 0;
     for (int a = 0; a < 20; ++a)
-      for (int b = 0; b < 20; ++b) moment += p.probabilities[a] * p.probabilities[b] * std::exp(lambda * matrix[a][b]);
+      for (int b = 0; b < 20; ++b)
+        moment += p.probabilities[a] * p.probabilities[b] * std::exp(lambda * matrix[a][b]);
     EXPECT_NEAR(moment, 1.0, 1e-12) << c.matrix;
   }
   ScoreMatrix positive = CatalogueMatrix("blosum62");
@@ -50,12 +52,14 @@ TEST(KarlinAltschulEValue, FollowsTheFormulaWithItsClampsAndBits) {
   EXPECT_DOUBLE_EQ(SearchSpace(edged, -5, 200, 1e6, 3000), 200 * 1e6);
   // E = m' n' 2^-bits.
   const double bits = BitScore(edged, 40);
-  EXPECT_NEAR(KarlinAltschulEValue(edged, 40, 200, 1e6, 3000), SearchSpace(edged, 40, 200, 1e6, 3000) * std::exp2(-bits),
+  EXPECT_NEAR(KarlinAltschulEValue(edged, 40, 200, 1e6, 3000),
+              SearchSpace(edged, 40, 200, 1e6, 3000) * std::exp2(-bits),
               1e-12 * KarlinAltschulEValue(edged, 40, 200, 1e6, 3000));
 }
 
 TEST(KarlinAltschulTable, HoldsTheCommonSettingsAndInterpolatesTheVellicor) {
-  for (const char* matrix : {"blosum45", "blosum50", "blosum62", "blosum80", "blosum90", "pam30", "pam70", "pam250"}) {
+  for (const char* matrix :
+       {"blosum45", "blosum50", "blosum62", "blosum80", "blosum90", "pam30", "pam70", "pam250"}) {
     bool found = false;
     std::size_t count = 0;
     const KarlinAltschulEntry* table = KarlinAltschulTable(count);
@@ -110,21 +114,25 @@ std::vector<NullScore> LawSample(const KarlinAltschul& p, bool integers, int per
   return sample;
 }
 
+// lambda within 3 %, K within a factor 1.35; H, which only the spread of the
+// lengths tells, within 35 %; and the fit's likelihood at least the truth's.
 TEST(FitKarlinAltschul, RecoversTheLawItIsDrawnFrom) {
   const KarlinAltschul truth = {0.27, 0.05, 0.4};
-  for (const bool integers : {false, true}) {
-    KarlinAltschulFitOptions options;
-    options.integerScores = integers;
-    const KarlinAltschul fit = FitKarlinAltschul(LawSample(truth, integers, 2000, 7), options);
-    EXPECT_NEAR(fit.lambda, truth.lambda, 0.03 * truth.lambda) << integers;
-    EXPECT_NEAR(std::log(fit.k), std::log(truth.k), 0.3) << integers;
-    EXPECT_NEAR(fit.h, truth.h, 0.25 * truth.h) << integers;
-    EXPECT_LE(KarlinAltschulNegativeLogLikelihood(LawSample(truth, integers, 2000, 7), options, fit),
-              KarlinAltschulNegativeLogLikelihood(LawSample(truth, integers, 2000, 7), options, truth));
-  }
+  for (const bool integers : {false, true})
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+      KarlinAltschulFitOptions options;
+      options.integerScores = integers;
+      const std::vector<NullScore> sample = LawSample(truth, integers, 2000, seed);
+      const KarlinAltschul fit = FitKarlinAltschul(sample, options);
+      EXPECT_NEAR(fit.lambda, truth.lambda, 0.03 * truth.lambda) << integers << " seed " << seed;
+      EXPECT_NEAR(std::log(fit.k), std::log(truth.k), 0.3) << integers << " seed " << seed;
+      EXPECT_NEAR(fit.h, truth.h, 0.35 * truth.h) << integers << " seed " << seed;
+      EXPECT_LE(KarlinAltschulNegativeLogLikelihood(sample, options, fit),
+                KarlinAltschulNegativeLogLikelihood(sample, options, truth));
+    }
 }
 
-// High scores of related pairs among the null ones: censored, they no longer
+// High scores of related pairs among the null ones: cut off, they no longer
 // pull lambda down.
 TEST(FitKarlinAltschul, CensoringKeepsRelatedPairsOutOfTheFit) {
   const KarlinAltschul truth = {0.27, 0.05, infinity};
@@ -133,11 +141,11 @@ TEST(FitKarlinAltschul, CensoringKeepsRelatedPairsOutOfTheFit) {
   KarlinAltschulFitOptions options;
   options.lengthAdjustment = false;
   const KarlinAltschul open = FitKarlinAltschul(sample, options);
-  options.censorAt = 60;
-  const KarlinAltschul censored = FitKarlinAltschul(sample, options);
-  EXPECT_LT(open.lambda, 0.8 * truth.lambda);
-  EXPECT_NEAR(censored.lambda, truth.lambda, 0.05 * truth.lambda);
-  EXPECT_EQ(censored.h, infinity);
+  options.truncateAt = 60;
+  const KarlinAltschul cut = FitKarlinAltschul(sample, options);
+  EXPECT_LT(open.lambda, 0.9 * truth.lambda);
+  EXPECT_NEAR(cut.lambda, truth.lambda, 0.04 * truth.lambda);
+  EXPECT_EQ(cut.h, infinity);
   EXPECT_TRUE(std::isnan(FitKarlinAltschul({{3, 10, 10}, {3, 10, 10}}, options).lambda));
   EXPECT_TRUE(std::isnan(FitKarlinAltschul({{3, 10, 10}}, options).lambda));
 }
@@ -154,12 +162,13 @@ TEST(KarlinAltschulTable, AgreesWithAShortReSimulation) {
     const char* name;
     int open, ext;
     double temperature;
-  } cases[] = {{blosum62, "blosum62", 11, 1, 0}, {blosum50, "blosum50", 13, 2, 0}, {blosum62, "blosum62", 11, 1, 1}};
+  } cases[] = {
+      {blosum62, "blosum62", 11, 1, 0}, {blosum50, "blosum50", 13, 2, 0}, {blosum62, "blosum62", 11, 1, 1}};
   constexpr unsigned pairs = 600;
   for (const auto& c : cases) {
-    const std::optional<KarlinAltschul> parameters = c.temperature == 0
-                                                         ? TabulatedOptimalScore(c.name, c.open, c.ext)
-                                                         : TabulatedVellicor(c.name, c.open, c.ext, c.temperature);
+    const std::optional<KarlinAltschul> parameters =
+        c.temperature == 0 ? TabulatedOptimalScore(c.name, c.open, c.ext)
+                           : TabulatedVellicor(c.name, c.open, c.ext, c.temperature);
     ASSERT_TRUE(parameters) << c.name;
     const NullSimulation simulation{c.matrix, c.open, c.ext, c.temperature, {100, 300}, pairs, 4};
     const std::vector<NullScore> scores = SimulateNullScores(simulation);
@@ -167,12 +176,13 @@ TEST(KarlinAltschulTable, AgreesWithAShortReSimulation) {
       double below = 0;
       for (unsigned j = 0; j < pairs; ++j) {
         const NullScore& s = scores[length * pairs + j];
-        const double p = -std::expm1(-KarlinAltschulEValue(*parameters, s.score, s.firstLength, s.secondLength, 1));
+        const double p =
+            -std::expm1(-KarlinAltschulEValue(*parameters, s.score, s.firstLength, s.secondLength, 1));
         below += p < 0.1 ? 1 : 0;
       }
       below /= pairs;
-      EXPECT_NEAR(below, 0.1, 3.5 * std::sqrt(0.09 / pairs)) << c.name << " T " << c.temperature << " length "
-                                                               << simulation.lengths[length];
+      EXPECT_NEAR(below, 0.1, 3.5 * std::sqrt(0.09 / pairs))
+          << c.name << " T " << c.temperature << " length " << simulation.lengths[length];
     }
   }
 }

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
-#include "align/partition_function.h"
-#include "align/smith_waterman.h"
+#include "align/optimal/smith_waterman.h"
+#include "align/partition/partition_function.h"
 #include "seqtools/boltzmann_weight.h"
 #include "stats/background.h"
 

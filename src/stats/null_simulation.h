@@ -19,7 +19,7 @@
 struct NullSimulation {
   const ScoreMatrix& matrix;
   int open, ext;
-  double temperature;  // 0: the optimal score; else the vellicor at this temperature
+  double temperature;             // 0: the optimal score; else the vellicor at this temperature
   std::vector<unsigned> lengths;  // both sequences of a pair have the same length
   unsigned pairsPerLength;
   unsigned threads;  // at least 1

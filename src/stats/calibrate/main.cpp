@@ -39,8 +39,8 @@ struct Setting {
 // length: its usual penalties here are ssearch36's 10/2, and 14/2.
 constexpr Setting settings[] = {
     {"blosum45", 14, 2}, {"blosum45", 15, 2}, {"blosum50", 13, 2}, {"blosum50", 10, 2},
-    {"blosum62", 11, 1}, {"blosum80", 10, 2}, {"blosum80", 14, 2}, {"blosum90", 10, 1}, {"pam30", 9, 1},
-    {"pam70", 10, 1},    {"pam250", 14, 2},
+    {"blosum62", 11, 1}, {"blosum80", 10, 2}, {"blosum80", 14, 2}, {"blosum90", 10, 1},
+    {"pam30", 9, 1},     {"pam70", 10, 1},    {"pam250", 14, 2},
 };
 const std::vector<unsigned> lengths = {64, 128, 256, 512};
 constexpr double gridTemperatures[] = {0.25, 0.5, 1, 1.5, 2, 3, 5};
@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
     temperatures.push_back(natural);
     std::sort(temperatures.begin(), temperatures.end());
     for (const double temperature : temperatures) {
-      const NullSimulation simulation{matrix, setting.open, setting.ext, temperature, lengths, pairs, threads};
+      const NullSimulation simulation{matrix,  setting.open, setting.ext, temperature,
+                                      lengths, pairs,        threads};
       const std::vector<NullScore> scores = SimulateNullScores(simulation);
       const KarlinAltschul fit = FitSimulation(simulation, scores);
       // Kept only where the fit holds at every length: the share of pairs
@@ -105,7 +106,8 @@ int main(int argc, char** argv) {
         std::vector<double> values;
         for (std::size_t j = 0; j < pairs; ++j) values.push_back(scores[l * pairs + j].score);
         double below = 0;
-        for (const double x : values) below += -std::expm1(-KarlinAltschulEValue(fit, x, lengths[l], lengths[l], 1)) < 0.05 ? 1 : 0;
+        for (const double x : values)
+          below += -std::expm1(-KarlinAltschulEValue(fit, x, lengths[l], lengths[l], 1)) < 0.05 ? 1 : 0;
         below /= static_cast<double>(values.size());
         calibrated = calibrated && below > 0.025 && below < 0.1;
         std::snprintf(line, sizeof line, " | %u: median %.2f/%.2f p<.05 %.3f lambda %.4f", lengths[l],
