@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,6 +59,35 @@ TEST(PairSpace, ShardsCoverEveryPairOnceAndBalanceCells) {
         expectedBegin = slice.end;
       }
       EXPECT_EQ(expectedBegin, space.Size()) << count;
+    }
+  }
+}
+
+// With equal lengths L every pair holds L*L cells, so shard k begins at the
+// first position p with p*L*L >= floor(C*(k-1)/N), worked by hand: ten pairs
+// of 100 cells (C = 1000), bounds on a pair's start (500 of 4 shards) and
+// between two (333 of 3); 21 pairs of one cell, bounds rounded down (5.25,
+// 10.5 and 15.75 of 4 shards).
+TEST(PairSpace, ShardsBeginAtTheCellBoundOfEqualLengths) {
+  struct Row {
+    std::size_t records, length;
+    unsigned count;
+    std::vector<std::size_t> begins;  // of shards 1..count
+  };
+  for (const Row& row :
+       {Row{5, 10, 1, {0}}, Row{5, 10, 2, {0, 5}}, Row{5, 10, 3, {0, 4, 7}}, Row{5, 10, 4, {0, 3, 5, 8}},
+        Row{5, 10, 7, {0, 2, 3, 5, 6, 8, 9}}, Row{5, 10, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        Row{7, 1, 2, {0, 10}}, Row{7, 1, 4, {0, 5, 10, 15}}}) {
+    const PairSpace space =
+        PairSpace::AllAgainstAll(std::vector<std::size_t>(row.records, row.length), false);
+    const std::size_t pairs = row.records * (row.records - 1) / 2;
+    ASSERT_EQ(space.Size(), pairs);
+    for (unsigned index = 1; index <= row.count; ++index) {
+      const PairSpace::Slice slice = space.Shard(index, row.count);
+      const std::string where = "shard " + std::to_string(index) + "/" + std::to_string(row.count) + " of " +
+                                std::to_string(pairs) + " pairs";
+      EXPECT_EQ(slice.begin, row.begins[index - 1]) << where;
+      EXPECT_EQ(slice.end, index == row.count ? pairs : row.begins[index]) << where;
     }
   }
 }
