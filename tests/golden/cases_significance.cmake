@@ -19,3 +19,5 @@ vellicor_golden(shuffles_hot_exact_p        globins.fa  -t 1e9 --shuffles 50)
 vellicor_golden(shuffles_no_spread_text     no_spread.fa  -t 1 --shuffles 2)
 vellicor_golden(shuffles_no_spread_tsv      no_spread.fa  -t 1 --shuffles 2 --format tsv)
 vellicor_golden(shuffles_no_spread_json     no_spread.fa  -t 1 --shuffles 2 --format json)
+# A scan with shuffles in JSON: each temperature carries its own null summary.
+vellicor_golden(shuffles_scan_json          globins.fa  -t 1,3 --shuffles 20 --format json)
