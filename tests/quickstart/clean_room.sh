@@ -8,8 +8,8 @@
 # Usage (as root, with debootstrap installed):
 #   tests/quickstart/clean_room.sh [SCRATCH_DIR]
 # SCRATCH_DIR defaults to build/clean_room; it must be new or made by an
-# earlier run. The root made in it is removed at the end (kept with
-# VELLICOR_CLEAN_ROOM_KEEP=1); the output of each command stays beside it in
+# earlier run. The root made in it (in memory, about 1.5 GB) is removed at
+# the end (kept with VELLICOR_CLEAN_ROOM_KEEP=1); the output of each command stays beside it in
 # commandN.log. The Debian mirror is the
 # machine's own (its apt sources), or VELLICOR_DEBIAN_MIRROR. The packages
 # debootstrap fetches are kept in build/debootstrap-cache for the next run;
@@ -92,40 +92,49 @@ machine_mirror() {
 mirror=${VELLICOR_DEBIAN_MIRROR:-$(machine_mirror | head -n 1)}
 [ -n "$mirror" ] || fail "no Debian mirror in the machine's apt sources; set VELLICOR_DEBIAN_MIRROR"
 
-mounts=("$root/proc" "$root/sys" "$root/dev" "$root/dev/pts")
-unmount_all() {
-  local i
-  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-    if mountpoint -q "${mounts[i]}"; then
-      umount "${mounts[i]}" || umount -l "${mounts[i]}"
-    fi
+# The root lives in memory (a tmpfs: no disk writes for dpkg to wait on, and
+# gone at its unmount); the machine's /proc, /sys and /dev are bound into it.
+system_mounts=("$root/proc" "$root/sys" "$root/dev" "$root/dev/pts")
+unmount() {
+  local point
+  for point in "$@"; do
+    if mountpoint -q "$point"; then umount "$point" || umount -l "$point"; fi
   done
+}
+unmount_system() {
+  unmount "$root/dev/pts" "$root/dev" "$root/sys" "$root/proc"
 }
 # Never delete through a mount point still in place (that would reach the
 # machine's own /dev).
 remove_root() {
   local point
-  for point in "${mounts[@]}"; do
+  for point in "${system_mounts[@]}"; do
     if mountpoint -q "$point"; then
       echo "clean_room: $point is still mounted; $root is left in place" >&2
       return 1
     fi
   done
-  rm -rf --one-file-system "$root"
+  unmount "$root"
+  if [ -e "$root" ]; then rm -rf --one-file-system "$root"; fi
 }
 finish() {
   local status=$?
   trap - EXIT INT TERM
-  unmount_all
-  if [ "${VELLICOR_CLEAN_ROOM_KEEP:-0}" != 1 ]; then remove_root || status=1; fi
+  unmount_system
+  if [ "${VELLICOR_CLEAN_ROOM_KEEP:-0}" = 1 ]; then
+    echo "clean_room: $root is kept (umount $root to free its memory)" >&2
+  else
+    remove_root || status=1
+  fi
   exit "$status"
 }
 trap finish EXIT
 trap 'exit 130' INT TERM
 
-unmount_all
+unmount_system
 remove_root
 mkdir -p "$root" "$repo/build/debootstrap-cache"
+mount -t tmpfs -o size=8g,mode=0755 clean-room "$root"
 
 started=$SECONDS
 echo "clean_room: debootstrap $suite from $mirror"
@@ -167,7 +176,8 @@ for command in "${commands[@]}"; do
     tail -n 60 "$log" >&2
     fail "command $number of the README's quick start failed on a fresh $suite (log: $log)"
   fi
-  tail -n 12 "$log"
+  # What a reader would look at: the test summary, else the last lines.
+  if grep -q '% tests passed' "$log"; then sed -n '/% tests passed/,$p' "$log"; else tail -n 12 "$log"; fi
   echo "clean_room: command $number passed in $((SECONDS - step_started)) s (log: $log)"
 done
 echo "clean_room: the README's quick start passes on a fresh $suite ($((SECONDS - started)) s)"
