@@ -290,6 +290,65 @@ TEST(PosteriorPicture, LongSequencesAreBinned) {
   EXPECT_DOUBLE_EQ(small.residuePixels * 153, 640.0);
 }
 
+// Up to 640 residues either way each has its own cell; from 641 on two
+// residues share a bin, so the grid keeps under 640 cells.
+TEST(PosteriorPicture, BinningStartsPast640Residues) {
+  struct Row {
+    std::size_t rows, columns, bin, gridRows, gridColumns;
+  };
+  for (const Row& row : {Row{640, 640, 1, 640, 640}, Row{640, 1, 1, 640, 1}, Row{641, 641, 2, 321, 321},
+                         Row{640, 641, 2, 320, 321}, Row{1, 641, 2, 1, 321}, Row{1280, 1281, 3, 427, 427}}) {
+    const PosteriorMapFrame frame = PosteriorMapFrameOf(row.rows, row.columns);
+    const std::string where = std::to_string(row.rows) + " x " + std::to_string(row.columns);
+    EXPECT_EQ(frame.bin, row.bin) << where;
+    EXPECT_EQ(frame.gridRows, row.gridRows) << where;
+    EXPECT_EQ(frame.gridColumns, row.gridColumns) << where;
+    EXPECT_DOUBLE_EQ(frame.residuePixels,
+                     640.0 / static_cast<double>(std::max(row.gridRows, row.gridColumns) * row.bin))
+        << where;
+  }
+}
+
+// A binned map shows each bin's largest posterior: one pair of 1 among low
+// ones makes its bin the map's darkest, in the colour of 1, where the frame
+// puts it.
+TEST(PosteriorPicture, BinnedMapShowsTheLargestPosteriorOfEachBin) {
+  PosteriorTable table;
+  table.rows = 700;
+  table.columns = 650;
+  table.probability.resize(table.rows * table.columns);
+  DRand48 random(5);
+  for (double& probability : table.probability) probability = 0.3 * random.Next();
+  const std::size_t highRow = 351, highColumn = 200;  // bin (175, 100), its other three pairs low
+  table.probability[highRow * table.columns + highColumn] = 1.0;
+  const std::string file = Scratch("binned.png");
+  PlotPosteriors(file, PosteriorViewOf(table), "first", "second", {});
+  const Picture picture = ReadPng(file);
+  std::remove(file.c_str());
+  ASSERT_EQ(picture.width, plotWidth);
+  const PosteriorMapFrame frame = PosteriorMapFrameOf(table.rows, table.columns);
+  ASSERT_EQ(frame.bin, 2u);
+
+  const auto brightness = [](std::uint32_t pixel) {
+    return (pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF);
+  };
+  const double cell = frame.residuePixels * static_cast<double>(frame.bin);
+  const int right = static_cast<int>(frame.left + cell * static_cast<double>(frame.gridColumns));
+  const int bottom = static_cast<int>(frame.top + cell * static_cast<double>(frame.gridRows));
+  int darkX = 0, darkY = 0;
+  for (int y = static_cast<int>(frame.top) + 1; y < bottom - 1; ++y)
+    for (int x = static_cast<int>(frame.left) + 1; x < right - 1; ++x)
+      if (brightness(picture.At(x, y)) < brightness(picture.At(darkX, darkY)) || darkX == 0) {
+        darkX = x;
+        darkY = y;
+      }
+  EXPECT_EQ(static_cast<std::size_t>((darkY - frame.top) / cell), highRow / 2);
+  EXPECT_EQ(static_cast<std::size_t>((darkX - frame.left) / cell), highColumn / 2);
+  const Rgb one = ProbabilityColour(1);
+  const auto channel = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
+  EXPECT_EQ(picture.At(darkX, darkY), channel(one.red) << 16 | channel(one.green) << 8 | channel(one.blue));
+}
+
 TEST(PosteriorPicture, ColourScaleRunsFromWhiteToDark) {
   const Rgb zero = ProbabilityColour(0), one = ProbabilityColour(1), half = ProbabilityColour(0.5);
   EXPECT_EQ(zero.red + zero.green + zero.blue, 3.0);
