@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <vector>
 
 // The gzip side is zlib's inflate with the gzip wrapper (window bits 16 + 15),
@@ -29,7 +30,16 @@ class InputSource::Buffer : public std::streambuf {
       : name(std::move(file)), fd(descriptor), standardInput(source), input(bufferSize), output(bufferSize) {}
   ~Buffer() override {
     if (gzip) inflateEnd(&inflater);
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0 && ownsFd) ::close(fd);
+  }
+
+  // Reads the process's standard input, descriptor 0, with read(2) as a file
+  // is read, not through std::cin: its buffer, given a Ctrl-D after some
+  // text at a terminal, returns the text and reads again for the rest of its
+  // request, which then waits for another Ctrl-D.
+  void ReadDescriptorZero() {
+    fd = STDIN_FILENO;
+    ownsFd = false;
   }
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
@@ -64,8 +74,17 @@ class InputSource::Buffer : public std::streambuf {
  private:
   static constexpr std::size_t bufferSize = 1 << 16;
 
-  // Up to `size` bytes of the raw input; 0 only at its end.
+  // Up to `size` bytes of the raw input; 0 only at its end, and from then on
+  // without reading again: at a terminal each read after the end would wait
+  // for one more Ctrl-D.
   std::size_t ReadRaw(char* to, std::size_t size) {
+    if (rawEnded) return 0;
+    const std::size_t count = ReadSome(to, size);
+    if (count == 0) rawEnded = true;
+    return count;
+  }
+
+  std::size_t ReadSome(char* to, std::size_t size) {
     if (fd < 0) {
       std::streambuf* source = standardInput->rdbuf();
       if (source == nullptr) return 0;
@@ -135,6 +154,7 @@ class InputSource::Buffer : public std::streambuf {
 
   std::string name;
   int fd;
+  bool ownsFd = true;
   std::istream* standardInput;
   // Bytes read and bytes inflated, left uninitialised: every byte read from
   // them was written first (zeroing them cost a short run more than its reading).
@@ -149,12 +169,15 @@ class InputSource::Buffer : public std::streambuf {
   Bytes input, output;
   z_stream inflater{};
   bool inputEnded = false;
+  bool rawEnded = false;        // the raw input has given its end once
   bool betweenMembers = false;  // a member ended; more input starts the next
 };
 
 InputSource::InputSource(const std::string& inputName, std::istream& standardInput) : name(inputName) {
   if (name == "-") {
     buffer = std::make_unique<Buffer>(name, -1, &standardInput);
+    // Nothing reads std::cin before: its buffer holds no byte of the input.
+    if (&standardInput == &std::cin) buffer->ReadDescriptorZero();
   } else {
     // A directory opens and then fails to read, or reads as empty: refuse it
     // by name first.

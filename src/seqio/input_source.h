@@ -27,7 +27,8 @@ class InputSource {
   };
 
   // Opens `name`; "-" reads `standardInput` (not owned; it must outlive this
-  // object) under the name "-". Reads the first bytes to tell gzip from plain
+  // object) under the name "-"; when that is std::cin, descriptor 0 is read
+  // directly (std::cin must not have been read before). Reads the first bytes to tell gzip from plain
   // input, so it blocks on a pipe until two bytes or its end arrive; nothing
   // read is lost. Throws Error when the file is a directory, cannot be opened
   // or its first read fails.
@@ -40,7 +41,10 @@ class InputSource {
   // or bad gzip data, at the point where it is met: through the stream
   // buffer's sgetc/sbumpc directly, and through formatted and unformatted
   // reads too, since the stream's exception mask holds badbit (the original
-  // Error is rethrown). The end of the stream is the end of the input.
+  // Error is rethrown). The end of the stream is the end of the input: the
+  // input is not read again once it has given its end (a read from standard
+  // input that stops short counts as the end), so one Ctrl-D at a terminal
+  // ends it.
   std::istream& Stream();
   const std::string& Name() const { return name; }
   bool IsGzip() const;

@@ -334,3 +334,50 @@ TEST(InputSource, ReadsAFileThatGzipItselfWroteFromTwoFiles) {
   EXPECT_EQ(ReadAll(source.Stream()), ">one first record\nACDEFGHIK\nLMNPQ\n>two\nRSTVWY\n");
 }
 }  // namespace
+
+namespace {
+// Standard input at a terminal: each read gives one typed line; the end is
+// one read that gives nothing (one Ctrl-D); a read after that waits for
+// another Ctrl-D, so the buffer counts them.
+class TerminalBuffer : public std::streambuf {
+ public:
+  explicit TerminalBuffer(std::string typed) : text(std::move(typed)) {}
+  int readsAfterEnd = 0;
+
+ protected:
+  std::streamsize xsgetn(char* to, std::streamsize count) override {
+    if (given == text.size()) {
+      if (ended) ++readsAfterEnd;
+      ended = true;
+      return 0;
+    }
+    const std::size_t newline = text.find('\n', given);
+    const std::size_t lineEnd = newline == std::string::npos ? text.size() : newline + 1;
+    const auto size = std::min<std::size_t>(static_cast<std::size_t>(count), lineEnd - given);
+    text.copy(to, size, given);
+    given += size;
+    return static_cast<std::streamsize>(size);
+  }
+  int_type underflow() override {
+    char letter;
+    return xsgetn(&letter, 1) == 1 ? traits_type::to_int_type(letter) : traits_type::eof();
+  }
+
+ private:
+  std::string text;
+  std::size_t given = 0;
+  bool ended = false;
+};
+}  // namespace
+
+TEST(InputSource, StandardInputIsNotReadAgainAfterItsEnd) {
+  for (const std::string& typed : {std::string(">a\nMKV\n>b\nMKL\n"), std::string("M"), std::string()}) {
+    TerminalBuffer terminal(typed);
+    std::istream standardInput(&terminal);
+    InputSource source("-", standardInput);
+    EXPECT_EQ(ReadAll(source.Stream()), typed);
+    source.Stream().clear();
+    EXPECT_EQ(source.Stream().get(), std::char_traits<char>::eof());  // asked again, still the end
+    EXPECT_EQ(terminal.readsAfterEnd, 0) << typed;
+  }
+}

@@ -97,6 +97,25 @@ std::string Cigar(const std::vector<AlignedColumn>& columns) {
   return cigar;
 }
 
+GapLetterInAlignment::GapLetterInAlignment(const char* side, long position) {
+  std::stringstream text;
+  text << "vellicor: cannot show the alignment: " << side << " residue " << position
+       << " is the letter '-', which would read as a gap (remove the '-' letters or leave out --align)";
+  SetMessage(text);
+}
+
+void CheckNoGapLetter(const std::vector<AlignedColumn>& columns, const Sequence& first,
+                      const Sequence& second) {
+  CheckColumns(columns, first, second);
+  const auto isGapLetter = [](const Sequence& sequence, std::int32_t at) {
+    return at >= 0 && sequence.GetAlphabet().Letter(sequence[at]) == '-';
+  };
+  for (const AlignedColumn& column : columns) {
+    if (isGapLetter(first, column.first)) throw GapLetterInAlignment("query", column.first + 1L);
+    if (isGapLetter(second, column.second)) throw GapLetterInAlignment("target", column.second + 1L);
+  }
+}
+
 AlignmentSummary SummarizeAlignment(const Alignment& alignment, const Sequence& first, const Sequence& second,
                                     const ScoreMatrix& matrix, int open, int ext) {
   AlignmentSummary summary;
@@ -140,7 +159,9 @@ std::string FormatAlignment(const Alignment& alignment, const Sequence& first, c
   CheckColumns(columns, first, second);
   if (columns.empty()) return "";
   constexpr std::size_t blockColumns = 60;
-  const std::size_t nameWidth = std::max(firstName.size(), secondName.size());
+  const std::string firstShown = firstName.substr(0, alignmentNameWidth);
+  const std::string secondShown = secondName.substr(0, alignmentNameWidth);
+  const std::size_t nameWidth = std::max(firstShown.size(), secondShown.size());
   long largest = 0;
   for (const AlignedColumn& column : columns)
     largest = std::max<long>({largest, column.first + 1L, column.second + 1L});
@@ -183,11 +204,11 @@ std::string FormatAlignment(const Alignment& alignment, const Sequence& first, c
     if (firstStart == 0) firstStart = firstBefore;
     if (secondStart == 0) secondStart = secondBefore;
     if (blockStart > 0) text += '\n';
-    text += Padded(firstName, nameWidth, false) + ' ' +
+    text += Padded(firstShown, nameWidth, false) + ' ' +
             Padded(std::to_string(firstStart), numberWidth, true) + ' ' + top + ' ' +
             Padded(std::to_string(firstBefore), numberWidth, true) + '\n';
     text += margin + middle + '\n';
-    text += Padded(secondName, nameWidth, false) + ' ' +
+    text += Padded(secondShown, nameWidth, false) + ' ' +
             Padded(std::to_string(secondStart), numberWidth, true) + ' ' + bottom + ' ' +
             Padded(std::to_string(secondBefore), numberWidth, true) + '\n';
   }

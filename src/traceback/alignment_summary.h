@@ -11,6 +11,7 @@
 // kinds may follow each other in either order (the k-best engine's model
 // allows both; OptimalLocalAlignment only puts horizontal after vertical).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,13 @@ class InvalidColumns : public ExceptionBase {
   InvalidColumns(std::size_t index, const AlignedColumn& column, const AlignedColumn& before);
   // A column out of the sequences or with two gaps; `index` counts from 0.
   InvalidColumns(std::size_t index, const AlignedColumn& column);
+};
+
+// "vellicor: cannot show the alignment: query residue 24 is the letter '-',
+// which would read as a gap (remove the '-' letters or leave out --align)".
+class GapLetterInAlignment : public ExceptionBase {
+ public:
+  GapLetterInAlignment(const char* side, long position);
 };
 
 struct AlignmentSummary {
@@ -58,6 +66,13 @@ struct AlignmentSummary {
 long AlignmentScore(const std::vector<AlignedColumn>& columns, const Sequence& first, const Sequence& second,
                     const ScoreMatrix& matrix, int open, int ext);
 
+// Every display of an alignment writes '-' for a gap, as the field's layouts
+// do, so a residue that is the letter '-' (a gap of a pre-aligned input)
+// would read as one: throws GapLetterInAlignment when an aligned residue of
+// `columns` is the letter '-'. The sequences' other residues do not matter.
+void CheckNoGapLetter(const std::vector<AlignedColumn>& columns, const Sequence& first,
+                      const Sequence& second);
+
 // The CIGAR of `columns` as described at AlignmentSummary::cigar.
 std::string Cigar(const std::vector<AlignedColumn>& columns);
 
@@ -73,7 +88,9 @@ AlignmentSummary SummarizeAlignment(const Alignment& alignment, const Sequence& 
 //                  ||  |   |  :|||| :      | | | ||   :| |   |:    | :
 //   HBB_RABIT    3 LSSEEKSAVTALWGKVNVEEV--GGEALGRLLVVYPWTQRFFESFGDLSS   50
 //
-// the name (padded with blanks to the longer of the two names), a blank, the
+// the name (its first alignmentNameWidth characters, so that a long header
+// cannot widen every line; padded with blanks to the longer of the two names
+// shown), a blank, the
 // 1-based position of the line's first residue right-aligned to the width of
 // the largest position shown, a blank, the columns, a blank, the position of
 // the line's last residue, right-aligned to the same width. A line with no
@@ -82,6 +99,10 @@ AlignmentSummary SummarizeAlignment(const Alignment& alignment, const Sequence& 
 // and marks each column: '|' equal letters, ':' other pairs scoring above 0,
 // ' ' anything else (gaps too); its trailing blanks are kept. Every line ends
 // with '\n'; the empty alignment gives the empty string.
+// The most characters of a name that FormatAlignment shows, as the usual
+// pairwise layouts do; the reports' TSV and JSON keep the whole id.
+inline constexpr std::size_t alignmentNameWidth = 20;
+
 std::string FormatAlignment(const Alignment& alignment, const Sequence& first, const Sequence& second,
                             const ScoreMatrix& matrix, const std::string& firstName,
                             const std::string& secondName);

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "kbest/kbest_alignments.h"
+#include "traceback/alignment_summary.h"
 #include "vellicor/modes.h"
 
 KBestResult ComputeKBest(const RunModel& model, const ProteinSequence& first, const ProteinSequence& second) {
@@ -25,6 +26,7 @@ KBestResult ComputeKBest(const RunModel& model, const ProteinSequence& first, co
     // The engine records an alignment from its end back to its start.
     for (auto entry = records[k].entries.rbegin(); entry != records[k].entries.rend(); ++entry)
       result.alignments[k].columns.push_back({entry->first, entry->second});
+    CheckNoGapLetter(result.alignments[k].columns, first, second);
   }
   return result;
 }

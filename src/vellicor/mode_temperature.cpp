@@ -1,6 +1,7 @@
 #include "align/optimal/smith_waterman.h"
 #include "align/partition/partition_function.h"
 #include "align/word/word_align.h"
+#include "traceback/alignment_summary.h"
 #include "vellicor/modes.h"
 #include "vellicor/significance.h"
 
@@ -44,9 +45,11 @@ TemperatureResult ComputeTemperature(const RunModel& model, const ProteinSequenc
   // shuffles' need.
   TemperatureResult result = ComputeTemperatureScores(
       model, first, second, workspace, model.shuffles > 0 ? VellicorDigits::exact : VellicorDigits::printed);
-  if (model.align && !model.maxWord)
+  if (model.align && !model.maxWord) {
     result.alignment =
         OptimalLocalAlignment(first, second, model.matrix, model.open, model.ext, workspace.alignment);
+    CheckNoGapLetter(result.alignment->columns, first, second);
+  }
   if (model.shuffles > 0)
     result.significance = ComputeSignificance(model, first, second, result, shuffleThreads, workspace);
   return result;

@@ -85,6 +85,7 @@ int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
     CheckOutput(out);
     return *status;
   }
+  if (const auto hint = MatrixNameHint(options.scoreMatrix)) errors << *hint << std::endl;
   const RunModel model(options);
 
   for (const std::string& warning : options.warnings) errors << warning << std::endl;

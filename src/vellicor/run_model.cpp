@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -14,20 +16,34 @@ UnknownMatrix::UnknownMatrix(const std::string& name) {
   SetMessage(text);
 }
 
+namespace {
+bool NamesRegularFile(const std::string& name) {
+  struct stat status {};
+  return !name.empty() && ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+}  // namespace
+
 ScoreMatrix ResolveMatrix(const std::string& name) {
   ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
   if (GetProteinMatrix(name, matrix)) return matrix;
-  struct stat status {};
-  if (name.empty() || ::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-    throw UnknownMatrix(name);
+  if (!NamesRegularFile(name)) throw UnknownMatrix(name);
   std::ifstream file(name);
   if (!file.is_open()) throw UnknownMatrix(name);
   ReadMatrixFile(file, name, matrix);
   return matrix;
 }
 
-namespace {
+std::optional<std::string> MatrixNameHint(const std::string& name) {
+  const std::vector<std::string> names = ProteinMatrixNames();
+  if (std::find(names.begin(), names.end(), name) != names.end() || NamesRegularFile(name)) return {};
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char letter) { return static_cast<char>(std::tolower(letter)); });
+  if (std::find(names.begin(), names.end(), lower) == names.end()) return {};
+  return "vellicor: warning: matrix names are lower case: did you mean " + lower + "? (see --list-matrices)";
+}
 
+namespace {
 std::vector<AlgorithmLine> AlgorithmsOf(const Options& options) {
   switch (options.mode) {
     case Mode::temperature:

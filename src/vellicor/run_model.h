@@ -24,6 +24,13 @@ class UnknownMatrix : public ExceptionBase {
   explicit UnknownMatrix(const std::string& name);
 };
 
+// For a matrix name the run will refuse (outside the catalogue, no regular
+// file) whose lower-case spelling is a catalogue name, as BLAST's "BLOSUM62":
+// "vellicor: warning: matrix names are lower case: did you mean blosum62?
+// (see --list-matrices)". Empty for any other name. Written before the
+// UnknownMatrix line, which stays as it is.
+std::optional<std::string> MatrixNameHint(const std::string& name);
+
 // One "#Algorithm:" line of the verbose report. In shuffle mode the first
 // line is written before the weights are built and the second after, so a
 // temperature at which the weights leave the range ends the report after the
