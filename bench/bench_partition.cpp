@@ -144,11 +144,16 @@ void BM_PartitionExactRandom(benchmark::State& state) {
 }
 BENCHMARK(BM_PartitionExactRandom)->Arg(100)->Arg(300)->Arg(1000);
 
+// The second argument picks the widest build of the certified sweep
+// (0 AVX-512, 1 AVX2 with FMA, 2 portable); the label names the one that ran.
 void BM_PartitionFastRandom(benchmark::State& state) {
   const auto length = static_cast<std::size_t>(state.range(0));
   const ProteinSequence first = RandomProtein(length, 1), second = RandomProtein(length, 2);
   const BoltzmannWeight weights(Blosum62(), 1.0);
   PartitionWorkspace workspace;
+  workspace.sweepBuild = static_cast<SweepBuild>(state.range(1));
+  const SweepBuild runs = DispatchedSweepBuild(workspace.sweepBuild);
+  state.SetLabel(runs == SweepBuild::avx512 ? "avx512" : runs == SweepBuild::avx2 ? "avx2+fma" : "portable");
   PartitionStats stats;
   for (auto _ : state)
     benchmark::DoNotOptimize(SwPartitionFunction(first, second, weights, 11, 1, workspace, &stats));
@@ -156,7 +161,7 @@ void BM_PartitionFastRandom(benchmark::State& state) {
   state.counters["exact_share"] =
       static_cast<double>(stats.exact) / static_cast<double>(stats.exact + stats.certified);
 }
-BENCHMARK(BM_PartitionFastRandom)->Arg(100)->Arg(300)->Arg(1000);
+BENCHMARK(BM_PartitionFastRandom)->ArgsProduct({{100, 300, 1000}, {0, 1, 2}});
 
 // Random pairs; the wrapper without a workspace allocates its two rows per call.
 void BM_PartitionRandom(benchmark::State& state) {

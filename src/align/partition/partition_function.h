@@ -8,6 +8,14 @@
 #include "seqtools/boltzmann_weight.h"
 #include "seqtools/sequence.h"
 
+// The builds of SwPartitionFunction's sweep, widest first: AVX-512, AVX2
+// with FMA, and the portable one (plain operations).
+enum class SweepBuild { avx512, avx2, portable };
+
+// The build that runs where `widest` is asked for: of those up to it, the
+// widest this processor runs.
+SweepBuild DispatchedSweepBuild(SweepBuild widest);
+
 // The two rows of the partition function's table. Owned by the caller and
 // reusable across calls, so that repeated calls at similar lengths allocate
 // nothing; its contents are dead data between calls (every cell a call reads
@@ -28,10 +36,10 @@ struct PartitionWorkspace {
   std::vector<char> rowLettersPresent, columnLettersPresent;
   std::vector<double> bound[6];
   std::vector<int> reversedRows, reversedColumns;
-  // For tests: run the portable build of SwPartitionFunction's sweep even
-  // where the processor runs the AVX2 one (the choice is otherwise made per
-  // call from the processor's features).
-  bool portableSweep = false;
+  // The widest build of SwPartitionFunction's sweep to run: of those up to
+  // this one, the widest the processor runs (chosen per call from its
+  // features). Narrower than the default only in tests and measurements.
+  SweepBuild sweepBuild = SweepBuild::avx512;
 };
 
 // How many calls of SwPartitionFunction returned the fast value and how many

@@ -22,10 +22,10 @@
 //   starts an alignment is a normal double) every + and * is exact up to a
 //   factor (1+d), |d| <= u, and an absolute error discussed below (none
 //   unless the underflow flag is raised or a carry falls below 2^-1000
-//   units); a fused multiply-add (the FMA build's horizontal sums, p values
-//   and carries) is exact up to one such factor and one such absolute
+//   units); a fused multiply-add (the AVX2 and AVX-512 builds' horizontal
+//   sums, p values and carries) is exact up to one such factor and one such absolute
 //   error, where the counts below charge its product and its sum one each,
-//   so they bound both builds; the power-of-two unit changes are exact; a dropped
+//   so they bound every build; the power-of-two unit changes are exact; a dropped
 //   correction or carry or Z term changes its sum by a factor (1+d) with
 //   |d| <= 2^-59 (a correction is dropped once below 2^-60 of a lower bound of
 //   the segment's own horizontal sum at that cell, min(open, ext) times the
@@ -43,6 +43,9 @@
 //   three sums of d, its correction, the 1 and the pair weight), a vertical
 //   2, a horizontal 3, plus one per column of a correction chain and, per
 //   segment boundary crossed, the carry (5) and ext^(seg-1) (2*log2(seg)+2);
+//   where carries are all added, c(k) = a(k-1) + ext^seg*c(k-1) with
+//   a = open*lastSum + ext*lastH and ext^seg = ext*ext^(seg-1) costs at most
+//   3 roundings and the power's 2*log2(seg)+3, within those counts;
 //   the row sums add seg+3 and Z m+2. So D_f <= u*((m+n)*(14 + 2*log2(seg)) + seg + m + 32).
 // - Flushed values (low temperatures: long gaps and poor pairs far below a
 //   row's unit). A result below the normal range rounds with an absolute
@@ -128,62 +131,94 @@ namespace {
 
 constexpr int lanes = 8;
 typedef double Quad __attribute__((vector_size(32)));
-typedef long long QuadMask __attribute__((vector_size(32)));
+typedef double Oct __attribute__((vector_size(64)));
 
-// Eight lanes as two vectors of four: one AVX2 register each where the
-// target has it.
+// Eight lanes as vectors of `Vector`: two of four (one AVX2 register each
+// where the target has it) or one of eight (an AVX-512 register).
+template <typename Vector>
 struct Lanes {
-  Quad low, high;
-  double operator[](int k) const { return k < 4 ? low[k] : high[k - 4]; }
-  void Set(int k, double value) {
-    if (k < 4)
-      low[k] = value;
-    else
-      high[k - 4] = value;
-  }
+  static constexpr int width = sizeof(Vector) / sizeof(double);
+  static constexpr int parts = lanes / width;
+  Vector part[parts];
+  double operator[](int k) const { return part[k / width][k % width]; }
 };
-__attribute__((always_inline)) inline Lanes operator+(const Lanes& a, const Lanes& b) {
-  return {a.low + b.low, a.high + b.high};
+// Each operation part by part; the loops unroll.
+template <typename V>
+__attribute__((always_inline)) inline Lanes<V> operator+(const Lanes<V>& a, const Lanes<V>& b) {
+  Lanes<V> result;
+  for (int q = 0; q < Lanes<V>::parts; ++q) result.part[q] = a.part[q] + b.part[q];
+  return result;
 }
-__attribute__((always_inline)) inline Lanes operator*(const Lanes& a, const Lanes& b) {
-  return {a.low * b.low, a.high * b.high};
+template <typename V>
+__attribute__((always_inline)) inline Lanes<V> operator*(const Lanes<V>& a, const Lanes<V>& b) {
+  Lanes<V> result;
+  for (int q = 0; q < Lanes<V>::parts; ++q) result.part[q] = a.part[q] * b.part[q];
+  return result;
 }
-__attribute__((always_inline)) inline Lanes operator+(double a, const Lanes& b) {
-  return {a + b.low, a + b.high};
+template <typename V>
+__attribute__((always_inline)) inline Lanes<V> operator+(double a, const Lanes<V>& b) {
+  Lanes<V> result;
+  for (int q = 0; q < Lanes<V>::parts; ++q) result.part[q] = a + b.part[q];
+  return result;
 }
-__attribute__((always_inline)) inline Lanes operator*(double a, const Lanes& b) {
-  return {a * b.low, a * b.high};
+template <typename V>
+__attribute__((always_inline)) inline Lanes<V> operator*(double a, const Lanes<V>& b) {
+  Lanes<V> result;
+  for (int q = 0; q < Lanes<V>::parts; ++q) result.part[q] = a * b.part[q];
+  return result;
 }
-__attribute__((always_inline)) inline Lanes operator*(const Lanes& a, double b) {
-  return {a.low * b, a.high * b};
+template <typename V>
+__attribute__((always_inline)) inline Lanes<V> operator*(const Lanes<V>& a, double b) {
+  return b * a;
 }
 // True when some lane of `a` exceeds the same lane of `b`.
-__attribute__((always_inline)) inline bool AnyGreater(const Lanes& a, const Lanes& b) {
-  const QuadMask greater = (a.low > b.low) | (a.high > b.high);
-  return (greater[0] | greater[1] | greater[2] | greater[3]) != 0;
+template <typename V>
+__attribute__((always_inline)) inline bool AnyGreater(const Lanes<V>& a, const Lanes<V>& b) {
+  auto greater = a.part[0] > b.part[0];
+  for (int q = 1; q < Lanes<V>::parts; ++q) greater |= a.part[q] > b.part[q];
+  long long any = 0;
+  for (int k = 0; k < Lanes<V>::width; ++k) any |= greater[k];
+  return any != 0;
 }
-const Lanes zeroLanes = {{0, 0, 0, 0}, {0, 0, 0, 0}};
 
-// a*b + c: one rounding in the fused build (FMA), two in the portable one;
+// a*b + c: one rounding in the fused builds (FMA), two in the portable one;
 // the bound counts two, so it covers both.
-template <bool fused>
-__attribute__((always_inline)) inline Lanes MulAdd(double a, const Lanes& b, const Lanes& c) {
+template <bool fused, typename V>
+__attribute__((always_inline)) inline Lanes<V> MulAdd(const Lanes<V>& a, const Lanes<V>& b,
+                                                      const Lanes<V>& c) {
   if constexpr (fused) {
+#if defined(__clang__)
+    // clang fuses the contracted form where the function it is inlined into
+    // has FMA (the fuzz builds).
+#pragma clang fp contract(on)
+    Lanes<V> result;
+    for (int q = 0; q < Lanes<V>::parts; ++q) result.part[q] = a.part[q] * b.part[q] + c.part[q];
+    return result;
+#else
     // Spelled as the instruction: the intrinsics would need the FMA target
     // on every function that inlines this one, the portable build's too.
-    const Quad factor = {a, a, a, a};
-    Lanes result = c;
-    asm("vfmadd231pd %1, %2, %0" : "+x"(result.low) : "x"(b.low), "x"(factor));
-    asm("vfmadd231pd %1, %2, %0" : "+x"(result.high) : "x"(b.high), "x"(factor));
+    Lanes<V> result = c;
+    for (int q = 0; q < Lanes<V>::parts; ++q)
+      asm("vfmadd231pd %1, %2, %0" : "+v"(result.part[q]) : "v"(b.part[q]), "v"(a.part[q]));
     return result;
+#endif
   } else {
     return a * b + c;
   }
 }
+// Every lane `value`: the constants of the loops, set once before them
+// (the portable build would set them through memory at every use).
+template <typename V>
+__attribute__((always_inline)) inline Lanes<V> Splat(double value) {
+  Lanes<V> result;
+  for (int q = 0; q < Lanes<V>::parts; ++q)
+    for (int k = 0; k < Lanes<V>::width; ++k) result.part[q][k] = value;
+  return result;
+}
 template <bool fused>
 __attribute__((always_inline)) inline double MulAdd(double a, double b, double c) {
   if constexpr (fused) {
-    return std::fma(a, b, c);  // one instruction in the FMA build
+    return std::fma(a, b, c);  // one instruction in the FMA builds
   } else {
     return a * b + c;
   }
@@ -205,14 +240,26 @@ struct SweepResult {
 
 // `in` moved up one lane, lane 0 zero: the values of the column before each
 // segment's first.
-__attribute__((always_inline)) inline Lanes ShiftLanes(const Lanes& in) {
+__attribute__((always_inline)) inline Lanes<Quad> ShiftLanes(const Lanes<Quad>& in) {
   const Quad zero = {0, 0, 0, 0};
+  const Quad& low = in.part[0];
+  const Quad& high = in.part[1];
 #if defined(__clang__)  // the same shuffles, in clang's spelling (the fuzz builds)
-  return {__builtin_shufflevector(in.low, zero, 4, 0, 1, 2),
-          __builtin_shufflevector(in.low, in.high, 3, 4, 5, 6)};
+  return {{__builtin_shufflevector(low, zero, 4, 0, 1, 2), __builtin_shufflevector(low, high, 3, 4, 5, 6)}};
 #else
-  const QuadMask low = {4, 0, 1, 2}, high = {3, 4, 5, 6};
-  return {__builtin_shuffle(in.low, zero, low), __builtin_shuffle(in.low, in.high, high)};
+  typedef long long QuadIndex __attribute__((vector_size(32)));
+  const QuadIndex lowIndex = {4, 0, 1, 2}, highIndex = {3, 4, 5, 6};
+  return {{__builtin_shuffle(low, zero, lowIndex), __builtin_shuffle(low, high, highIndex)}};
+#endif
+}
+__attribute__((always_inline)) inline Lanes<Oct> ShiftLanes(const Lanes<Oct>& in) {
+  const Oct zero = {0, 0, 0, 0, 0, 0, 0, 0};
+#if defined(__clang__)
+  return {{__builtin_shufflevector(in.part[0], zero, 8, 0, 1, 2, 3, 4, 5, 6)}};
+#else
+  typedef long long OctIndex __attribute__((vector_size(64)));
+  const OctIndex index = {8, 0, 1, 2, 3, 4, 5, 6};
+  return {{__builtin_shuffle(in.part[0], zero, index)}};
 #endif
 }
 
@@ -291,20 +338,20 @@ struct WideSum {
 // Row pass: match, vertical and the horizontal sums within each segment, from
 // the row above. `scale` is the exact power of two moving the row into its
 // own unit (skipped when 1).
-template <bool fused, bool scaled>
-__attribute__((always_inline)) inline void RowPass(const Lanes* __restrict pair, const Lanes* __restrict upD,
-                                                   const Lanes* __restrict upP, Lanes* __restrict curD,
-                                                   Lanes* __restrict curP, std::size_t seg, double one,
-                                                   double scale, double open, double ext, Lanes& sum,
-                                                   Lanes& lastSum, Lanes& lastH) {
-  Lanes diagD = ShiftLanes(upD[seg - 1]);
-  Lanes h = zeroLanes;
-  Lanes leftSum = h;
-  Lanes s = sum;
+template <bool fused, bool scaled, typename L>
+__attribute__((always_inline)) inline void RowPass(const L* __restrict pair, const L* __restrict upD,
+                                                   const L* __restrict upP, L* __restrict curD,
+                                                   L* __restrict curP, std::size_t seg, const L& one,
+                                                   const L& scale, const L& open, const L& ext, L& sum,
+                                                   L& lastSum, L& lastH) {
+  L diagD = ShiftLanes(upD[seg - 1]);
+  L h = L{};
+  L leftSum = h;
+  L s = sum;
   for (std::size_t t = 0; t < seg; ++t) {
-    const Lanes aboveD = upD[t];
-    Lanes m = pair[t] * (one + diagD);
-    Lanes v = upP[t];
+    const L aboveD = upD[t];
+    L m = pair[t] * (one + diagD);
+    L v = upP[t];
     if (scaled) {
       m = m * scale;
       v = v * scale;
@@ -359,10 +406,11 @@ struct SweepInput {
   const long long* unitCaps;  // when not null, the sweep gives up once row i's unit passes unitCaps[i]
 };
 
-template <bool fused>
+template <bool fused, typename V>
 __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input, const double* pairWeights,
                                                         double open, double ext,
                                                         std::vector<double>& buffer) {
+  using L = Lanes<V>;
   SweepResult result;
   const std::size_t m = input.m, n = input.n;
   const std::size_t seg = (n + lanes - 1) / lanes;
@@ -372,18 +420,18 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
   const std::size_t vectors = seg * (4 + static_cast<std::size_t>(rowLetters));
   buffer.resize(vectors * lanes + lanes);
   double* base = buffer.data();
-  while (reinterpret_cast<std::uintptr_t>(base) % sizeof(Lanes) != 0) ++base;
+  while (reinterpret_cast<std::uintptr_t>(base) % sizeof(L) != 0) ++base;
   // The lanes live in the workspace's doubles: each object begun in place,
   // the rows as zeros, the profiles of the letters present as they are filled
   // (those of absent letters are never read).
-  Lanes* store = reinterpret_cast<Lanes*>(base);
-  for (std::size_t q = 0; q < 4 * seg; ++q) new (store + q) Lanes(zeroLanes);
-  Lanes* rows[2][2] = {{store, store + seg}, {store + 2 * seg, store + 3 * seg}};
-  Lanes* profile = store + 4 * seg;
+  L* store = reinterpret_cast<L*>(base);
+  for (std::size_t q = 0; q < 4 * seg; ++q) new (store + q) L{};
+  L* rows[2][2] = {{store, store + seg}, {store + 2 * seg, store + 3 * seg}};
+  L* profile = store + 4 * seg;
   const int* column = input.columnCodes;
   for (int a = 0; a < rowLetters; ++a) {
     if (!input.rowLettersPresent[a]) continue;
-    Lanes* p = profile + static_cast<std::size_t>(a) * seg;
+    L* p = profile + static_cast<std::size_t>(a) * seg;
     const double* weightsOfA = pairWeights + a * alphabetSize;
     for (std::size_t t = 0; t < seg; ++t) {
       double values[lanes];
@@ -391,7 +439,7 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
         const std::size_t j = static_cast<std::size_t>(k) * seg + t;
         values[k] = j < n ? weightsOfA[column[j]] : 0.0;
       }
-      Lanes* vector = new (p + t) Lanes;
+      L* vector = new (p + t) L;
       std::memcpy(vector, values, sizeof values);
     }
   }
@@ -399,20 +447,24 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
   double powerMantissa;
   long long powerExponent;
   PowerOf(ext, seg - 1, powerMantissa, powerExponent);
-  // ext^(seg-1) as one double where it is normal (exactly: a 53-bit mantissa
-  // above 2^-1001): each carry then takes two roundings, no test.
-  const bool plainCarries = powerExponent >= -1000 && powerExponent <= 1000;
-  const double power = plainCarries ? powerMantissa * PowerOfTwo(static_cast<int>(powerExponent)) : 0.0;
+  // ext^seg = ext * ext^(seg-1) as one double where it is at least 2^-1000
+  // (one more rounding of the power): each carry then takes one multiply-add
+  // on the one before, no test.
+  const double segmentPower = powerExponent >= -999 && powerExponent + ExponentOf(ext) <= 998
+                                  ? ext * (powerMantissa * PowerOfTwo(static_cast<int>(powerExponent)))
+                                  : 0.0;
+  const bool plainCarries = ExponentOf(segmentPower) >= -1000;
 
   // 2^-60 * min(open, ext), rounded low enough to stay a lower bound.
   const double horizontalFloor = negligible * ((open < ext ? open : ext) * (1 - 8 * unitRoundoff));
+  const L openLanes = Splat<V>(open), extLanes = Splat<V>(ext), floorLanes = Splat<V>(horizontalFloor);
   WideSum z;
   long long unitAbove = 0;  // the unit of the row above
   int shift = 0;            // unit of this row minus unitAbove
   int current = 1;
   for (std::size_t i = 0; i < m; ++i) {
-    Lanes** above = rows[1 - current];
-    Lanes** row = rows[current];
+    L** above = rows[1 - current];
+    L** row = rows[current];
     if (unitAbove > unitLimit || unitAbove < -weightLimit) return result;
     // A raised flag already dooms the sweep: give up early.
     if (i % 64 == 63 && std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0) return result;
@@ -424,39 +476,35 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     else if (unitAbove <= 1074)
       one = std::ldexp(1.0, static_cast<int>(-unitAbove));
     if (unitAbove > weightLimit) ++result.lostOnes;
-    const Lanes* pair = profile + static_cast<std::size_t>(input.rowCodes[i]) * seg;
-    Lanes sum = zeroLanes, lastSum = zeroLanes, lastH = zeroLanes;
+    const L* pair = profile + static_cast<std::size_t>(input.rowCodes[i]) * seg;
+    L sum = L{}, lastSum = L{}, lastH = L{};
     if (shift == 0)
-      RowPass<fused, false>(pair, above[0], above[1], row[0], row[1], seg, one, 1.0, open, ext, sum, lastSum,
-                            lastH);
+      RowPass<fused, false, L>(pair, above[0], above[1], row[0], row[1], seg, Splat<V>(one), Splat<V>(1.0),
+                               openLanes, extLanes, sum, lastSum, lastH);
     else
-      RowPass<fused, true>(pair, above[0], above[1], row[0], row[1], seg, one, PowerOfTwo(-shift), open, ext,
-                           sum, lastSum, lastH);
+      RowPass<fused, true, L>(pair, above[0], above[1], row[0], row[1], seg, Splat<V>(one),
+                              Splat<V>(PowerOfTwo(-shift)), openLanes, extLanes, sum, lastSum, lastH);
     const long long unit = unitAbove + shift;
     if (unit > result.topUnit) result.topUnit = unit;
     if (input.units) input.units[i] = unit;
     if (input.unitCaps && unit > input.unitCaps[i]) return result;
 
-    // Carries: the true horizontal value at each segment's first column.
-    Lanes carry = zeroLanes;
+    // Carries: the true horizontal value at each segment's first column,
+    // c(k) = open*lastSum(k-1) + ext*(lastH(k-1) + ext^(seg-1)*c(k-1)).
+    double carries[lanes];
+    carries[0] = 0;
     if (plainCarries) {
-      // Every carry added: a product below the normal range raises the
-      // underflow flag (its error is then one of the flushed values), and
-      // fused it is not rounded on its own at all.
-      double values[lanes], sums[lanes], lasts[lanes];
-      std::memcpy(sums, &lastSum, sizeof sums);
-      std::memcpy(lasts, &lastH, sizeof lasts);
-      double previous = 0;  // the carry of lane k-1
-      values[0] = 0;
-      for (int k = 1; k < lanes; ++k) {
-        const double trueLast = MulAdd<fused>(previous, power, lasts[k - 1]);
-        previous = MulAdd<fused>(ext, trueLast, open * sums[k - 1]);
-        values[k] = previous;
-      }
-      std::memcpy(&carry, values, sizeof values);
+      // Every carry added, as c(k) = a(k-1) + segmentPower*c(k-1): one
+      // multiply-add per lane in turn. A product below the normal range
+      // raises the underflow flag (its error is then one of the flushed
+      // values); fused it is not rounded on its own at all.
+      const L entering = MulAdd<fused>(extLanes, lastH, openLanes * lastSum);
+      double a[lanes];
+      std::memcpy(a, &entering, sizeof a);
+      for (int k = 1; k < lanes; ++k) carries[k] = MulAdd<fused>(segmentPower, carries[k - 1], a[k - 1]);
     } else {
-      double previous = 0;  // the carry of lane k-1
       for (int k = 1; k < lanes; ++k) {
+        const double previous = carries[k - 1];
         double trueLast = lastH[k - 1];
         if (previous != 0) {
           const double product = previous * powerMantissa;
@@ -473,25 +521,26 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
                                          : std::ldexp(product, static_cast<int>(powerExponent)));
           }
         }
-        previous = open * lastSum[k - 1] + ext * trueLast;
-        carry.Set(k, previous);
+        carries[k] = open * lastSum[k - 1] + ext * trueLast;
       }
     }
+    L carry;
+    std::memcpy(&carry, carries, sizeof carries);
     // Corrections: d(t) += carry * ext^t until, at a column t = 4, 8, ...
     // (tested at every fourth column only: corrections beyond the first
     // that stops counting are merely exact enough, never wrong), no lane's
     // counts against the segment's own horizontal sum h(t), which is at
     // least min(open, ext) * d(t-1) (uncorrected) up to three roundings.
     {
-      Lanes* d = row[0];
-      Lanes before = d[0];
+      L* d = row[0];
+      L before = d[0];
       d[0] = before + carry;
-      Lanes correction = carry;
+      L correction = carry;
       for (std::size_t t = 1; t < seg; ++t) {
-        correction = correction * ext;
-        const Lanes cell = d[t];
+        correction = correction * extLanes;
+        const L cell = d[t];
         d[t] = cell + correction;
-        if (t % 4 == 0 && !AnyGreater(correction, horizontalFloor * before)) break;
+        if (t % 4 == 0 && !AnyGreater(correction, floorLanes * before)) break;
         before = cell;
       }
     }
@@ -521,28 +570,36 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
   return result;
 }
 
-// Two builds of the sweep, chosen at run time; out of line, so that every
+// Three builds of the sweep, chosen at run time; out of line, so that every
 // operation of the sweep is done when the caller reads the flags.
 __attribute__((noinline)) SweepResult SweepPortable(const SweepInput& input, const double* pairWeights,
                                                     double open, double ext, std::vector<double>& buffer) {
-  return Sweep<false>(input, pairWeights, open, ext, buffer);
+  return Sweep<false, Quad>(input, pairWeights, open, ext, buffer);
 }
 
 __attribute__((noinline, target("avx2,fma"))) SweepResult SweepAvx2(const SweepInput& input,
                                                                     const double* pairWeights, double open,
                                                                     double ext, std::vector<double>& buffer) {
-  return Sweep<true>(input, pairWeights, open, ext, buffer);
+  return Sweep<true, Quad>(input, pairWeights, open, ext, buffer);
+}
+
+__attribute__((noinline, target("avx512f"))) SweepResult SweepAvx512(const SweepInput& input,
+                                                                     const double* pairWeights, double open,
+                                                                     double ext,
+                                                                     std::vector<double>& buffer) {
+  return Sweep<true, Oct>(input, pairWeights, open, ext, buffer);
 }
 
 // One sweep with the flags held: `clean` when no overflow, invalid operation
 // or division by zero was raised, `underflowed` when the underflow flag was.
 SweepResult FlaggedSweep(const SweepInput& input, const double* pairWeights, double open, double ext,
-                         std::vector<double>& buffer, bool portable, bool& clean, bool& underflowed) {
+                         std::vector<double>& buffer, SweepBuild build, bool& clean, bool& underflowed) {
   fenv_t saved;
   std::feholdexcept(&saved);
-  const SweepResult sweep = !portable && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")
-                                ? SweepAvx2(input, pairWeights, open, ext, buffer)
-                                : SweepPortable(input, pairWeights, open, ext, buffer);
+  const SweepBuild runs = DispatchedSweepBuild(build);
+  const SweepResult sweep = runs == SweepBuild::avx512 ? SweepAvx512(input, pairWeights, open, ext, buffer)
+                            : runs == SweepBuild::avx2 ? SweepAvx2(input, pairWeights, open, ext, buffer)
+                                                       : SweepPortable(input, pairWeights, open, ext, buffer);
   clean = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) == 0;
   underflowed = std::fetestexcept(FE_UNDERFLOW) != 0;
   std::fesetenv(&saved);
@@ -611,7 +668,7 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
                               nullptr};
   bool clean = false, underflowed = false;
   const SweepResult sweep = FlaggedSweep(forward, pairWeights.data(), open, ext, workspace.striped,
-                                         workspace.portableSweep, clean, underflowed);
+                                         workspace.sweepBuild, clean, underflowed);
   if (!sweep.valid || !clean) return false;
 
   const double u = unitRoundoff;
@@ -668,7 +725,7 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
                                    workspace.runningExponents.data(),
                                    workspace.tailCaps.data()};
       const SweepResult reversed = FlaggedSweep(backward, pairWeights.data(), open, ext, workspace.striped,
-                                                workspace.portableSweep, clean, underflowed);
+                                                workspace.sweepBuild, clean, underflowed);
       if (!reversed.valid || !clean) return false;
       ToLog2(workspace.tailLog2, workspace.runningExponents);
       const double log2Z = sweep.lnZ / 0.69314718055994530942;
@@ -745,6 +802,14 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
 }
 
 }  // namespace
+
+SweepBuild DispatchedSweepBuild(SweepBuild widest) {
+  static const bool avx512 = __builtin_cpu_supports("avx512f");
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (widest == SweepBuild::avx512 && !avx512) widest = SweepBuild::avx2;
+  if (widest == SweepBuild::avx2 && !avx2) widest = SweepBuild::portable;
+  return widest;
+}
 
 double SwPartitionFunction(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
                            int open, int ext, PartitionWorkspace& workspace, PartitionStats* stats) {

@@ -78,29 +78,32 @@ TEST(CertifiedPartition, PrintsAsTheExactKernelOnRandomAndRealPairs) {
   EXPECT_GT(stats.certified, 3 * stats.exact);
 }
 
-// The portable build of the sweep, forced where AVX2 runs: what a processor
-// without AVX2 computes, held to the exact kernel and to the AVX2 build.
-TEST(CertifiedPartition, PortableSweepPrintsAsTheExactKernel) {
-  DRand48 random(31);
-  SCOPED_TRACE("seed 31");
-  PartitionWorkspace portable, chosen;
-  portable.portableSweep = true;
-  PartitionStats portableStats, chosenStats;
+// Each build of the sweep, forced where a wider one runs: what a processor
+// with only AVX2, or neither AVX2 nor AVX-512, computes, held to the exact
+// kernel and to the widest build (a build the processor lacks runs the next
+// narrower one).
+TEST(CertifiedPartition, EveryBuildOfTheSweepPrintsAsTheExactKernel) {
   const ScoreMatrix matrix = CatalogueMatrix("blosum62");
-  for (const double temperature : temperatures) {
-    const BoltzmannWeight weights(matrix, temperature);
-    for (const Penalties gaps : penalties) {
-      for (int trial = 0; trial < 3; ++trial) {
-        const ProteinSequence first = RandomProtein(random, 1 + static_cast<int>(random.Next() * 120));
-        const ProteinSequence second = RandomProtein(random, 1 + static_cast<int>(random.Next() * 120));
-        ExpectPrintsAsExact(first, second, weights, gaps, portable, portableStats);
-        EXPECT_EQ(
-            Printed(SwPartitionFunction(first, second, weights, gaps.open, gaps.ext, portable)),
-            Printed(SwPartitionFunction(first, second, weights, gaps.open, gaps.ext, chosen, &chosenStats)));
+  for (const SweepBuild build : {SweepBuild::avx2, SweepBuild::portable}) {
+    DRand48 random(31);
+    SCOPED_TRACE(build == SweepBuild::avx2 ? "AVX2, seed 31" : "portable, seed 31");
+    PartitionWorkspace forced, widest;
+    forced.sweepBuild = build;
+    PartitionStats forcedStats;
+    for (const double temperature : temperatures) {
+      const BoltzmannWeight weights(matrix, temperature);
+      for (const Penalties gaps : penalties) {
+        for (int trial = 0; trial < 3; ++trial) {
+          const ProteinSequence first = RandomProtein(random, 1 + static_cast<int>(random.Next() * 120));
+          const ProteinSequence second = RandomProtein(random, 1 + static_cast<int>(random.Next() * 120));
+          ExpectPrintsAsExact(first, second, weights, gaps, forced, forcedStats);
+          EXPECT_EQ(Printed(SwPartitionFunction(first, second, weights, gaps.open, gaps.ext, forced)),
+                    Printed(SwPartitionFunction(first, second, weights, gaps.open, gaps.ext, widest)));
+        }
       }
     }
+    EXPECT_GT(forcedStats.certified, 3 * forcedStats.exact);
   }
-  EXPECT_GT(portableStats.certified, 3 * portableStats.exact);
 }
 
 // The whole range users scan, 0.1 to 100, on the globins and random pairs of
