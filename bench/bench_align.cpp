@@ -148,7 +148,7 @@ BENCHMARK(BM_SmithWatermanIntBaseline)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::
 
 // One entry per target: BM_SmithWatermanOn/<name>.
 int main(int argc, char** argv) {
-  for (const SmithWatermanTarget& target : SmithWatermanTargets())
+  for (const SimdTarget& target : SmithWatermanTargets())
     benchmark::RegisterBenchmark(
         ("BM_SmithWatermanOn/" + target.name).c_str(),
         [target](benchmark::State& state) {

@@ -150,7 +150,7 @@ void BM_Parasail8Reused(benchmark::State& state) {
   Peer(state, parasail_profile_create_avx_256_8, parasail_sw_striped_profile_avx2_256_8, true);
 }
 
-void Ours(benchmark::State& state, const SmithWatermanTarget* target) {
+void Ours(benchmark::State& state, const SimdTarget* target) {
   const Pairs& pairs = Inputs(static_cast<int>(state.range(0)));
   const auto score = [target](const Sequence& first, const Sequence& second) {
     return target ? SmithWatermanOnTarget(*target, first, second, Blosum62(), open, ext)
@@ -179,8 +179,8 @@ BENCHMARK(BM_Parasail8Reused)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosec
 }  // namespace
 
 int main(int argc, char** argv) {
-  static std::vector<SmithWatermanTarget> targets = SmithWatermanTargets();
-  for (const SmithWatermanTarget& target : targets)
+  static std::vector<SimdTarget> targets = SmithWatermanTargets();
+  for (const SimdTarget& target : targets)
     benchmark::RegisterBenchmark(("BM_SmithWatermanOn/" + target.name).c_str(),
                                  [&target](benchmark::State& state) { Ours(state, &target); })
         ->Arg(0)

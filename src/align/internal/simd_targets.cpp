@@ -2,6 +2,10 @@
 
 #include <hwy/detect_targets.h>
 
+#if HWY_ARCH_ARM_A64 && defined(__linux__)
+#include <sys/auxv.h>
+#endif
+
 namespace {
 #if HWY_ARCH_X86
 // Features whose names not every compiler's __builtin_cpu_supports knows
@@ -45,6 +49,16 @@ std::int64_t ProcessorTargetsAsked() {
   if (avx2) targets |= HWY_AVX2;
   if (avx3) targets |= HWY_AVX3;
   if (avx3dl) targets |= HWY_AVX3_DL;
+#elif HWY_ARCH_ARM_A64
+  targets |= HWY_NEON;  // every 64-bit Arm processor has it
+#if defined(__linux__)
+  // The kernel's feature bits (asm/hwcap.h): SVE in AT_HWCAP, SVE2 in AT_HWCAP2.
+  constexpr unsigned long hwcapSve = 1ul << 22, hwcap2Sve2 = 1ul << 1;
+  if ((getauxval(AT_HWCAP) & hwcapSve) != 0) {
+    targets |= HWY_SVE;
+    if ((getauxval(AT_HWCAP2) & hwcap2Sve2) != 0) targets |= HWY_SVE2;
+  }
+#endif
 #endif
   return targets;
 }

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "align/dyn_cell.h"
+#include "align/simd_target.h"
 #include "exceptions/exception_base.h"
 #include "seqtools/alphabet_vector.h"
 #include "seqtools/score_out_of_range.h"
@@ -69,34 +70,16 @@ int SmithWatermanReference(const Sequence& first, const Sequence& second, const 
 int SmithWatermanScalar(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
                         int ext);
 
-// An instruction set SmithWaterman can run its lanes on: `id` is the
-// library's bit for it, `name` a short name such as "AVX2" or "EMU128" (the
-// portable one, plain C++ on arrays of lanes).
-struct SmithWatermanTarget {
-  std::int64_t id;
-  std::string name;
-};
-
-// The instruction sets built in that this machine can run, best first; the
-// portable one is always among them.
-std::vector<SmithWatermanTarget> SmithWatermanTargets();
+// The instruction sets built in that this machine can run SmithWaterman's
+// lanes on, best first; the portable one is always among them.
+std::vector<SimdTarget> SmithWatermanTargets();
 
 // SmithWaterman with its lanes forced onto `target` (one of
 // SmithWatermanTargets()): for tests and benchmarks that compare them. Throws
-// UnknownSmithWatermanTarget for any other id.
-int SmithWatermanOnTarget(const SmithWatermanTarget& target, const Sequence& first, const Sequence& second,
+// UnknownSimdTarget ("No SmithWaterman kernel for target 1234") for any
+// other id.
+int SmithWatermanOnTarget(const SimdTarget& target, const Sequence& first, const Sequence& second,
                           const ScoreMatrix& matrix, int open, int ext);
-
-// "No SmithWaterman kernel for target 1234": an id that is not one of
-// SmithWatermanTargets().
-class UnknownSmithWatermanTarget : public ExceptionBase {
- public:
-  explicit UnknownSmithWatermanTarget(std::int64_t id) {
-    std::stringstream text;
-    text << "No SmithWaterman kernel for target " << id;
-    SetMessage(text);
-  }
-};
 
 // Best global alignment score, end gaps charged like inner gaps. `cells` is
 // resized to exactly m rows of n cells (rows that remain keep their storage)

@@ -263,57 +263,14 @@ bool LocalScoreInLanes(const int* firstCodes, std::size_t m, const int* secondCo
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include "align/internal/simd_table.h"
 
 namespace vellicor_smith_waterman {
 
 using LaneKernel = bool (*)(const int*, std::size_t, const int*, std::size_t, const ScoreMatrix&, int, int,
                             int*);
 
-struct BuiltTarget {
-  std::int64_t id;
-  LaneKernel kernel;
-};
-
-// Every target this file was compiled for, best first (Highway's bits are
-// smaller for better targets).
-const BuiltTarget builtTargets[] = {
-#if HWY_TARGETS & HWY_AVX3_DL
-    {HWY_AVX3_DL, &N_AVX3_DL::LocalScoreInLanes},
-#endif
-#if HWY_TARGETS & HWY_AVX3
-    {HWY_AVX3, &N_AVX3::LocalScoreInLanes},
-#endif
-#if HWY_TARGETS & HWY_AVX2
-    {HWY_AVX2, &N_AVX2::LocalScoreInLanes},
-#endif
-#if HWY_TARGETS & HWY_SSE4
-    {HWY_SSE4, &N_SSE4::LocalScoreInLanes},
-#endif
-#if HWY_TARGETS & HWY_SSSE3
-    {HWY_SSSE3, &N_SSSE3::LocalScoreInLanes},
-#endif
-#if HWY_TARGETS & HWY_SVE2
-    {HWY_SVE2, &N_SVE2::LocalScoreInLanes},
-#endif
-#if HWY_TARGETS & HWY_SVE
-    {HWY_SVE, &N_SVE::LocalScoreInLanes},
-#endif
-#if HWY_TARGETS & HWY_NEON
-    {HWY_NEON, &N_NEON::LocalScoreInLanes},
-#endif
-#if HWY_TARGETS & HWY_PPC8
-    {HWY_PPC8, &N_PPC8::LocalScoreInLanes},
-#endif
-#if HWY_TARGETS & HWY_WASM
-    {HWY_WASM, &N_WASM::LocalScoreInLanes},
-#endif
-#if HWY_TARGETS & HWY_EMU128
-    {HWY_EMU128, &N_EMU128::LocalScoreInLanes},
-#endif
-#if HWY_TARGETS & HWY_SCALAR
-    {HWY_SCALAR, &N_SCALAR::LocalScoreInLanes},
-#endif
-};
+const SimdEntry<LaneKernel> builds[] = VELLICOR_SIMD_TABLE(LocalScoreInLanes);
 
 // The common part of the dispatched and the forced entries.
 int BestLocalScore(LaneKernel kernel, const Sequence& first, const Sequence& second,
@@ -328,19 +285,6 @@ int BestLocalScore(LaneKernel kernel, const Sequence& first, const Sequence& sec
   return SmithWatermanScalar(first, second, matrix, open, ext);
 }
 
-std::int64_t SupportedTargets() {
-  static const std::int64_t supported = ProcessorSimdTargets();
-  return supported;
-}
-
-// The best target built and supported; the portable one at least.
-LaneKernel BestKernel() {
-  const std::int64_t supported = SupportedTargets();
-  for (const BuiltTarget& built : builtTargets)
-    if ((supported & built.id) != 0) return built.kernel;
-  return builtTargets[sizeof builtTargets / sizeof builtTargets[0] - 1].kernel;
-}
-
 }  // namespace vellicor_smith_waterman
 
 int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
@@ -348,27 +292,18 @@ int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatr
   using namespace vellicor_smith_waterman;
   // One lane (the portable target where nothing better runs) is slower than
   // the scalar kernel's 64-bit pass.
-  static const bool lanesPay = (SupportedTargets() & HWY_TARGETS & ~std::int64_t{HWY_SCALAR}) != 0;
+  static const bool lanesPay = SimdLanesPay(builds);
   if (!lanesPay) return SmithWatermanScalar(first, second, matrix, open, ext);
-  static const LaneKernel kernel = BestKernel();  // chosen once for the process
+  static const LaneKernel kernel = SimdBest(builds);  // chosen once for the process
   return BestLocalScore(kernel, first, second, matrix, open, ext);
 }
 
-std::vector<SmithWatermanTarget> SmithWatermanTargets() {
-  std::vector<SmithWatermanTarget> targets;
-  const std::int64_t supported = vellicor_smith_waterman::SupportedTargets();
-  for (const vellicor_smith_waterman::BuiltTarget& built : vellicor_smith_waterman::builtTargets)
-    if ((supported & built.id) != 0) targets.push_back({built.id, hwy::TargetName(built.id)});
-  return targets;
-}
+std::vector<SimdTarget> SmithWatermanTargets() { return SimdTargetsOf(vellicor_smith_waterman::builds); }
 
-int SmithWatermanOnTarget(const SmithWatermanTarget& target, const Sequence& first, const Sequence& second,
+int SmithWatermanOnTarget(const SimdTarget& target, const Sequence& first, const Sequence& second,
                           const ScoreMatrix& matrix, int open, int ext) {
-  const std::int64_t supported = vellicor_smith_waterman::SupportedTargets();
-  for (const vellicor_smith_waterman::BuiltTarget& built : vellicor_smith_waterman::builtTargets)
-    if (built.id == target.id && (supported & built.id) != 0)
-      return vellicor_smith_waterman::BestLocalScore(built.kernel, first, second, matrix, open, ext);
-  throw UnknownSmithWatermanTarget(target.id);
+  using namespace vellicor_smith_waterman;
+  return BestLocalScore(SimdOn(builds, target.id, "SmithWaterman"), first, second, matrix, open, ext);
 }
 
 #endif  // HWY_ONCE

@@ -48,7 +48,7 @@ void ExpectEveryKernelAgrees(const Sequence& first, const Sequence& second, cons
   const Outcome expected = Run([&] { return SmithWatermanReference(first, second, matrix, open, ext); });
   EXPECT_EQ(Run([&] { return SmithWatermanScalar(first, second, matrix, open, ext); }), expected) << "scalar";
   EXPECT_EQ(Run([&] { return SmithWaterman(first, second, matrix, open, ext); }), expected) << "dispatched";
-  for (const SmithWatermanTarget& target : SmithWatermanTargets())
+  for (const SimdTarget& target : SmithWatermanTargets())
     EXPECT_EQ(Run([&] { return SmithWatermanOnTarget(target, first, second, matrix, open, ext); }), expected)
         << target.name;
 }
@@ -181,18 +181,17 @@ INSTANTIATE_TEST_SUITE_P(Matrices, Penalty,
                          });
 
 TEST(Targets, ThePortableOneIsAmongThem) {
-  const std::vector<SmithWatermanTarget> targets = SmithWatermanTargets();
+  const std::vector<SimdTarget> targets = SmithWatermanTargets();
   ASSERT_FALSE(targets.empty());
   const std::string last = targets.back().name;
   EXPECT_TRUE(last == "EMU128" || last == "SCALAR") << last;
-  for (const SmithWatermanTarget& target : targets) std::cout << "target " << target.name << "\n";
+  for (const SimdTarget& target : targets) std::cout << "target " << target.name << "\n";
 }
 
 TEST(Targets, AnUnknownOneIsRefused) {
   const ScoreMatrix matrix = Catalogue("blosum62");
   const ProteinSequence letters = Protein("WW");
-  EXPECT_THROW(SmithWatermanOnTarget({0, "none"}, letters, letters, matrix, 11, 1),
-               UnknownSmithWatermanTarget);
+  EXPECT_THROW(SmithWatermanOnTarget({0, "none"}, letters, letters, matrix, 11, 1), UnknownSimdTarget);
 }
 
 TEST(Targets, EveryOneRefusesAnotherAlphabet) {
@@ -200,7 +199,7 @@ TEST(Targets, EveryOneRefusesAnotherAlphabet) {
   Sequence dna(dnaAlphabet);
   dna = "ACGT";
   const ProteinSequence protein = Protein("ACGT");
-  for (const SmithWatermanTarget& target : SmithWatermanTargets()) {
+  for (const SimdTarget& target : SmithWatermanTargets()) {
     EXPECT_THROW(SmithWatermanOnTarget(target, dna, protein, matrix, 11, 1), Alphabet::MatchError);
     EXPECT_THROW(SmithWatermanOnTarget(target, protein, dna, matrix, 11, 1), Alphabet::MatchError);
   }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "align/simd_target.h"
 #include "exceptions/exception_base.h"
 #include "seqtools/alphabet_vector.h"
 #include "seqtools/boltzmann_weight.h"
@@ -83,36 +84,18 @@ double WordAlignZCertified(const Sequence& s1, const Sequence& s2, const Boltzma
 double WordAlignZCertifiedScalar(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights,
                                  unsigned minw, unsigned maxw, WordZPaths* paths = nullptr);
 
-// An instruction set the word kernels can run their lanes on: `id` is the
-// library's bit for it, `name` a short name such as "AVX2" or "EMU128" (the
-// portable one, plain C++ on arrays of lanes).
-struct WordTarget {
-  std::int64_t id;
-  std::string name;
-};
-
-// The instruction sets built in that this machine can run, best first; the
-// portable one is always among them.
-std::vector<WordTarget> WordTargets();
+// The instruction sets built in that this machine can run the word kernels'
+// lanes on, best first; the portable one is always among them.
+std::vector<SimdTarget> WordTargets();
 
 // WordAlign and WordAlignZCertified with their lanes forced onto `target`
 // (one of WordTargets()): for tests and benchmarks that compare them. Throw
-// UnknownWordTarget for any other id.
-int WordAlignOnTarget(const WordTarget& target, const Sequence& s1, const Sequence& s2,
+// UnknownSimdTarget ("No word kernel for target 1234") for any other id.
+int WordAlignOnTarget(const SimdTarget& target, const Sequence& s1, const Sequence& s2,
                       const ScoreMatrix& matrix, unsigned minw, unsigned maxw, unsigned& count);
-double WordAlignZCertifiedOnTarget(const WordTarget& target, const Sequence& s1, const Sequence& s2,
+double WordAlignZCertifiedOnTarget(const SimdTarget& target, const Sequence& s1, const Sequence& s2,
                                    const BoltzmannWeight& weights, unsigned minw, unsigned maxw,
                                    WordZPaths* paths = nullptr);
-
-// "No word kernel for target 1234": an id that is not one of WordTargets().
-class UnknownWordTarget : public ExceptionBase {
- public:
-  explicit UnknownWordTarget(std::int64_t id) {
-    std::stringstream text;
-    text << "No word kernel for target " << id;
-    SetMessage(text);
-  }
-};
 
 constexpr std::size_t wordWorkspaceLimit = std::size_t{8} << 30;  // 8 GiB, a third of a 24 GiB machine
 

@@ -499,90 +499,15 @@ double WordZInLanes(const int* rowCodes, std::size_t rows, const int* columnCode
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include "align/internal/simd_table.h"
 
 namespace vellicor_word_align {
 
 using WordScoreLaneKernel = bool (*)(const int*, std::size_t, const int*, std::size_t, const ScoreMatrix&,
                                      std::size_t, std::size_t, int*, unsigned*);
 
-struct BuiltTarget {
-  std::int64_t id;
-  WordScoreLaneKernel score;
-  WordZLaneKernel sum;
-};
-
-// Every target this file was compiled for, best first (Highway's bits are
-// smaller for better targets).
-#define VELLICOR_WORD_TARGET(bit, space) {bit, &space::WordScoreInLanes, &space::WordZInLanes},
-const BuiltTarget builtTargets[] = {
-#if HWY_TARGETS & HWY_AVX3_DL
-    VELLICOR_WORD_TARGET(HWY_AVX3_DL, N_AVX3_DL)
-#endif
-#if HWY_TARGETS & HWY_AVX3
-        VELLICOR_WORD_TARGET(HWY_AVX3, N_AVX3)
-#endif
-#if HWY_TARGETS & HWY_AVX2
-            VELLICOR_WORD_TARGET(HWY_AVX2, N_AVX2)
-#endif
-#if HWY_TARGETS & HWY_SSE4
-                VELLICOR_WORD_TARGET(HWY_SSE4, N_SSE4)
-#endif
-#if HWY_TARGETS & HWY_SSSE3
-                    VELLICOR_WORD_TARGET(HWY_SSSE3, N_SSSE3)
-#endif
-#if HWY_TARGETS & HWY_SVE2
-                        VELLICOR_WORD_TARGET(HWY_SVE2, N_SVE2)
-#endif
-#if HWY_TARGETS & HWY_SVE
-                            VELLICOR_WORD_TARGET(HWY_SVE, N_SVE)
-#endif
-#if HWY_TARGETS & HWY_NEON
-                                VELLICOR_WORD_TARGET(HWY_NEON, N_NEON)
-#endif
-#if HWY_TARGETS & HWY_PPC8
-                                    VELLICOR_WORD_TARGET(HWY_PPC8, N_PPC8)
-#endif
-#if HWY_TARGETS & HWY_WASM
-                                        VELLICOR_WORD_TARGET(HWY_WASM, N_WASM)
-#endif
-#if HWY_TARGETS & HWY_EMU128
-                                            VELLICOR_WORD_TARGET(HWY_EMU128, N_EMU128)
-#endif
-#if HWY_TARGETS & HWY_SCALAR
-                                                VELLICOR_WORD_TARGET(HWY_SCALAR, N_SCALAR)
-#endif
-};
-#undef VELLICOR_WORD_TARGET
-
-// The targets this machine runs, asked of the processor once per process.
-std::int64_t SupportedTargets() {
-  static const std::int64_t supported = ProcessorSimdTargets();
-  return supported;
-}
-
-// One lane (the portable target where nothing better runs) does not pay.
-bool LanesPay() {
-  static const bool pay = (SupportedTargets() & HWY_TARGETS & ~std::int64_t{HWY_SCALAR}) != 0;
-  return pay;
-}
-
-// The best target built and supported, chosen once for the process.
-const BuiltTarget& Best() {
-  static const BuiltTarget* const best = [] {
-    const std::int64_t supported = SupportedTargets();
-    for (const BuiltTarget& built : builtTargets)
-      if ((supported & built.id) != 0) return &built;
-    return &builtTargets[sizeof builtTargets / sizeof builtTargets[0] - 1];
-  }();
-  return *best;
-}
-
-const BuiltTarget& Forced(const WordTarget& target) {
-  const std::int64_t supported = SupportedTargets();
-  for (const BuiltTarget& built : builtTargets)
-    if (built.id == target.id && (supported & built.id) != 0) return built;
-  throw UnknownWordTarget(target.id);
-}
+const SimdEntry<WordScoreLaneKernel> scoreBuilds[] = VELLICOR_SIMD_TABLE(WordScoreInLanes);
+const SimdEntry<WordZLaneKernel> sumBuilds[] = VELLICOR_SIMD_TABLE(WordZInLanes);
 
 // WordAlign's cases without words, then the lanes, then the scalar kernel
 // for what they cannot hold.
@@ -605,36 +530,36 @@ int WordAlignWith(WordScoreLaneKernel kernel, const Sequence& s1, const Sequence
 int WordAlign(const Sequence& s1, const Sequence& s2, const ScoreMatrix& matrix, unsigned minw, unsigned maxw,
               unsigned& count) {
   using namespace vellicor_word_align;
-  if (!LanesPay()) return WordAlignScalar(s1, s2, matrix, minw, maxw, count);
-  return WordAlignWith(Best().score, s1, s2, matrix, minw, maxw, count);
+  // One lane (the portable target where nothing better runs) does not pay.
+  static const bool lanesPay = SimdLanesPay(scoreBuilds);
+  if (!lanesPay) return WordAlignScalar(s1, s2, matrix, minw, maxw, count);
+  static const WordScoreLaneKernel kernel = SimdBest(scoreBuilds);  // chosen once for the process
+  return WordAlignWith(kernel, s1, s2, matrix, minw, maxw, count);
 }
 
 double WordAlignZCertified(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights,
                            unsigned minw, unsigned maxw, WordZPaths* paths) {
   using namespace vellicor_word_align;
-  if (!LanesPay()) return WordAlignZCertifiedScalar(s1, s2, weights, minw, maxw, paths);
-  return WordAlignZCertifiedUsing(Best().sum, s1, s2, weights, minw, maxw, paths);
+  static const bool lanesPay = SimdLanesPay(sumBuilds);
+  if (!lanesPay) return WordAlignZCertifiedScalar(s1, s2, weights, minw, maxw, paths);
+  static const WordZLaneKernel kernel = SimdBest(sumBuilds);
+  return WordAlignZCertifiedUsing(kernel, s1, s2, weights, minw, maxw, paths);
 }
 
-std::vector<WordTarget> WordTargets() {
-  std::vector<WordTarget> targets;
-  const std::int64_t supported = vellicor_word_align::SupportedTargets();
-  for (const vellicor_word_align::BuiltTarget& built : vellicor_word_align::builtTargets)
-    if ((supported & built.id) != 0) targets.push_back({built.id, hwy::TargetName(built.id)});
-  return targets;
-}
+// Both word kernels are built from this one file, for the same targets.
+std::vector<SimdTarget> WordTargets() { return SimdTargetsOf(vellicor_word_align::scoreBuilds); }
 
-int WordAlignOnTarget(const WordTarget& target, const Sequence& s1, const Sequence& s2,
+int WordAlignOnTarget(const SimdTarget& target, const Sequence& s1, const Sequence& s2,
                       const ScoreMatrix& matrix, unsigned minw, unsigned maxw, unsigned& count) {
   using namespace vellicor_word_align;
-  return WordAlignWith(Forced(target).score, s1, s2, matrix, minw, maxw, count);
+  return WordAlignWith(SimdOn(scoreBuilds, target.id, "word"), s1, s2, matrix, minw, maxw, count);
 }
 
-double WordAlignZCertifiedOnTarget(const WordTarget& target, const Sequence& s1, const Sequence& s2,
+double WordAlignZCertifiedOnTarget(const SimdTarget& target, const Sequence& s1, const Sequence& s2,
                                    const BoltzmannWeight& weights, unsigned minw, unsigned maxw,
                                    WordZPaths* paths) {
   using namespace vellicor_word_align;
-  return WordAlignZCertifiedUsing(Forced(target).sum, s1, s2, weights, minw, maxw, paths);
+  return WordAlignZCertifiedUsing(SimdOn(sumBuilds, target.id, "word"), s1, s2, weights, minw, maxw, paths);
 }
 
 #endif  // HWY_ONCE

@@ -47,9 +47,9 @@ std::string Bits(Call call) {
   }
 }
 
-class WordLanes : public testing::TestWithParam<WordTarget> {};
+class WordLanes : public testing::TestWithParam<SimdTarget> {};
 
-std::string TargetName(const testing::TestParamInfo<WordTarget>& info) {
+std::string TargetName(const testing::TestParamInfo<SimdTarget>& info) {
   std::string name;
   for (char letter : info.param.name)
     if (std::isalnum(static_cast<unsigned char>(letter))) name += letter;
@@ -209,22 +209,22 @@ TEST_P(WordLanes, SumRaisesTheScalarErrors) {
 }
 
 TEST(WordLanesTargets, TheDispatchedKernelsAreAmongThemAndOthersAreRefused) {
-  const std::vector<WordTarget> targets = WordTargets();
+  const std::vector<SimdTarget> targets = WordTargets();
   ASSERT_FALSE(targets.empty());
   bool portable = false;
-  for (const WordTarget& target : targets)
+  for (const SimdTarget& target : targets)
     portable = portable || target.name == "EMU128" || target.name == "SCALAR";
   EXPECT_TRUE(portable);
   const ProteinSequence a = Protein("ACDEFGHIKLMNPQRSTVWY"), b = Protein("ACDEFGHIKLMNPQRSTVWYW");
   unsigned count = 0;
   try {
-    WordAlignOnTarget(WordTarget{0, "none"}, a, b, Blosum62(), 1, 4, count);
+    WordAlignOnTarget(SimdTarget{0, "none"}, a, b, Blosum62(), 1, 4, count);
     FAIL();
-  } catch (const UnknownWordTarget& error) {
+  } catch (const UnknownSimdTarget& error) {
     EXPECT_EQ(error.Message(), "No word kernel for target 0");
   }
   const BoltzmannWeight weights(Blosum62(), 1.0);
-  EXPECT_THROW(WordAlignZCertifiedOnTarget(WordTarget{0, "none"}, a, b, weights, 1, 4), UnknownWordTarget);
+  EXPECT_THROW(WordAlignZCertifiedOnTarget(SimdTarget{0, "none"}, a, b, weights, 1, 4), UnknownSimdTarget);
 }
 
 }  // namespace
