@@ -21,19 +21,24 @@ void ShuffleRange(int* codes, std::size_t n, DRand48& random) {
     std::swap(codes[a], codes[b]);
   }
 }
+// Fisher–Yates from the end: every order of the n codes equally likely (up to
+// the generator), n - 1 draws.
+void PermuteRange(int* codes, std::size_t n, DRand48& random) {
+  for (std::size_t k = n; k-- > 1;) std::swap(codes[k], codes[DrawIndex(k + 1, random)]);
+}
 }  // namespace
+
+void PermuteUniformly(Sequence& sequence, DRand48& random) {
+  PermuteRange(sequence.codes.data(), sequence.Length(), random);
+}
+
+void PermuteWithinWindows(Sequence& sequence, std::size_t window, DRand48& random) {
+  const std::size_t n = sequence.Length();
+  if (window == 0 || window >= n) window = n;
+  for (std::size_t start = 0; start < n; start += window)
+    PermuteRange(sequence.codes.data() + start, std::min(window, n - start), random);
+}
 
 void ShuffleResidues(Sequence& sequence, DRand48& random) {
   ShuffleRange(sequence.codes.data(), sequence.Length(), random);
-}
-
-void ShuffleWithinWindows(Sequence& sequence, std::size_t window, DRand48& random) {
-  const std::size_t n = sequence.Length();
-  if (window == 0 || window >= n) {
-    ShuffleResidues(sequence, random);
-    return;
-  }
-  for (std::size_t start = 0; start < n; start += window) {
-    ShuffleRange(sequence.codes.data() + start, std::min(window, n - start), random);
-  }
 }

@@ -29,7 +29,7 @@ std::vector<NullSummary> ShuffleSignificance(const Sequence& second, std::size_t
       Sequence& copy = shuffled[worker];
       copy.codes = second.codes;
       DRand48 random = ShuffleGenerator(static_cast<std::uint32_t>(index));
-      ShuffleWithinWindows(copy, window, random);
+      PermuteWithinWindows(copy, window, random);
       outcome.scores.resize(observed.size());
       score(worker, copy, outcome.scores);
     } catch (...) {

@@ -4,12 +4,11 @@
 // How surprising the scores of a pair are: the same scores for N shuffles of
 // the second sequence, each statistic summarised against its null sample
 // (SummarizeNull: mean, sd, z, the Gumbel fit and its p-value, the empirical
-// p-value). Shuffle i (i = 1..N) is made by ShuffleWithinWindows with
-// ShuffleGenerator(i) (with no window, shuffle 1 is exactly the one of
-// shuffle mode). The shuffles run on a pool of threads and the summaries read
-// their scores in index order: the figures do not depend on the thread count.
-// This is the one shuffle driver: the program's --shuffles and the
-// calibration both run it.
+// p-value). Shuffle i (i = 1..N) is the uniform permutation
+// PermuteWithinWindows with ShuffleGenerator(i), so anyone can reproduce it
+// (shuffle mode's transpositions are another rule). The shuffles run on a pool of threads and the summaries
+// read their scores in index order: the figures do not depend on the thread count. This is the one shuffle
+// driver: the program's --shuffles and the calibration both run it.
 
 #include <cstddef>
 #include <cstdint>

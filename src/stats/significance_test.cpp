@@ -78,9 +78,8 @@ void PrintTo(const Seeded& c, std::ostream* out) { *out << c.name; }
 
 class ShuffleDriver : public testing::TestWithParam<Seeded> {};
 
-// The figures are those of N separate shuffles, shuffle i made with the
-// generator seeded with i (without windows: shuffle mode's own shuffle, for
-// shuffle 1 the one of shuffle mode), scored by the allocating kernels, on any
+// The figures are those of N separate uniform permutations, shuffle i made
+// with the generator seeded with i, scored by the allocating kernels, on any
 // number of threads, to the bit.
 TEST_P(ShuffleDriver, EqualsSeparateSeededShufflesOnAnyThreads) {
   const std::size_t window = GetParam().window;
@@ -95,11 +94,7 @@ TEST_P(ShuffleDriver, EqualsSeparateSeededShufflesOnAnyThreads) {
     ProteinSequence shuffled;
     shuffled.codes = second.codes;
     DRand48 random(seed);
-    if (window == 0) {
-      ShuffleResidues(shuffled, random);
-    } else {
-      ShuffleWithinWindows(shuffled, window, random);
-    }
+    PermuteWithinWindows(shuffled, window, random);
     optScores.push_back(SmithWaterman(first, shuffled, Blosum62(), 11, 1));
     vellicors.push_back(SwPartitionFunctionForward(first, shuffled, weights, 11, 1));
   }

@@ -42,10 +42,9 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class ShuffleSignificance : public testing::TestWithParam<Case> {};
 
-// The figures equal those computed from N separate runs of the shuffle, shuffle
-// i made with the generator seeded with i, scored by the exact kernels; shuffle 1
-// of the whole sequence is the one of shuffle mode; the thread count changes
-// no bit.
+// The figures equal those computed from N separate uniform permutations,
+// shuffle i made with the generator seeded with i, scored by the exact
+// kernels; the thread count changes no bit.
 TEST_P(ShuffleSignificance, EqualsSeparateSeededShufflesOnAnyThreads) {
   const Case& c = GetParam();
   Options options;
@@ -67,27 +66,13 @@ TEST_P(ShuffleSignificance, EqualsSeparateSeededShufflesOnAnyThreads) {
   for (std::uint32_t seed = 1; seed <= options.shuffles; ++seed) {
     ProteinSequence shuffled = second;
     DRand48 random(seed);
-    if (c.window == 0) {
-      ShuffleResidues(shuffled, random);
-    } else {
-      ShuffleWithinWindows(shuffled, c.window, random);
-    }
+    PermuteWithinWindows(shuffled, c.window, random);
     PairWorkspace own;
     const TemperatureResult scores =
         ComputeTemperatureScores(model, first, shuffled, own, VellicorDigits::exact);
     optScores.push_back(scores.optScore);
     for (std::size_t k = 0; k < c.temperatures.size(); ++k)
       vellicors[k].push_back(scores.vellicors[k].vellicor);
-    if (seed == 1 && c.window == 0 && c.word == 0 && c.temperatures.size() == 1) {
-      Options shuffleOptions = options;
-      shuffleOptions.mode = Mode::shuffle;
-      shuffleOptions.shuffles = 0;
-      const RunModel shuffleModel(shuffleOptions);
-      const TemperatureResult shuffleMode = ComputeShuffle(shuffleModel, first, second, own);
-      const TemperatureResult printed = ComputeTemperatureScores(model, first, shuffled, own);
-      EXPECT_EQ(shuffleMode.optScore, scores.optScore);
-      EXPECT_TRUE(SameBits(shuffleMode.vellicors[0].vellicor, printed.vellicors[0].vellicor));
-    }
   }
   for (const unsigned threads : {1u, 3u}) {
     const Significance significance = ComputeSignificance(model, first, second, observed, threads, workspace);

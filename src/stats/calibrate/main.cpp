@@ -5,6 +5,7 @@
 // fitted with them.
 //
 //   vellicor-calibrate OUTPUT [threads [pairs]]
+//   vellicor-calibrate --natural [threads [pairs]]   the tail of ln Z at T = 1/lambda_u
 //
 // Defaults: 8 threads, 2000 pairs per length. On stderr, per entry, the fit
 // and, per length, the model's median score beside the sample's, and for
@@ -59,11 +60,52 @@ double SampleMedian(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
+// The slope of the tail of ln Z at T = 1/lambda_u, length by length (the
+// Gumbel fit of T ln Z at one length: lambda_L * T; and the slope of the
+// exponential fitted to ln Z beyond its top 5 %), as the gap penalties grow
+// towards the ungapped model, as a Markdown table on stdout.
+int NaturalTemperatureSlopes(unsigned threads, unsigned pairs) {
+  const Setting gapped[] = {{"blosum62", 11, 1}, {"blosum62", 15, 2},      {"blosum62", 20, 2},
+                            {"blosum62", 30, 5}, {"blosum62", 1000, 1000}, {"blosum50", 13, 2},
+                            {"blosum50", 30, 5}, {"blosum50", 1000, 1000}};
+  std::printf("| matrix | open/ext | T = 1/lambda_u |");
+  for (const unsigned length : lengths) std::printf(" lambda T at %u (Gumbel, top 5 %%) |", length);
+  std::printf("\n|---|---|---|");
+  for (std::size_t l = 0; l < lengths.size(); ++l) std::printf("---|");
+  std::printf("\n");
+  for (const Setting& setting : gapped) {
+    ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
+    if (!GetProteinMatrix(setting.matrix, matrix)) return 1;
+    const double natural = 1 / UngappedLambda(matrix, ProteinBackground());
+    const NullSimulation simulation{matrix, setting.open, setting.ext, natural, lengths, pairs, threads};
+    const std::vector<NullScore> scores = SimulateNullScores(simulation);
+    std::printf("| %s | %d/%d | %.4f |", setting.matrix, setting.open, setting.ext, natural);
+    for (std::size_t l = 0; l < lengths.size(); ++l) {
+      std::vector<double> values;
+      for (std::size_t j = 0; j < pairs; ++j) values.push_back(scores[l * pairs + j].score);
+      // The tail beyond the top 5 %: ln Z - ln Z_threshold is exponential
+      // with the slope 1 / (mean excess) if the tail is e^{-slope ln Z}.
+      std::sort(values.begin(), values.end());
+      const std::size_t from = values.size() - values.size() / 20;
+      double excess = 0;
+      for (std::size_t j = from; j < values.size(); ++j) excess += (values[j] - values[from - 1]) / natural;
+      excess /= static_cast<double>(values.size() - from);
+      std::printf(" %.3f, tail %.2f |", natural / FitGumbel(values).scale, 1 / excess);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--natural")
+    return NaturalTemperatureSlopes(argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 8,
+                                    argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1000);
   if (argc < 2 || argc > 4) {
-    std::fprintf(stderr, "usage: vellicor-calibrate OUTPUT [threads [pairs]]\n");
+    std::fprintf(stderr,
+                 "usage: vellicor-calibrate OUTPUT [threads [pairs]] | --natural [threads [pairs]]\n");
     return 2;
   }
   const unsigned threads = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 8;
