@@ -6,7 +6,7 @@
 
 ShuffleCountError::ShuffleCountError(std::uint64_t count) {
   std::stringstream text;
-  text << "Number of shuffles " << count << " is not in 1.." << maxShuffles;
+  text << "Number of shuffles " << count << " is not in " << minShuffles << ".." << maxShuffles;
   SetMessage(text);
 }
 

@@ -15,8 +15,12 @@
 // The most shuffles of one pair: bounds the memory of the null sample
 // (8 bytes per shuffle and statistic, as many more while it is summarised).
 constexpr std::uint32_t maxShuffles = 1000000;
+// The fewest: a Gumbel fit of fewer scores is too loose to mean anything
+// (with 2 a pair of globins gets p 8e-19), and the empirical p cannot go
+// below 1/(N + 1).
+constexpr std::uint32_t minShuffles = 20;
 
-// "Number of shuffles N is not in 1..1000000".
+// "Number of shuffles N is not in 20..1000000".
 class ShuffleCountError : public ExceptionBase {
  public:
   explicit ShuffleCountError(std::uint64_t count);

@@ -18,7 +18,7 @@ struct ShuffleOutcome {
 std::vector<NullSummary> ShuffleSignificance(const Sequence& second, std::size_t window, std::uint64_t count,
                                              const std::vector<double>& observed, unsigned threads,
                                              const ShuffleScorer& score) {
-  if (count < 1 || count > maxShuffles) throw ShuffleCountError(count);
+  if (count < minShuffles || count > maxShuffles) throw ShuffleCountError(count);
   threads = std::max(threads, 1u);
   // samples[s][i - 1]: statistic s of shuffle i.
   std::vector<std::vector<double>> samples(observed.size(), std::vector<double>(count));

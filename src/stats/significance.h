@@ -28,7 +28,7 @@ using ShuffleScorer =
 // The summaries of `observed` against `count` shuffles of `second` cut into
 // windows of `window` codes (0: the whole sequence), one per statistic, on
 // `threads` threads (1: this one). Throws ShuffleCountError unless
-// 1 <= count <= maxShuffles, before any work; an error of any shuffle's
+// minShuffles <= count <= maxShuffles, before any work; an error of any shuffle's
 // scoring leaves as the exception it raised.
 std::vector<NullSummary> ShuffleSignificance(const Sequence& second, std::size_t window, std::uint64_t count,
                                              const std::vector<double>& observed, unsigned threads,

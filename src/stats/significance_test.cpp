@@ -117,9 +117,12 @@ TEST(ShuffleDriver, CountOutsideTheRangeThrowsBeforeAnyWork) {
   const ProteinSequence second = Protein(hemoglobinBeta);
   const ShuffleScorer never = [](unsigned, const Sequence&, std::vector<double>&) { ADD_FAILURE(); };
   EXPECT_THROW(ShuffleSignificance(second, 0, 0, {0.0}, 1, never), ShuffleCountError);
+  EXPECT_THROW(ShuffleSignificance(second, 0, minShuffles - 1, {0.0}, 1, never), ShuffleCountError);
+  const ShuffleScorer zero = [](unsigned, const Sequence&, std::vector<double>& scores) { scores[0] = 0; };
+  EXPECT_EQ(ShuffleSignificance(second, 0, minShuffles, {0.0}, 2, zero).size(), 1u);
   EXPECT_THROW(ShuffleSignificance(second, 0, maxShuffles + std::uint64_t{1}, {0.0}, 2, never),
                ShuffleCountError);
-  EXPECT_EQ(ShuffleCountError(0).Message(), "Number of shuffles 0 is not in 1..1000000");
+  EXPECT_EQ(ShuffleCountError(0).Message(), "Number of shuffles 0 is not in 20..1000000");
 }
 
 // A shuffle whose scoring throws ends the run with that exception, on one
@@ -141,20 +144,21 @@ TEST(ShuffleDriver, AShufflesErrorLeavesAsItself) {
   }
 }
 
-TEST(ShuffleDriver, OneShuffleAndIdenticalShufflesGiveTheStatedDegenerateFigures) {
-  const ProteinSequence first = Protein(myoglobin), second = Protein(hemoglobinBeta);
+TEST(ShuffleDriver, OneScoreAndIdenticalShufflesGiveTheStatedDegenerateFigures) {
+  const ProteinSequence first = Protein(myoglobin);
   const BoltzmannWeight weights(Blosum62(), 1.0);
   TwoScores scores(first, weights);
-  const std::vector<NullSummary> one = ShuffleSignificance(second, 0, 1, {80, 81.0}, 1, scores.Scorer());
-  EXPECT_TRUE(std::isnan(one[0].sd));
-  EXPECT_TRUE(std::isnan(one[0].z));
-  EXPECT_EQ(one[0].gumbel.scale, 0.0);
-  EXPECT_EQ(one[0].gumbelP, 0.0);  // above the point mass of the one shuffle
-  EXPECT_EQ(one[0].empiricalP, 0.5);
+  const NullSummary one = SummarizeNull({30.0}, 80);  // the driver needs minShuffles; the summary does not
+  EXPECT_TRUE(std::isnan(one.sd));
+  EXPECT_TRUE(std::isnan(one.z));
+  EXPECT_EQ(one.gumbel.scale, 0.0);
+  EXPECT_EQ(one.gumbelP, 0.0);  // above the point mass of the one score
+  EXPECT_EQ(one.empiricalP, 0.5);
 
   // Every shuffle of a one-letter sequence is the sequence.
   const ProteinSequence repeated = Protein("WWWWWWWWWWWW");
-  const std::vector<NullSummary> same = ShuffleSignificance(repeated, 0, 5, {11, 12.0}, 2, scores.Scorer());
+  const std::vector<NullSummary> same =
+      ShuffleSignificance(repeated, 0, minShuffles, {11, 12.0}, 2, scores.Scorer());
   EXPECT_EQ(same[0].sd, 0.0);
   EXPECT_EQ(same[0].gumbel.scale, 0.0);
   EXPECT_EQ(same[0].gumbel.location, same[0].mean);

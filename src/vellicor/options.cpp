@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "proteinmatrix/protein_matrix.h"
+#include "stats/shuffle_statistics.h"
 
 namespace {
 // TCLAP takes an empty argument for nothing at all: an empty number keeps the
@@ -335,9 +336,11 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     options.align = align.getValue();
     if (shuffles.isSet()) {
       if (!temperature.isSet()) throw CommandLineError("vellicor: --shuffles needs temperature mode (-t)\n");
-      if (shuffles.getValue() < 1 || shuffles.getValue() > 1000000)
-        throw CommandLineError("vellicor: --shuffles takes 1 to 1000000 (got " +
-                               std::to_string(shuffles.getValue()) + ")\n");
+      const bool tooFew = shuffles.getValue() < static_cast<int>(minShuffles);
+      if (tooFew || shuffles.getValue() > static_cast<int>(maxShuffles))
+        throw CommandLineError("vellicor: --shuffles takes " + std::to_string(minShuffles) + " to " +
+                               std::to_string(maxShuffles) + " (got " + std::to_string(shuffles.getValue()) +
+                               ")" + (tooFew ? ": a Gumbel fit to fewer shuffles means nothing" : "") + "\n");
       options.shuffles = static_cast<unsigned>(shuffles.getValue());
     }
     if (shuffleWindow.isSet()) {

@@ -49,7 +49,7 @@ TEST_P(ShuffleSignificance, EqualsSeparateSeededShufflesOnAnyThreads) {
   const Case& c = GetParam();
   Options options;
   options.temperatures = c.temperatures;
-  options.shuffles = 12;
+  options.shuffles = minShuffles;
   options.shuffleWindow = c.window;
   if (c.word > 0) {
     options.word = c.word;

@@ -23,6 +23,6 @@ vellicor_golden(batch_zero_threads          -  -t 1 --all-vs-all -i few_pairs.fa
 vellicor_golden(batch_bad_format            -  -t 1 --all-vs-all -i few_pairs.fa --format xml)
 # One record against itself with shuffles: a row of null figures, no E-values
 # (all against all knows no targets per query).
-vellicor_golden(batch_self_one_record_shuffles  -  -t 1 --all-vs-all --self -i single.fa --shuffles 5)
+vellicor_golden(batch_self_one_record_shuffles  -  -t 1 --all-vs-all --self -i single.fa --shuffles 20)
 # A single pair whose second record is empty still has its row.
 vellicor_golden(batch_single_pair_tsv_empty_second  empty_second.fa  -t 1 --format tsv)
