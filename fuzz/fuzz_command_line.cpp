@@ -42,9 +42,13 @@ bool NamesAFile(const std::string& word) {
 // one run take many seconds (a million shuffles, ten thousand temperatures)
 // is cut to a few, so that each run stays within the fuzzer's timeout.
 std::string Tamed(const std::string& option, std::string value) {
-  if (option == "--shuffles" || option == "--threads") {
+  if (option == "--threads") {
     const long long given = std::strtoll(value.c_str(), nullptr, 10);
     if (given > 8) value = "8";
+  }
+  if (option == "--shuffles") {  // the fewest a run accepts
+    const long long given = std::strtoll(value.c_str(), nullptr, 10);
+    if (given > 20) value = "20";
   }
   if (option == "-t" || option == "--temperature") {
     const std::size_t colon = value.rfind(':');

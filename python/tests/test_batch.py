@@ -25,7 +25,7 @@ RUNS = [
     (["-k", "3", "--align"], {"mode": "kbest", "k": 3, "align": True}),
     (["--entropy"], {"mode": "entropy"}),
     (["--shuffle", "1"], {"mode": "shuffle"}),
-    (["-t", "1", "--shuffles", "5", "--align"], {"shuffles": 5, "align": True}),
+    (["-t", "1", "--shuffles", "20", "--align"], {"shuffles": 20, "align": True}),
     (["-t", "1", "--word", "3"], {"word": 3}),
 ]
 
@@ -91,8 +91,8 @@ def test_to_pandas_is_the_tsv_read_by_pandas(program, tmp_path):
 
 
 def test_evalue_and_max_hits_keep_the_best_rows_of_each_query():
-    every = list(vellicor.search(HEMOGLOBINS, FAMILY, shuffles=5))
-    kept = list(vellicor.search(HEMOGLOBINS, FAMILY, shuffles=5, evalue=1e-6, max_hits=2))
+    every = list(vellicor.search(HEMOGLOBINS, FAMILY, shuffles=20))
+    kept = list(vellicor.search(HEMOGLOBINS, FAMILY, shuffles=20, evalue=1e-6, max_hits=2))
     assert kept and all(row.evalue <= 1e-6 for row in kept)
     for query in {row.query for row in every}:
         best = sorted((row for row in every if row.query == query and row.evalue <= 1e-6), key=lambda r: r.evalue)
@@ -146,7 +146,7 @@ def test_ctrl_c_stops_a_long_search(tmp_path):
         records = ["".join(rng.choice("ARNDCQEGHILKMFPSTWYV") for _ in range(800)) for _ in range(300)]
         print("started", flush=True)
         try:
-            vellicor.all_vs_all(records, threads=2, shuffles=3)
+            vellicor.all_vs_all(records, threads=2, shuffles=20)
         except KeyboardInterrupt:
             print("interrupted", flush=True)
     """)

@@ -24,7 +24,7 @@ CASES = [
     (["-k", "7", "-s", "blosum45"], lambda a, b: vellicor.kbest(a, b, 7, matrix="blosum45")),
     (["--shuffle", "1.5"], lambda a, b: vellicor.shuffle(a, b, T=1.5)),
     (["--entropy"], lambda a, b: vellicor.entropy(a, b)),
-    (["-t", "1", "--shuffles", "12"], lambda a, b: vellicor.temperature(a, b)),  # significance below
+    (["-t", "1", "--shuffles", "20"], lambda a, b: vellicor.temperature(a, b)),  # significance below
 ]
 GOLDEN_PAIRS = ["globins.fa", "hemoglobins.fa", "one_pair.fa", "lower.fa", "gap_runs_earn.fa",
                 "no_positive_pair.fa", "few_pairs.fa", "gap_letter.fa", "exactly_60.fa", "unrelated.fa",
