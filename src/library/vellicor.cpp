@@ -22,13 +22,14 @@
 #include "seqio/record_reader.h"
 #include "seqtools/score_out_of_range.h"
 #include "traceback/alignment_summary.h"
-#include "vellicor/batch.h"
-#include "vellicor/batch_writer.h"
 #include "vellicor/modes.h"
 #include "vellicor/number_format.h"
 #include "vellicor/options.h"
+#include "vellicor/pair_source.h"
 #include "vellicor/pair_space.h"
+#include "vellicor/result_writer.h"
 #include "vellicor/run_model.h"
+#include "vellicor/run_pairs.h"
 
 namespace vellicor {
 
@@ -403,15 +404,14 @@ void RunBatch(const BatchSpec& spec, const Settings& settings,
     }
     if (model.mode == ::Mode::temperature || model.mode == ::Mode::shuffle) model.Weights();
 
-    std::vector<std::size_t> queryLengths, targetLengths;
-    for (const SequenceRecord& record : queries) queryLengths.push_back(record.sequence.Length());
-    for (const SequenceRecord& record : targets) targetLengths.push_back(record.sequence.Length());
-    const PairSpace space = allVsAll ? PairSpace::AllAgainstAll(queryLengths, spec.self)
-                                     : PairSpace::QueryAgainstTarget(queryLengths, targetLengths);
+    const PairSet pairs =
+        allVsAll ? PairSet::AllAgainstAll(queries, spec.self) : PairSet::QueryAgainstTarget(queries, targets);
     const double evalueTargets = EvalueTargets(options, targets.size());
     std::ostringstream rows;
-    const std::unique_ptr<BatchWriter> writer =
-        MakeBatchWriter(OutputFormat::tsv, rows, model, {}, VELLICOR_VERSION, evalueTargets > 0);
+    RunDescription run;
+    run.version = VELLICOR_VERSION;
+    run.evalues = evalueTargets > 0;
+    const std::unique_ptr<ResultWriter> writer = MakeResultWriter(WriterKind::tsv, rows, model, run, nullptr);
     const auto write = [&](const PairPosition& pair, const PairLabel& label, ::PairOutcome&& internal) {
       vellicor::PairOutcome outcome;
       outcome.query = pair.query;
@@ -432,8 +432,8 @@ void RunBatch(const BatchSpec& spec, const Settings& settings,
       }
       visit(std::move(outcome));
     };
-    ComputePairs(model, queries, targets, space, space.Shard(options.shardIndex, options.shardCount),
-                 options.threads, evalueTargets, write, idle);
+    ComputePairs(model, pairs, pairs.Space().Shard(options.shardIndex, options.shardCount), options.threads,
+                 evalueTargets, write, idle);
   });
 }
 

@@ -26,3 +26,13 @@ vellicor_golden(batch_bad_format            -  -t 1 --all-vs-all -i few_pairs.fa
 vellicor_golden(batch_self_one_record_shuffles  -  -t 1 --all-vs-all --self -i single.fa --shuffles 20)
 # A single pair whose second record is empty still has its row.
 vellicor_golden(batch_single_pair_tsv_empty_second  empty_second.fa  -t 1 --format tsv)
+# A single pair is a pair space of one: every format warns about its input
+# and names a record without an id as the text report does (seq1, seq2); a
+# many-pairs run names one by its number in its file.
+vellicor_golden(single_pair_tsv_warnings    three_records.fa  -t 1 --format tsv)
+vellicor_golden(single_pair_json_warnings   nucleotides.fa    -t 1 --format json)
+vellicor_golden(single_pair_tsv_no_ids      no_ids.fa   -t 1 --format tsv)
+vellicor_golden(single_pair_text_no_ids     no_ids.fa   -t 1 --align)
+vellicor_golden(single_pair_tsv_one_record  single.fa   -t 1 --format tsv)
+vellicor_golden(single_pair_tsv_bad_letter  invalid_letter.fa  -t 1 --format tsv)
+vellicor_golden(batch_no_ids                -  -k 1 --all-vs-all -i no_ids.fa)

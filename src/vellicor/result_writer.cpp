@@ -1,4 +1,4 @@
-#include "vellicor/batch_writer.h"
+#include "vellicor/result_writer.h"
 
 #include <array>
 #include <cmath>
@@ -40,7 +40,7 @@ const char* ModeName(Mode mode) {
   return "entropy";
 }
 
-class TsvWriter : public BatchWriter {
+class TsvWriter : public ResultWriter {
  public:
   TsvWriter(std::ostream& stream, const RunModel& runModel, bool withEvalues)
       : out(stream), model(runModel), evalues(withEvalues) {}
@@ -125,7 +125,7 @@ void AddSummary(nlohmann::ordered_json& object, const std::string& score, const 
         ReportNumber(summary.gumbelP * targets);
 }
 
-class JsonWriter : public BatchWriter {
+class JsonWriter : public ResultWriter {
   nlohmann::ordered_json AlignmentObject(const Alignment& alignment, const PairLabel& label) const {
     const AlignmentSummary summary = SummarizeAlignment(alignment, label.querySequence, label.targetSequence,
                                                         model.matrix, model.open, model.ext);
@@ -218,7 +218,31 @@ class JsonWriter : public BatchWriter {
   const std::string version;
 };
 
-class TextWriter : public BatchWriter {
+// The text report of a single pair: the report's header before the pair is
+// computed, so that an error in the computation ends a report already headed.
+class ReportWriter : public ResultWriter {
+ public:
+  ReportWriter(std::ostream& stream, const RunModel& runModel, bool verbose, const PairLabel& pair)
+      : out(stream), model(runModel), header(verbose), label(pair) {}
+  void Begin() override {
+    if (!header) return;
+    TextReport report(out);
+    report.Header(label.querySequence, label.targetSequence, model);
+    report.Algorithms(model);
+  }
+  void Pair(const PairLabel& pair, const PairOutcome& outcome) override {
+    if (!outcome.result) std::rethrow_exception(outcome.exception);
+    TextReport(out).Result(*outcome.result, pair, model);
+  }
+
+ private:
+  std::ostream& out;
+  const RunModel& model;
+  const bool header;
+  const PairLabel label;
+};
+
+class TextWriter : public ResultWriter {
  public:
   TextWriter(std::ostream& stream, const RunModel& runModel) : out(stream), model(runModel) {}
   void Begin() override {}
@@ -264,15 +288,16 @@ std::vector<std::string> TsvColumns(const RunModel& model, bool evalues) {
   return columns;
 }
 
-std::unique_ptr<BatchWriter> MakeBatchWriter(OutputFormat format, std::ostream& out, const RunModel& model,
-                                             const std::vector<std::string>& commandLine,
-                                             const std::string& version, bool evalues) {
-  switch (format) {
-    case OutputFormat::tsv:
-      return std::make_unique<TsvWriter>(out, model, evalues);
-    case OutputFormat::json:
-      return std::make_unique<JsonWriter>(out, model, commandLine, version);
-    case OutputFormat::text:
+std::unique_ptr<ResultWriter> MakeResultWriter(WriterKind kind, std::ostream& out, const RunModel& model,
+                                               const RunDescription& run, const PairLabel* first) {
+  switch (kind) {
+    case WriterKind::report:
+      return std::make_unique<ReportWriter>(out, model, run.verbose, *first);
+    case WriterKind::tsv:
+      return std::make_unique<TsvWriter>(out, model, run.evalues);
+    case WriterKind::json:
+      return std::make_unique<JsonWriter>(out, model, run.commandLine, run.version);
+    case WriterKind::text:
       break;
   }
   return std::make_unique<TextWriter>(out, model);

@@ -1,0 +1,67 @@
+#ifndef VELLICOR_VELLICOR_RESULT_WRITER_H
+#define VELLICOR_VELLICOR_RESULT_WRITER_H
+
+// The writers of a run, siblings fed by the same values: a pair's result, or
+// the error that its computation ended with.
+//   report: the text report of a single pair (text_report.h), headed with
+//         --verbose by the run's description; a failed pair ends the run with
+//         its own error, as it is the run's only result;
+//   tsv:  one header line of column names, then rows (numbers as the text
+//         report formats them, without padding; k-best: a row per alignment);
+//   json: JSON Lines, a first object describing the run, then one object per
+//         pair (k-best: the scores as an array; a failed pair: "error");
+//   text: per pair a "#pair" line with the two ids, then the pair's text
+//         report as a single-pair run writes it.
+// In the other writers a failed pair has no TSV row and no text block: the
+// run reports it on standard error and in JSON only.
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "vellicor/options.h"
+#include "vellicor/pair_result.h"
+#include "vellicor/run_model.h"
+
+// A pair's outcome: its result, or the error it met (its message without
+// the program's name, and the exception itself).
+struct PairOutcome {
+  std::optional<PairResult> result;
+  std::string error;
+  std::exception_ptr exception;
+};
+
+class ResultWriter {
+ public:
+  virtual ~ResultWriter() = default;
+  // Before the first pair is computed: the column line, the run's description.
+  virtual void Begin() = 0;
+  // Each pair in pair order.
+  virtual void Pair(const PairLabel& label, const PairOutcome& outcome) = 0;
+};
+
+// The TSV writer's column names, in order, for a run of `model` (`evalues`
+// as RunDescription's): its header line, and the names library callers
+// give the cells of its rows.
+std::vector<std::string> TsvColumns(const RunModel& model, bool evalues);
+
+// What the writers record of a run beside the run model.
+struct RunDescription {
+  std::vector<std::string> commandLine;  // JSON's "command_line"
+  std::string version;                   // JSON's "version"
+  // E-values apply: the run knows how many targets a query meets (TSV gains
+  // the E-value columns with --shuffles).
+  bool evalues = false;
+  bool verbose = false;  // the report's header
+};
+
+// The writer of `format` on `out`: `report` is the text report of the single
+// pair `first` (`first` is read only by it).
+enum class WriterKind { report, text, tsv, json };
+std::unique_ptr<ResultWriter> MakeResultWriter(WriterKind kind, std::ostream& out, const RunModel& model,
+                                               const RunDescription& run, const PairLabel* first);
+
+#endif

@@ -1,0 +1,123 @@
+#include "vellicor/run_pairs.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <sstream>
+
+#include "output/output_error.h"
+#include "pool/ordered_pool.h"
+#include "vellicor/modes.h"
+
+namespace {
+// A pair's error text, without the program's name when the error has it.
+std::string PairError(const std::string& message) {
+  const std::string prefix = "vellicor: ";
+  return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
+}
+
+// The progress line on standard error, while it is a terminal and the run
+// has taken more than two seconds; rewritten in place twice a second.
+class Progress {
+ public:
+  Progress(bool enabled, std::size_t totalPairs) : on(enabled), total(totalPairs) {}
+  ~Progress() {
+    if (shown) std::fprintf(stderr, "\r%*s\r", 70, "");
+  }
+  void Done() { ++done; }
+  void Tick() {
+    if (!on) return;
+    const auto now = Clock::now();
+    const double elapsed = std::chrono::duration<double>(now - start).count();
+    if (elapsed < 2.0 || now - lastShown < std::chrono::milliseconds(500)) return;
+    lastShown = now;
+    shown = true;
+    const double rate = static_cast<double>(done) / elapsed;
+    const double left = rate > 0 ? static_cast<double>(total - done) / rate : 0.0;
+    std::fprintf(stderr, "\rvellicor: %zu of %zu pairs, %.1f pairs/s, %.0f s left   ", done, total, rate,
+                 left);
+    std::fflush(stderr);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  bool on;
+  std::size_t total, done = 0;
+  bool shown = false;
+  Clock::time_point start = Clock::now(), lastShown{};
+};
+
+}  // namespace
+
+unsigned AvailableCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  const int count = CPU_COUNT(&cores);
+  return count > 0 ? static_cast<unsigned>(count) : 1u;
+}
+
+void ComputePairs(const RunModel& model, const PairSet& pairs, PairSpace::Slice slice, unsigned threadsAsked,
+                  double evalueTargets, const PairWriter& write, const std::function<void()>& tick) {
+  const PairSpace& space = pairs.Space();
+  const std::size_t pairCount = slice.end - slice.begin;
+  const unsigned cores = threadsAsked ? threadsAsked : AvailableCores();
+  const unsigned threads =
+      static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(cores, pairCount)));
+  std::vector<PairWorkspace> workspaces(threads);
+  // A lone pair spreads its shuffles over the threads; many pairs, the pairs.
+  const unsigned shuffleThreads = pairCount == 1 ? cores : 1;
+  const auto compute = [&](unsigned worker, std::size_t position) {
+    const PairPosition pair = space.At(position);
+    PairOutcome outcome;
+    try {
+      outcome.result = ComputePair(model, pairs.Query(pair).sequence, pairs.Target(pair).sequence,
+                                   workspaces[worker], shuffleThreads);
+      if (auto* temperature = std::get_if<TemperatureResult>(&*outcome.result))
+        if (temperature->significance) temperature->significance->targets = evalueTargets;
+    } catch (const ExceptionBase& error) {
+      outcome.error = PairError(error.Message());
+      outcome.exception = std::current_exception();
+    } catch (const std::bad_alloc&) {
+      outcome.error = "out of memory";
+      outcome.exception = std::current_exception();
+    }
+    return outcome;
+  };
+  const auto hand = [&](std::size_t position, PairOutcome&& outcome) {
+    const PairPosition pair = space.At(position);
+    write(pair, pairs.Label(pair), std::move(outcome));
+  };
+  RunOrdered<PairOutcome>(slice.begin, slice.end, threads, 64 * std::size_t{threads}, compute, hand, [&] {
+    if (tick) tick();
+  });
+}
+
+int RunPairs(const RunModel& model, const PairSet& pairs, ResultWriter& writer, std::ostream& sink,
+             const PairRunSettings& settings, std::ostream& errors) {
+  const PairSpace::Slice slice = pairs.Space().Shard(settings.shardIndex, settings.shardCount);
+  writer.Begin();
+  CheckOutput(sink);
+
+  Progress progress(settings.progress && !pairs.Single() && isatty(STDERR_FILENO), slice.end - slice.begin);
+  bool anyFailed = false;
+  const auto write = [&](const PairPosition&, const PairLabel& label, PairOutcome&& outcome) {
+    if (settings.beforeWriter && outcome.result) settings.beforeWriter(label, *outcome.result);
+    writer.Pair(label, outcome);
+    if (!sink) CheckOutput(sink);
+    if (!outcome.result) {
+      anyFailed = true;
+      errors << "vellicor: pair (" << label.query << ", " << label.target << "): " << outcome.error
+             << std::endl;
+    }
+    progress.Done();
+  };
+  ComputePairs(model, pairs, slice, settings.threads, settings.evalueTargets, write,
+               [&] { progress.Tick(); });
+  CheckOutput(sink);
+  return anyFailed ? 8 : 0;
+}
