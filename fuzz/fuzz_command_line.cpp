@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <new>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,31 +25,37 @@
 #include "exceptions/exception_base.h"
 #include "extended_range/xdouble.h"
 #include "kbest/kbest_alignments.h"
+#include "vellicor/option_table.h"
 #include "vellicor/run.h"
 
 namespace {
 constexpr std::size_t maxInput = 1200;  // letters of both sequences and headers together
 constexpr std::size_t maxWords = 16;
 
+// The option rows say which options name files, take a value or multiply
+// a run's work.
 bool NamesAFile(const std::string& word) {
-  return word == "-i" || word == "--input" || word.rfind("-i", 0) == 0 || word == "--query" ||
-         word == "--target" || word == "-o" || word == "--output" || word.rfind("-o", 0) == 0 ||
-         word == "--posterior" || word == "--posterior-summary" || word == "--plot";
+  for (const OptionRow* row : AllOptionRows()) {
+    if (!row->namesFile) continue;
+    // "-ifile" too: TCLAP reads a one-letter option's value joined to it.
+    const std::string flag = std::string("-") + row->flag;
+    if (word == std::string("--") + row->name || (row->flag[0] != '\0' && word.rfind(flag, 0) == 0))
+      return true;
+  }
+  return false;
 }
 
 // The work a run may ask for beyond the input's size: a value that would make
 // one run take many seconds (a million shuffles, ten thousand temperatures)
 // is cut to a few, so that each run stays within the fuzzer's timeout.
 std::string Tamed(const std::string& option, std::string value) {
-  if (option == "--threads") {
+  const OptionRow* row = FindOption(option);
+  if (row == nullptr) return value;
+  if (row->fuzzCeiling > 0) {
     const long long given = std::strtoll(value.c_str(), nullptr, 10);
-    if (given > 8) value = "8";
+    if (given > row->fuzzCeiling) value = std::to_string(row->fuzzCeiling);
   }
-  if (option == "--shuffles") {  // the fewest a run accepts
-    const long long given = std::strtoll(value.c_str(), nullptr, 10);
-    if (given > 20) value = "20";
-  }
-  if (option == "-t" || option == "--temperature") {
+  if (row->type == ValueType::numbers) {
     const std::size_t colon = value.rfind(':');
     if (colon != std::string::npos && std::strtoll(value.c_str() + colon + 1, nullptr, 10) > 4)
       value = value.substr(0, colon + 1) + "4";
@@ -61,26 +66,8 @@ std::string Tamed(const std::string& option, std::string value) {
 
 // Options whose next word is their value, not a positional file.
 bool TakesValue(const std::string& word) {
-  static const std::set<std::string> options{"-s",
-                                             "--scorematrix",
-                                             "-t",
-                                             "--temperature",
-                                             "-k",
-                                             "--kbest",
-                                             "--shuffle",
-                                             "--open",
-                                             "--ext",
-                                             "--minw",
-                                             "-w",
-                                             "--word",
-                                             "--format",
-                                             "--threads",
-                                             "--shard",
-                                             "--posterior-min",
-                                             "--shuffles",
-                                             "--shuffle-window",
-                                             "--database-size"};
-  return options.count(word) != 0;
+  const OptionRow* row = FindOption(word);
+  return row != nullptr && row->type != ValueType::none;
 }
 
 // The k-best engine may reopen the whole matrix for every alignment on a

@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <set>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "proteinmatrix/protein_matrix.h"
-#include "stats/shuffle_statistics.h"
+#include "vellicor/mode_table.h"
+#include "vellicor/option_table.h"
 
 namespace {
 // TCLAP takes an empty argument for nothing at all: an empty number keeps the
@@ -22,24 +23,15 @@ namespace {
 // value like any other and goes on to its own error ("protein matrix  not
 // valid", the unreadable input file). After "--" TCLAP ignores every argument
 // and so does this.
-const std::set<std::string> textOptions{"--posterior",
-                                        "--posterior-summary",
-                                        "--plot",
-                                        "-s",
-                                        "--scorematrix",
-                                        "-i",
-                                        "--input",
-                                        "--query",
-                                        "--target",
-                                        "--format",
-                                        "-o",
-                                        "--output",
-                                        "--shard"};
-const std::set<std::string> numberOptions{"-t",         "--temperature",    "-k",
-                                          "--kbest",    "--shuffle",        "--open",
-                                          "--ext",      "--minw",           "-w",
-                                          "--word",     "--threads",        "--posterior-min",
-                                          "--shuffles", "--shuffle-window", "--database-size"};
+bool TakesValue(const std::string& word) {
+  const OptionRow* row = FindOption(word);
+  return row != nullptr && row->type != ValueType::none;
+}
+bool TakesNumber(const std::string& word) {
+  const OptionRow* row = FindOption(word);
+  return row != nullptr && (row->type == ValueType::integer || row->type == ValueType::number ||
+                            row->type == ValueType::numbers);
+}
 
 // Calls visit(index, word, value) for each word of argv up to a "--" (or
 // "--ignore_rest") that is no option's value, `value` the next word when
@@ -50,8 +42,7 @@ int WalkArguments(int argc, const char* const* argv, Visit visit) {
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "--" || word == "--ignore_rest") return i;
-    const bool takesValue = textOptions.count(word) != 0 || numberOptions.count(word) != 0;
-    const char* value = takesValue && i + 1 < argc ? argv[i + 1] : nullptr;
+    const char* value = TakesValue(word) && i + 1 < argc ? argv[i + 1] : nullptr;
     visit(i, word, value);
     if (value != nullptr) ++i;
   }
@@ -61,7 +52,7 @@ int WalkArguments(int argc, const char* const* argv, Visit visit) {
 void RefuseEmptyArguments(int argc, const char* const* argv) {
   WalkArguments(argc, argv, [](int i, const std::string& word, const char* value) {
     if (value != nullptr) {
-      if (value[0] == '\0' && numberOptions.count(word) != 0)
+      if (value[0] == '\0' && TakesNumber(word))
         throw TCLAP::CmdLineParseException("Empty argument after " + word);
     } else if (word.empty()) {
       throw TCLAP::CmdLineParseException("Empty argument at position " + std::to_string(i));
@@ -149,14 +140,6 @@ bool ListsMatrices(int argc, const char* const* argv) {
   return lists;
 }
 
-// A value that would size an allocation or wrap to a huge unsigned count.
-void RefuseNegative(const char* option, int value) {
-  if (value >= 0) return;
-  std::ostringstream text;
-  text << "vellicor: " << option << " must not be negative (got " << value << ")\n";
-  throw CommandLineError(text.str());
-}
-
 // TCLAP's standard texts, caught instead of written to the process's
 // streams: the usage and version texts go to the run's output, a parse error
 // becomes a CommandLineError.
@@ -223,6 +206,96 @@ void CheckPairSources(const Options& options) {
     if (options.shardCount > 1) refuse("--shard applies to --all-vs-all or --query/--target");
   }
 }
+
+// The TCLAP argument of `row`; the modes' are required (one of them, as an
+// exclusive group).
+std::unique_ptr<TCLAP::Arg> Declare(
+    const OptionRow& row, bool required,
+    std::vector<std::unique_ptr<TCLAP::Constraint<std::string>>>& constraints) {
+  switch (row.type) {
+    case ValueType::none:
+      return std::make_unique<TCLAP::SwitchArg>(row.flag, row.name, row.help, false);
+    case ValueType::integer:
+      return std::make_unique<TCLAP::ValueArg<int>>(row.flag, row.name, row.help, required,
+                                                    std::stoi(row.defaultValue), row.valueName);
+    case ValueType::number:
+      return std::make_unique<TCLAP::ValueArg<double>>(row.flag, row.name, row.help, required,
+                                                       std::stod(row.defaultValue), row.valueName);
+    case ValueType::text:
+    case ValueType::numbers:
+      break;
+  }
+  if (!row.allowed.empty()) {
+    std::vector<std::string> allowed = row.allowed;
+    constraints.push_back(std::make_unique<TCLAP::ValuesConstraint<std::string>>(allowed));
+    return std::make_unique<TCLAP::ValueArg<std::string>>(row.flag, row.name, row.help, required,
+                                                          row.defaultValue, constraints.back().get());
+  }
+  return std::make_unique<TCLAP::ValueArg<std::string>>(row.flag, row.name, row.help, required,
+                                                        row.defaultValue, row.valueName);
+}
+
+OptionValue ValueOf(const OptionRow& row, TCLAP::Arg& arg) {
+  OptionValue value;
+  value.given = arg.isSet();
+  switch (row.type) {
+    case ValueType::none:
+      value.on = static_cast<TCLAP::SwitchArg&>(arg).getValue();
+      break;
+    case ValueType::integer:
+      value.integer = static_cast<TCLAP::ValueArg<int>&>(arg).getValue();
+      value.number = static_cast<double>(value.integer);
+      break;
+    case ValueType::number:
+      value.number = static_cast<TCLAP::ValueArg<double>&>(arg).getValue();
+      break;
+    case ValueType::text:
+    case ValueType::numbers:
+      value.text = static_cast<TCLAP::ValueArg<std::string>&>(arg).getValue();
+      break;
+  }
+  return value;
+}
+
+[[noreturn]] void Refuse(const std::string& text) { throw CommandLineError("vellicor: " + text + "\n"); }
+
+// The checks of one given option's row, the mode known: the options it
+// needs, the modes it is used in, its value, the options it does not go
+// with. A warning for an option the mode does not use goes to `warnings`.
+void CheckRow(const OptionRow& row, const OptionValue& value, Mode mode,
+              const std::vector<std::pair<const OptionRow*, OptionValue>>& given,
+              std::vector<std::string>& warnings) {
+  const std::string name = std::string("--") + row.name;
+  const auto isGiven = [&](const char* option) {
+    for (const auto& [other, otherValue] : given)
+      if (std::string(other->name) == option) return otherValue.given ? other : nullptr;
+    return static_cast<const OptionRow*>(nullptr);
+  };
+  if (row.needs && !isGiven(row.needs)) Refuse(name + " goes with --" + row.needs);
+  const ModeDescriptor& descriptor = DescriptorOf(mode);
+  if ((row.modes & ModeBit(mode)) == 0) {
+    if (row.refusedOutside) Refuse(row.refusedOutside);
+    warnings.push_back("vellicor: warning: " + name + " is not used in " + descriptor.text);
+    return;
+  }
+  if (row.needsText && value.text.empty()) Refuse(name + " needs a file name");
+  if (!row.limitText.empty() && !(value.number >= row.low && value.number <= row.high)) {
+    std::string text = row.limitText;
+    const std::size_t at = text.find("{}");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(value.integer));
+    if (row.belowLowNote && value.number < row.low) text += row.belowLowNote;
+    Refuse(name + " " + text);
+  }
+  if (row.usedOnlyWith && !isGiven(row.usedOnlyWith)) {
+    warnings.push_back("vellicor: warning: " + name + " is not used in " + descriptor.text + " without --" +
+                       row.usedOnlyWith);
+    return;
+  }
+  for (const Conflict& conflict : row.conflicts) {
+    const OptionRow* other = isGiven(conflict.option);
+    if (other && (other->modes & ModeBit(mode)) != 0) Refuse(conflict.message);
+  }
+}
 }  // namespace
 
 CommandLineError::CommandLineError(std::string fullText) : text(std::move(fullText)) {
@@ -244,77 +317,22 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     cmd.setExceptionHandling(false);
     cmd.setOutput(&output);
 
-    TCLAP::ValueArg<std::string> scoreMatrix(
-        "s", "scorematrix", "select score matrix (e.g. blosum62) or a filename where the matrix is stored",
-        false, "blosum62", "filename or matrix name", cmd);
-    TCLAP::ValueArg<int> open("", "open", "gap open penalty (default: 11)", false, 11, "integer", cmd);
-    TCLAP::ValueArg<int> ext("", "ext", "gap extension penalty (default: 1)", false, 1, "integer", cmd);
-    TCLAP::ValueArg<int> minw("", "minw", "minimale size of a word", false, 1, "integer", cmd);
-    TCLAP::ValueArg<int> word("w", "word", "max size of a word", false, 4, "integer", cmd);
-    TCLAP::ValueArg<std::string> temperature("t", "temperature", "Temperature", true, "1",
-                                             "floating point number");
-    TCLAP::ValueArg<int> kbest("k", "kbest", "sum of k-best", true, 100, "integer");
-    TCLAP::ValueArg<double> shuffle("", "shuffle", "Temperature", true, 1.0, "floating point number");
-    TCLAP::SwitchArg entropy("", "entropy", "shuffle input for entropy test", false);
-    const std::vector<TCLAP::Arg*> modes{&temperature, &kbest, &shuffle, &entropy};
-    cmd.xorAdd(modes);
-    TCLAP::ValueArg<std::string> input("i", "input",
-                                       "two sequences in fasta-format if not provided, read from stdin",
-                                       false, "", "filename", cmd);
-    TCLAP::SwitchArg verbose("v", "verbose", "verbose output ", cmd, false);
-    TCLAP::SwitchArg align("a", "align",
-                           "show the optimal alignment (temperature mode) or the K alignments (k-best mode)",
-                           cmd, false);
-
-    TCLAP::SwitchArg allVsAll("", "all-vs-all", "every record of the input against every other (pairs i < j)",
-                              cmd, false);
-    TCLAP::SwitchArg self("", "self", "with --all-vs-all, also each record against itself", cmd, false);
-    TCLAP::ValueArg<std::string> query("", "query", "every record of this FASTA file against every target",
-                                       false, "", "filename", cmd);
-    TCLAP::ValueArg<std::string> target("", "target", "the targets of --query", false, "", "filename", cmd);
-    TCLAP::SwitchArg skipBadRecords("", "skip-bad-records",
-                                    "report records with invalid letters and go on without them", cmd, false);
-    std::vector<std::string> formats{"text", "tsv", "json"};
-    TCLAP::ValuesConstraint<std::string> formatNames(formats);
-    TCLAP::ValueArg<std::string> format("", "format",
-                                        "output format: text (one pair), tsv (default for many pairs), json",
-                                        false, "text", &formatNames, cmd);
-    TCLAP::ValueArg<std::string> outputFile("o", "output", "write the results to this file", false, "",
-                                            "filename", cmd);
-    TCLAP::ValueArg<int> threads("", "threads", "threads for many pairs (default: every core)", false, 0,
-                                 "integer", cmd);
-    TCLAP::SwitchArg quiet("q", "quiet", "no progress line on standard error", cmd, false);
-    TCLAP::ValueArg<int> shuffles(
-        "", "shuffles",
-        "temperature mode: how surprising the scores are, from this many shuffles of the "
-        "second sequence",
-        false, 0, "integer", cmd);
-    TCLAP::ValueArg<int> shuffleWindow("", "shuffle-window",
-                                       "with --shuffles, shuffle within windows of this many residues", false,
-                                       0, "integer", cmd);
-    TCLAP::ValueArg<double> databaseSize(
-        "", "database-size", "with --shuffles, E-values for this many targets (default: the targets)", false,
-        0, "number", cmd);
-    TCLAP::ValueArg<std::string> posterior(
-        "", "posterior", "write the posterior probability of every aligned pair to this TSV file", false, "",
-        "filename", cmd);
-    TCLAP::ValueArg<double> posteriorMin("", "posterior-min",
-                                         "the least posterior written by --posterior (default: 0.01)", false,
-                                         0.01, "floating point number", cmd);
-    TCLAP::ValueArg<std::string> posteriorSummary(
-        "", "posterior-summary",
-        "write the expected number of aligned pairs and each residue's probability of being aligned (JSON)",
-        false, "", "filename", cmd);
-    TCLAP::ValueArg<std::string> plot(
-        "", "plot", "draw the posteriors (or a temperature scan) into this .svg, .png or .pdf file", false,
-        "", "filename", cmd);
-    TCLAP::SwitchArg listMatrices("", "list-matrices", "print the names of the built-in matrices and stop",
-                                  cmd, false);
+    std::vector<std::unique_ptr<TCLAP::Constraint<std::string>>> constraints;
+    std::vector<std::unique_ptr<TCLAP::Arg>> modeArgs;
+    std::vector<TCLAP::Arg*> exclusive;
+    for (const ModeDescriptor& mode : ModeTable()) {
+      modeArgs.push_back(Declare(mode.option, true, constraints));
+      exclusive.push_back(modeArgs.back().get());
+    }
+    cmd.xorAdd(exclusive);
+    std::vector<std::unique_ptr<TCLAP::Arg>> args;
+    for (const OptionRow& row : OptionTable()) {
+      args.push_back(Declare(row, false, constraints));
+      cmd.add(*args.back());
+    }
     TCLAP::UnlabeledMultiArg<std::string> files(
         "files", "the FASTA file holding the pair, or two files whose first records are the pair", false,
         "file", cmd);
-    TCLAP::ValueArg<std::string> shard("", "shard", "run only slice I of N of the pairs (e.g. 2/8)", false,
-                                       "", "I/N", cmd);
 
     try {
       cmd.parse(argc, argv);
@@ -324,82 +342,24 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
       output.failure(cmd, error);  // throws the parse error with its brief usage
     }
 
-    options.scoreMatrix = scoreMatrix.getValue();
-    options.open = open.getValue();
-    options.ext = ext.getValue();
-    options.minw = minw.getValue();
-    options.word = word.getValue();
-    options.wordGiven = word.isSet();
-    options.input = input.getValue();
-    options.inputGiven = input.isSet();
-    options.verbose = verbose.getValue();
-    options.align = align.getValue();
-    if (shuffles.isSet()) {
-      if (!temperature.isSet()) throw CommandLineError("vellicor: --shuffles needs temperature mode (-t)\n");
-      const bool tooFew = shuffles.getValue() < static_cast<int>(minShuffles);
-      if (tooFew || shuffles.getValue() > static_cast<int>(maxShuffles))
-        throw CommandLineError("vellicor: --shuffles takes " + std::to_string(minShuffles) + " to " +
-                               std::to_string(maxShuffles) + " (got " + std::to_string(shuffles.getValue()) +
-                               ")" + (tooFew ? ": a Gumbel fit to fewer shuffles means nothing" : "") + "\n");
-      options.shuffles = static_cast<unsigned>(shuffles.getValue());
+    // The mode first: every check below may depend on it.
+    std::vector<std::pair<const OptionRow*, OptionValue>> given;
+    for (std::size_t m = 0; m < ModeTable().size(); ++m) {
+      const ModeDescriptor& mode = ModeTable()[m];
+      const OptionValue value = ValueOf(mode.option, *modeArgs[m]);
+      if (value.given) options.mode = mode.mode;
+      given.emplace_back(&mode.option, value);
     }
-    if (shuffleWindow.isSet()) {
-      if (!shuffles.isSet()) throw CommandLineError("vellicor: --shuffle-window goes with --shuffles\n");
-      if (shuffleWindow.getValue() < 1)
-        throw CommandLineError("vellicor: --shuffle-window must be at least 1 (got " +
-                               std::to_string(shuffleWindow.getValue()) + ")\n");
-      options.shuffleWindow = static_cast<unsigned>(shuffleWindow.getValue());
+    for (std::size_t k = 0; k < OptionTable().size(); ++k)
+      given.emplace_back(&OptionTable()[k], ValueOf(OptionTable()[k], *args[k]));
+    for (const auto& [row, value] : given) {
+      if (!value.given) continue;
+      CheckRow(*row, value, options.mode, given, options.warnings);
+      row->store(value, options);
     }
-    if (databaseSize.isSet()) {
-      if (!shuffles.isSet()) throw CommandLineError("vellicor: --database-size goes with --shuffles\n");
-      if (!(databaseSize.getValue() >= 1) || !std::isfinite(databaseSize.getValue()))
-        throw CommandLineError("vellicor: --database-size must be at least 1\n");
-      options.databaseSize = databaseSize.getValue();
-    }
-    options.posterior = posterior.getValue();
-    options.posteriorSummary = posteriorSummary.getValue();
-    options.plot = plot.getValue();
-    options.posteriorMin = posteriorMin.getValue();
-    for (const TCLAP::ValueArg<std::string>* file : {&posterior, &posteriorSummary, &plot})
-      if (file->isSet() && file->getValue().empty())
-        throw CommandLineError("vellicor: --" + file->getName() + " needs a file name\n");
-    if (!(options.posteriorMin >= 0.0 && options.posteriorMin <= 1.0))
-      throw CommandLineError("vellicor: --posterior-min must lie in [0, 1]\n");
-    if (posterior.isSet() || posteriorSummary.isSet() || plot.isSet()) {
-      const auto refuse = [](const char* why) {
-        throw CommandLineError(std::string("vellicor: ") + why + "\n");
-      };
-      if (!temperature.isSet())
-        refuse("--posterior, --posterior-summary and --plot need temperature mode (-t)");
-      if (word.isSet())
-        refuse("--posterior, --posterior-summary and --plot take the gapped model: not with --word");
-      if (allVsAll.getValue() || query.isSet())
-        refuse(
-            "--posterior, --posterior-summary and --plot describe one pair: not with --all-vs-all or "
-            "--query");
-    }
-    if (options.align && options.mode == Mode::temperature && options.wordGiven)
-      throw CommandLineError("vellicor: --align shows gapped alignments; it does not go with --word\n");
-    options.allVsAll = allVsAll.getValue();
-    options.self = self.getValue();
-    options.query = query.getValue();
-    options.target = target.getValue();
-    options.skipBadRecords = skipBadRecords.getValue();
-    if (format.isSet()) {
-      const std::string& name = format.getValue();
-      options.format = name == "tsv"    ? OutputFormat::tsv
-                       : name == "json" ? OutputFormat::json
-                                        : OutputFormat::text;
-    }
-    options.output = outputFile.getValue();
-    if (outputFile.isSet() && options.output.empty())
-      throw CommandLineError("vellicor: --output needs a file name\n");
-    if (threads.isSet() && threads.getValue() < 1)
-      throw CommandLineError("vellicor: --threads must be at least 1 (got " +
-                             std::to_string(threads.getValue()) + ")\n");
-    options.threads = static_cast<unsigned>(threads.getValue());
-    options.quiet = quiet.getValue();
-    if (shard.isSet()) ParseShard(shard.getValue(), options);
+    for (const auto& [row, value] : given)
+      if (value.given && std::string(row->name) == "shard") ParseShard(value.text, options);
+
     if (options.files.size() > 2)
       throw CommandLineError("vellicor: at most two files may be named (got " +
                              std::to_string(options.files.size()) + ")\n");
@@ -412,52 +372,16 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     }
     if (options.Batch() && !options.files.empty())
       throw CommandLineError("vellicor: --all-vs-all reads one file\n");
-    if (temperature.isSet()) {
-      options.mode = Mode::temperature;
-      options.temperatures = ParseTemperatures(temperature.getValue(), temperature, output, cmd);
-    } else if (kbest.isSet()) {
-      options.mode = Mode::kbest;
-      options.kbest = kbest.getValue();
-    } else if (shuffle.isSet()) {
-      options.mode = Mode::shuffle;
-      options.temperatures = {shuffle.getValue()};
-    } else {
-      options.mode = Mode::entropy;
-    }
-    if (options.mode == Mode::kbest) RefuseNegative("--kbest", options.kbest);
-    RefuseNegative("--minw", options.minw);
-    RefuseNegative("--word", options.word);
+    if (options.mode == Mode::temperature)
+      options.temperatures = ParseTemperatures(given.front().second.text, *modeArgs.front(), output, cmd);
     CheckPairSources(options);
     if (options.verbose &&
         (options.Batch() || options.format.value_or(OutputFormat::text) != OutputFormat::text ||
          !options.output.empty()))
-      options.warnings.push_back(
+      options.warnings.insert(
+          options.warnings.begin(),
           "vellicor: warning: --verbose heads the text report of one pair on standard output; it is not used "
           "here");
-    const auto unused = [&](const TCLAP::Arg& option, const char* modeName) {
-      if (option.isSet())
-        options.warnings.push_back("vellicor: warning: --" + option.getName() + " is not used in " +
-                                   modeName);
-    };
-    switch (options.mode) {
-      case Mode::temperature:
-        if (!options.wordGiven) unused(minw, "temperature mode without --word");
-        break;
-      case Mode::kbest:
-        unused(word, "k-best mode");
-        unused(minw, "k-best mode");
-        break;
-      case Mode::shuffle:
-        unused(word, "shuffle mode");
-        unused(minw, "shuffle mode");
-        unused(align, "shuffle mode");
-        break;
-      case Mode::entropy:
-        for (const TCLAP::Arg* option :
-             std::vector<const TCLAP::Arg*>{&scoreMatrix, &open, &ext, &word, &minw, &align})
-          unused(*option, "entropy mode");
-        break;
-    }
     return std::nullopt;
   } catch (TCLAP::ExitException& exit) {  // after --help, --version
     out << output.Text();

@@ -1,7 +1,8 @@
 #ifndef VELLICOR_VELLICOR_OPTIONS_H
 #define VELLICOR_VELLICOR_OPTIONS_H
 
-// The command line: declared with TCLAP, parsed once into plain values.
+// The command line: declared once in option_table.h, parsed with TCLAP
+// once into plain values.
 
 #include <optional>
 #include <ostream>
@@ -88,10 +89,13 @@ class CommandLineError : public ExceptionBase {
   std::string text;
 };
 
-// Parses argv into `options`. Returns 0 when the run ends here, after --help
-// or --version have written TCLAP's text to `out`; nothing when the run goes
-// on. Throws CommandLineError for a parse error, an empty number or word, or
-// a negative --kbest, --minw or --word.
+// Parses argv into `options`, every option as its row in option_table.h
+// declares it. Returns 0 when the run ends here, after --help, --version or
+// --list-matrices have written their text to `out`; nothing when the run
+// goes on, with a warning line in `options.warnings` for each option the
+// mode does not use. Throws CommandLineError for a parse error, an empty
+// number or word, a value outside its row's limits, options that do not go
+// together.
 std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& options, std::ostream& out);
 
 #endif

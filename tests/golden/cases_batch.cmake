@@ -36,3 +36,5 @@ vellicor_golden(single_pair_text_no_ids     no_ids.fa   -t 1 --align)
 vellicor_golden(single_pair_tsv_one_record  single.fa   -t 1 --format tsv)
 vellicor_golden(single_pair_tsv_bad_letter  invalid_letter.fa  -t 1 --format tsv)
 vellicor_golden(batch_no_ids                -  -k 1 --all-vs-all -i no_ids.fa)
+# Only the compared records must be valid: the rest of the input is counted.
+vellicor_golden(single_pair_bad_third_record  bad_third_record.fa  -t 1 --format tsv)

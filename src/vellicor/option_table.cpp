@@ -1,0 +1,299 @@
+#include "vellicor/option_table.h"
+
+#include <string>
+
+#include "stats/shuffle_statistics.h"
+#include "vellicor/mode_table.h"
+
+namespace {
+constexpr ModeSet gappedModes = ModeBit(Mode::temperature) | ModeBit(Mode::kbest) | ModeBit(Mode::shuffle);
+constexpr ModeSet temperatureMode = ModeBit(Mode::temperature);
+
+// The files beside a single-pair temperature report go together.
+const char* const picturesNeedTemperature =
+    "--posterior, --posterior-summary and --plot need temperature mode (-t)";
+const std::vector<Conflict> pictureConflicts{
+    {"word", "--posterior, --posterior-summary and --plot take the gapped model: not with --word"},
+    {"all-vs-all",
+     "--posterior, --posterior-summary and --plot describe one pair: not with --all-vs-all or --query"},
+    {"query",
+     "--posterior, --posterior-summary and --plot describe one pair: not with --all-vs-all or --query"}};
+
+OptionRow PictureFile(const char* name, const char* help, void (*store)(const OptionValue&, Options&)) {
+  OptionRow row{"", name, ValueType::text, "filename", "", help, store};
+  row.needsText = true;
+  row.modes = temperatureMode;
+  row.refusedOutside = picturesNeedTemperature;
+  row.conflicts = pictureConflicts;
+  row.namesFile = true;
+  return row;
+}
+
+std::vector<OptionRow> MakeTable() {
+  std::vector<OptionRow> rows;
+  OptionRow row{"", "", ValueType::none, "", "", "", nullptr};
+  const auto add = [&] { rows.push_back(row); };
+
+  row = OptionRow{"s",
+                  "scorematrix",
+                  ValueType::text,
+                  "filename or matrix name",
+                  "blosum62",
+                  "select score matrix (e.g. blosum62) or a filename where the matrix is stored",
+                  [](const OptionValue& v, Options& o) { o.scoreMatrix = v.text; }};
+  row.modes = gappedModes;
+  add();
+  row = OptionRow{"",
+                  "open",
+                  ValueType::integer,
+                  "integer",
+                  "11",
+                  "gap open penalty (default: 11)",
+                  [](const OptionValue& v, Options& o) { o.open = static_cast<int>(v.integer); }};
+  row.modes = gappedModes;
+  add();
+  row = OptionRow{"",
+                  "ext",
+                  ValueType::integer,
+                  "integer",
+                  "1",
+                  "gap extension penalty (default: 1)",
+                  [](const OptionValue& v, Options& o) { o.ext = static_cast<int>(v.integer); }};
+  row.modes = gappedModes;
+  add();
+  row = OptionRow{"",
+                  "minw",
+                  ValueType::integer,
+                  "integer",
+                  "1",
+                  "minimale size of a word",
+                  [](const OptionValue& v, Options& o) { o.minw = static_cast<int>(v.integer); }};
+  row.low = 0;
+  row.limitText = "must not be negative (got {})";
+  row.modes = temperatureMode;
+  row.usedOnlyWith = "word";
+  add();
+  row = OptionRow{"w",
+                  "word",
+                  ValueType::integer,
+                  "integer",
+                  "4",
+                  "max size of a word",
+                  [](const OptionValue& v, Options& o) {
+                    o.word = static_cast<int>(v.integer);
+                    o.wordGiven = true;
+                  }};
+  row.low = 0;
+  row.limitText = "must not be negative (got {})";
+  row.modes = temperatureMode;
+  add();
+  row = OptionRow{"i",
+                  "input",
+                  ValueType::text,
+                  "filename",
+                  "",
+                  "two sequences in fasta-format if not provided, read from stdin",
+                  [](const OptionValue& v, Options& o) {
+                    o.input = v.text;
+                    o.inputGiven = true;
+                  }};
+  row.namesFile = true;
+  add();
+  row = OptionRow{
+      "v", "verbose", ValueType::none, "", "", "verbose output ", [](const OptionValue& v, Options& o) {
+        o.verbose = v.on;
+      }};
+  add();
+  row = OptionRow{"a",
+                  "align",
+                  ValueType::none,
+                  "",
+                  "",
+                  "show the optimal alignment (temperature mode) or the K alignments (k-best mode)",
+                  [](const OptionValue& v, Options& o) { o.align = v.on; }};
+  row.modes = ModeBit(Mode::temperature) | ModeBit(Mode::kbest);
+  row.conflicts = {{"word", "--align shows gapped alignments; it does not go with --word"}};
+  add();
+  row = OptionRow{"",
+                  "all-vs-all",
+                  ValueType::none,
+                  "",
+                  "",
+                  "every record of the input against every other (pairs i < j)",
+                  [](const OptionValue& v, Options& o) { o.allVsAll = v.on; }};
+  add();
+  row = OptionRow{"",
+                  "self",
+                  ValueType::none,
+                  "",
+                  "",
+                  "with --all-vs-all, also each record against itself",
+                  [](const OptionValue& v, Options& o) { o.self = v.on; }};
+  add();
+  row = OptionRow{"",
+                  "query",
+                  ValueType::text,
+                  "filename",
+                  "",
+                  "every record of this FASTA file against every target",
+                  [](const OptionValue& v, Options& o) { o.query = v.text; }};
+  row.namesFile = true;
+  add();
+  row = OptionRow{"",
+                  "target",
+                  ValueType::text,
+                  "filename",
+                  "",
+                  "the targets of --query",
+                  [](const OptionValue& v, Options& o) { o.target = v.text; }};
+  row.namesFile = true;
+  add();
+  row = OptionRow{"",
+                  "skip-bad-records",
+                  ValueType::none,
+                  "",
+                  "",
+                  "report records with invalid letters and go on without them",
+                  [](const OptionValue& v, Options& o) { o.skipBadRecords = v.on; }};
+  add();
+  row = OptionRow{"",
+                  "format",
+                  ValueType::text,
+                  "",
+                  "text",
+                  "output format: text (one pair), tsv (default for many pairs), json",
+                  [](const OptionValue& v, Options& o) {
+                    o.format = v.text == "tsv"    ? OutputFormat::tsv
+                               : v.text == "json" ? OutputFormat::json
+                                                  : OutputFormat::text;
+                  }};
+  row.allowed = {"text", "tsv", "json"};
+  add();
+  row = OptionRow{"o",
+                  "output",
+                  ValueType::text,
+                  "filename",
+                  "",
+                  "write the results to this file",
+                  [](const OptionValue& v, Options& o) { o.output = v.text; }};
+  row.needsText = true;
+  row.namesFile = true;
+  add();
+  row = OptionRow{"",
+                  "threads",
+                  ValueType::integer,
+                  "integer",
+                  "0",
+                  "threads for many pairs (default: every core)",
+                  [](const OptionValue& v, Options& o) { o.threads = static_cast<unsigned>(v.integer); }};
+  row.low = 1;
+  row.limitText = "must be at least 1 (got {})";
+  row.fuzzCeiling = 8;
+  add();
+  row = OptionRow{"q",
+                  "quiet",
+                  ValueType::none,
+                  "",
+                  "",
+                  "no progress line on standard error",
+                  [](const OptionValue& v, Options& o) { o.quiet = v.on; }};
+  add();
+  row = OptionRow{
+      "",
+      "shuffles",
+      ValueType::integer,
+      "integer",
+      "0",
+      "temperature mode: how surprising the scores are, from this many shuffles of the second sequence",
+      [](const OptionValue& v, Options& o) { o.shuffles = static_cast<unsigned>(v.integer); }};
+  row.low = minShuffles;
+  row.high = maxShuffles;
+  row.limitText = "takes " + std::to_string(minShuffles) + " to " + std::to_string(maxShuffles) + " (got {})";
+  row.belowLowNote = ": a Gumbel fit to fewer shuffles means nothing";
+  row.modes = temperatureMode;
+  row.refusedOutside = "--shuffles needs temperature mode (-t)";
+  row.fuzzCeiling = minShuffles;  // the fewest a run accepts
+  add();
+  row =
+      OptionRow{"",
+                "shuffle-window",
+                ValueType::integer,
+                "integer",
+                "0",
+                "with --shuffles, shuffle within windows of this many residues",
+                [](const OptionValue& v, Options& o) { o.shuffleWindow = static_cast<unsigned>(v.integer); }};
+  row.low = 1;
+  row.limitText = "must be at least 1 (got {})";
+  row.needs = "shuffles";
+  add();
+  row = OptionRow{"",
+                  "database-size",
+                  ValueType::number,
+                  "number",
+                  "0",
+                  "with --shuffles, E-values for this many targets (default: the targets)",
+                  [](const OptionValue& v, Options& o) { o.databaseSize = v.number; }};
+  row.low = 1;
+  row.limitText = "must be at least 1";
+  row.needs = "shuffles";
+  add();
+  rows.push_back(PictureFile("posterior",
+                             "write the posterior probability of every aligned pair to this TSV file",
+                             [](const OptionValue& v, Options& o) { o.posterior = v.text; }));
+  row = OptionRow{"",
+                  "posterior-min",
+                  ValueType::number,
+                  "floating point number",
+                  "0.01",
+                  "the least posterior written by --posterior (default: 0.01)",
+                  [](const OptionValue& v, Options& o) { o.posteriorMin = v.number; }};
+  row.low = 0;
+  row.high = 1;
+  row.limitText = "must lie in [0, 1]";
+  add();
+  rows.push_back(PictureFile(
+      "posterior-summary",
+      "write the expected number of aligned pairs and each residue's probability of being aligned (JSON)",
+      [](const OptionValue& v, Options& o) { o.posteriorSummary = v.text; }));
+  rows.push_back(PictureFile("plot",
+                             "draw the posteriors (or a temperature scan) into this .svg, .png or .pdf file",
+                             [](const OptionValue& v, Options& o) { o.plot = v.text; }));
+  row = OptionRow{"",
+                  "list-matrices",
+                  ValueType::none,
+                  "",
+                  "",
+                  "print the names of the built-in matrices and stop",
+                  [](const OptionValue&, Options&) {}};
+  add();
+  row = OptionRow{"",
+                  "shard",
+                  ValueType::text,
+                  "I/N",
+                  "",
+                  "run only slice I of N of the pairs (e.g. 2/8)",
+                  [](const OptionValue&, Options&) {}};  // read by the parser: I/N
+  add();
+  return rows;
+}
+}  // namespace
+
+const std::vector<OptionRow>& OptionTable() {
+  static const std::vector<OptionRow> rows = MakeTable();
+  return rows;
+}
+
+std::vector<const OptionRow*> AllOptionRows() {
+  std::vector<const OptionRow*> rows;
+  for (const ModeDescriptor& mode : ModeTable()) rows.push_back(&mode.option);
+  for (const OptionRow& row : OptionTable()) rows.push_back(&row);
+  return rows;
+}
+
+const OptionRow* FindOption(const std::string& word) {
+  for (const OptionRow* row : AllOptionRows())
+    if ((row->flag[0] != '\0' && word == std::string("-") + row->flag) ||
+        word == std::string("--") + row->name)
+      return row;
+  return nullptr;
+}
