@@ -15,8 +15,9 @@ vellicor_golden(shuffles_window_alone       globins.fa  -t 1 --shuffle-window 10
 # temperature the digits of p are the exact values', not the certified ones'.
 vellicor_golden(shuffles_equal_null         one_letter_query.fa  -t 1 --shuffles 20)
 vellicor_golden(shuffles_hot_exact_p        globins.fa  -t 1e9 --shuffles 50)
-# A z-score over no spread, the observed score above or below every shuffle's:
-# nan in text and TSV, null in JSON.
+# A z-score over no spread (the optimal score, the same for every shuffle,
+# where 0/0 gives a NaN the stream would write "-nan"): nan in text and TSV,
+# null in JSON.
 vellicor_golden(shuffles_no_spread_text     no_spread.fa  -t 1 --shuffles 20)
 vellicor_golden(shuffles_no_spread_tsv      no_spread.fa  -t 1 --shuffles 20 --format tsv)
 vellicor_golden(shuffles_no_spread_json     no_spread.fa  -t 1 --shuffles 20 --format json)
