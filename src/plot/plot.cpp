@@ -13,6 +13,8 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -57,6 +59,67 @@ cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned in
   throw PlotError("vellicor: cannot write plot file " + Quoted(path) + ": " + why);
 }
 
+// SVG text as text: cairo's SVG surface draws every glyph as a path, which
+// no viewer lets one select or search, so on an SVG picture ShowText records
+// the text here instead and Render writes it as <text> elements on top.
+struct SvgText {
+  double x, y;         // the anchor point on the baseline, in picture units
+  double angle;        // degrees, as SVG's rotate()
+  const char* anchor;  // SVG's text-anchor
+  double size;
+  bool bold;
+  double red, green, blue;
+  std::string text;
+};
+struct SvgTextLayer {
+  std::vector<SvgText> texts;
+  double size = 10;
+  bool bold = false;
+};
+const cairo_user_data_key_t svgTextKey{};
+
+SvgTextLayer* SvgTextsOf(cairo_t* cr) {
+  return static_cast<SvgTextLayer*>(cairo_get_user_data(cr, &svgTextKey));
+}
+
+std::string XmlEscaped(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        // Control bytes are no XML characters at all.
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string SvgTextElements(const std::vector<SvgText>& texts) {
+  std::ostringstream svg;
+  svg.precision(6);
+  for (const SvgText& t : texts) {
+    const auto channel = [](double v) { return std::lround(std::clamp(v, 0.0, 1.0) * 255); };
+    svg << "<text x=\"" << t.x << "\" y=\"" << t.y << "\" font-family=\"sans-serif\" font-size=\"" << t.size
+        << "\"" << (t.bold ? " font-weight=\"bold\"" : "") << " text-anchor=\"" << t.anchor
+        << "\" fill=\"rgb(" << channel(t.red) << "," << channel(t.green) << "," << channel(t.blue) << ")\"";
+    if (t.angle != 0) svg << " transform=\"rotate(" << t.angle << " " << t.x << " " << t.y << ")\"";
+    svg << ">" << XmlEscaped(t.text) << "</text>\n";
+  }
+  return svg.str();
+}
+
 struct SurfaceDeleter {
   void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
 };
@@ -76,11 +139,18 @@ void Render(const std::string& path, Draw draw) {
   sink.file = std::fopen(path.c_str(), "wb");
   if (sink.file == nullptr) WriteFailed(path, std::strerror(errno));
   cairo_status_t status = CAIRO_STATUS_SUCCESS;
+  std::string svg;  // the SVG document, kept to add the text before its end
+  SvgTextLayer svgTexts;
   {
     SurfacePointer surface;
     switch (format) {
       case Format::svg:
-        surface.reset(cairo_svg_surface_create_for_stream(WriteToSink, &sink, plotWidth, plotHeight));
+        surface.reset(cairo_svg_surface_create_for_stream(
+            [](void* closure, const unsigned char* data, unsigned int length) {
+              static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+              return CAIRO_STATUS_SUCCESS;
+            },
+            &svg, plotWidth, plotHeight));
         cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);  // 900 px, not 900 pt
         break;
       case Format::pdf:
@@ -92,6 +162,7 @@ void Render(const std::string& path, Draw draw) {
     }
     {
       ContextPointer context(cairo_create(surface.get()));
+      if (format == Format::svg) cairo_set_user_data(context.get(), &svgTextKey, &svgTexts, nullptr);
       cairo_set_source_rgb(context.get(), 1, 1, 1);
       cairo_paint(context.get());
       draw(context.get());
@@ -105,6 +176,11 @@ void Render(const std::string& path, Draw draw) {
         status = cairo_surface_status(surface.get());
       }
     }
+  }
+  if (format == Format::svg && status == CAIRO_STATUS_SUCCESS) {
+    const std::size_t end = svg.rfind("</svg>");
+    if (end != std::string::npos) svg.insert(end, SvgTextElements(svgTexts.texts));
+    WriteToSink(&sink, reinterpret_cast<const unsigned char*>(svg.data()), static_cast<unsigned>(svg.size()));
   }
   if (std::fflush(sink.file) != 0 && sink.error == 0) sink.error = errno;
   if (std::fclose(sink.file) != 0 && sink.error == 0) sink.error = errno;
@@ -138,11 +214,27 @@ void ShowText(cairo_t* cr, double x, double y, const std::string& text, Anchor a
   if (anchor == Anchor::centre) dx -= extents.width / 2;
   if (anchor == Anchor::right) dx -= extents.width;
   const double dy = middle ? -(extents.y_bearing + extents.height / 2) : 0;
+  if (SvgTextLayer* layer = SvgTextsOf(cr)) {
+    double px = x, py = y + dy;
+    cairo_user_to_device(cr, &px, &py);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    double red = 0, green = 0, blue = 0, alpha = 1;
+    cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &alpha);
+    const char* svgAnchor = anchor == Anchor::left ? "start" : anchor == Anchor::centre ? "middle" : "end";
+    layer->texts.push_back({px, py, std::atan2(matrix.yx, matrix.xx) * 180 / M_PI, svgAnchor, layer->size,
+                            layer->bold, red, green, blue, text});
+    return;
+  }
   cairo_move_to(cr, x + dx, y + dy);
   cairo_show_text(cr, text.c_str());
 }
 
 void Font(cairo_t* cr, double size, bool bold = false) {
+  if (SvgTextLayer* layer = SvgTextsOf(cr)) {
+    layer->size = size;
+    layer->bold = bold;
+  }
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
                          bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
@@ -174,6 +266,36 @@ void DrawHeatMap(cairo_t* cr, const PlotPosteriorView& table, const PosteriorMap
     for (std::size_t j = 0; j < table.columns; ++j)
       binRow[j / frame.bin] = std::max(binRow[j / frame.bin], row[j]);
   }
+  const double cell = frame.residuePixels * static_cast<double>(frame.bin);
+  const auto channel = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
+  const auto pixelOf = [&](double probability) {
+    const Rgb colour = ProbabilityColour(probability);
+    return channel(colour.red) << 16 | channel(colour.green) << 8 | channel(colour.blue);
+  };
+  if (SvgTextsOf(cr) != nullptr) {
+    // SVG: the cells as rectangles, which every viewer draws sharp at any
+    // zoom (a bitmap is smoothed by most); white ones are the background,
+    // and a run of cells of one colour along a row is one rectangle.
+    constexpr std::uint32_t white = 0xFFFFFF;
+    for (std::size_t r = 0; r < frame.gridRows; ++r) {
+      const double* bins = binMax.data() + r * frame.gridColumns;
+      for (std::size_t c = 0; c < frame.gridColumns;) {
+        const std::uint32_t pixel = pixelOf(bins[c]);
+        std::size_t end = c + 1;
+        while (end < frame.gridColumns && pixelOf(bins[end]) == pixel) ++end;
+        if (pixel != white) {
+          cairo_set_source_rgb(cr, (pixel >> 16) / 255.0, (pixel >> 8 & 0xFF) / 255.0,
+                               (pixel & 0xFF) / 255.0);
+          cairo_rectangle(cr, frame.left + static_cast<double>(c) * cell,
+                          frame.top + static_cast<double>(r) * cell, static_cast<double>(end - c) * cell,
+                          cell);
+          cairo_fill(cr);
+        }
+        c = end;
+      }
+    }
+    return;
+  }
   SurfacePointer image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(frame.gridColumns),
                                                   static_cast<int>(frame.gridRows)));
   cairo_surface_flush(image.get());
@@ -182,14 +304,9 @@ void DrawHeatMap(cairo_t* cr, const PlotPosteriorView& table, const PosteriorMap
   const int stride = cairo_image_surface_get_stride(image.get());
   for (std::size_t r = 0; r < frame.gridRows; ++r) {
     auto* pixel = reinterpret_cast<std::uint32_t*>(data + r * static_cast<std::size_t>(stride));
-    for (std::size_t c = 0; c < frame.gridColumns; ++c) {
-      const Rgb colour = ProbabilityColour(binMax[r * frame.gridColumns + c]);
-      const auto channel = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
-      pixel[c] = channel(colour.red) << 16 | channel(colour.green) << 8 | channel(colour.blue);
-    }
+    for (std::size_t c = 0; c < frame.gridColumns; ++c) pixel[c] = pixelOf(binMax[r * frame.gridColumns + c]);
   }
   cairo_surface_mark_dirty(image.get());
-  const double cell = frame.residuePixels * static_cast<double>(frame.bin);
   cairo_save(cr);
   cairo_translate(cr, frame.left, frame.top);
   cairo_scale(cr, cell, cell);
@@ -261,18 +378,18 @@ void DrawPosteriorAxes(cairo_t* cr, const PlotPosteriorView& table, const Poster
   Font(cr, 17, true);
   ShowText(cr, plotWidth / 2.0, 40, "Posterior probabilities of aligned residue pairs", Anchor::centre);
   Font(cr, 12);
-  std::ostringstream note;
-  note << table.rows << " x " << table.columns << " residues at T = " << NumberText(table.temperature)
-       << "; expected aligned pairs " << NumberText(table.expectedPairs);
-  if (frame.bin > 1) note << "; each cell the largest of " << frame.bin << " x " << frame.bin << " pairs";
-  ShowText(cr, frame.left, mapTop + mapSide + 40, note.str(), Anchor::left);
+  const std::vector<std::string> caption = PosteriorCaption(table, frame);
+  for (std::size_t line = 0; line < caption.size(); ++line)
+    ShowText(cr, frame.left, mapTop + mapSide + 40 + 18 * static_cast<double>(line), caption[line],
+             Anchor::left);
 }
 
 void DrawPath(cairo_t* cr, const PosteriorMapFrame& frame,
               const std::vector<std::pair<int, int>>& optimalPath) {
   if (optimalPath.empty()) return;
-  cairo_set_source_rgb(cr, pathColour.red, pathColour.green, pathColour.blue);
-  cairo_set_line_width(cr, 1.5);
+  // Thin against the cells, so that the cells it passes over stay visible
+  // beside it, and cased in white, so that it stands out from the dark ones.
+  const double lineWidth = std::clamp(0.25 * frame.residuePixels, 0.75, 1.25);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   for (const auto& pair : optimalPath) {
@@ -284,6 +401,11 @@ void DrawPath(cairo_t* cr, const PosteriorMapFrame& frame,
       cairo_line_to(cr, x, y);
   }
   if (optimalPath.size() == 1) cairo_rel_line_to(cr, 0.01, 0.01);  // a dot, with the round cap
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_set_line_width(cr, lineWidth + 1.0);
+  cairo_stroke_preserve(cr);
+  cairo_set_source_rgb(cr, pathColour.red, pathColour.green, pathColour.blue);
+  cairo_set_line_width(cr, lineWidth);
   cairo_stroke(cr);
 }
 
@@ -301,6 +423,24 @@ PosteriorMapFrame PosteriorMapFrameOf(std::size_t rows, std::size_t columns) {
   frame.residuePixels =
       mapSide / static_cast<double>(std::max(frame.gridRows, frame.gridColumns) * frame.bin);
   return frame;
+}
+
+std::vector<std::string> PosteriorCaption(const PlotPosteriorView& table, const PosteriorMapFrame& frame) {
+  std::ostringstream note;
+  note << table.rows << " x " << table.columns << " residues at T = " << NumberText(table.temperature)
+       << "; expected aligned pairs " << NumberText(table.expectedPairs);
+  if (frame.bin > 1) note << "; each cell the largest of " << frame.bin << " x " << frame.bin << " pairs";
+  std::vector<std::string> lines{note.str()};
+  const std::size_t cells = table.probability == nullptr ? 0 : table.rows * table.columns;
+  double largest = 0;
+  for (std::size_t k = 0; k < cells; ++k) largest = std::max(largest, table.probability[k]);
+  if (largest < faintPosterior) {
+    std::ostringstream faint;
+    faint << "Faint map: no pair aligned with confidence; largest posterior " << NumberText(largest)
+          << ", total posterior mass " << NumberText(table.expectedPairs);
+    lines.push_back(faint.str());
+  }
+  return lines;
 }
 
 Rgb ProbabilityColour(double probability) {

@@ -37,6 +37,17 @@ struct PosteriorMapFrame {
 };
 PosteriorMapFrame PosteriorMapFrameOf(std::size_t rows, std::size_t columns);
 
+// Below this largest posterior the map looks nearly empty (its cells pale
+// yellow at most), and the caption says so.
+constexpr double faintPosterior = 0.25;
+
+// The lines under the map: the table's size, T and expected aligned pairs
+// (the sum of all posteriors), the binning when there is one; and, when
+// every posterior is below faintPosterior, a line saying the map is
+// faint, with the largest posterior and that sum
+// (the total posterior mass, which is the expected aligned pairs).
+std::vector<std::string> PosteriorCaption(const PlotPosteriorView& table, const PosteriorMapFrame& frame);
+
 // The colour of a probability (clamped to 0..1) on the map and its scale:
 // white at 0 through yellow, orange and red to dark purple at 1.
 struct Rgb {

@@ -476,4 +476,52 @@ TEST(PlotPlugin, DrawsTheLibrarysPicturesAndReturnsItsErrors) {
   std::remove(loaded.c_str());
   // The library stays loaded: its fontconfig caches are released at exit with the others'.
 }
+
+TEST(PosteriorPicture, TheCaptionOfAFaintMapSaysSo) {
+  struct Case {
+    std::vector<double> probabilities;  // a 2 x 2 table
+    double expectedPairs;
+    std::vector<std::string> lines;
+  };
+  const std::string size = "2 x 2 residues at T = 1; expected aligned pairs ";
+  for (const Case& c :
+       {Case{{0.9, 0.01, 0.02, 0.8}, 1.73, {size + "1.73"}},
+        Case{{0.25, 0.01, 0.02, 0.03}, 0.31, {size + "0.31"}},  // yellow: a cell to see
+        Case{{0.05, 0.2499, 0.02, 0.03},
+             0.3499,
+             {size + "0.3499",
+              "Faint map: no pair aligned with confidence; largest posterior 0.2499, total posterior mass "
+              "0.3499"}},
+        Case{{0, 0, 0, 0},
+             0,
+             {size + "0",
+              "Faint map: no pair aligned with confidence; largest posterior 0, total posterior mass 0"}}}) {
+    const PlotPosteriorView view{2, 2, c.probabilities.data(), 1.0, c.expectedPairs};
+    EXPECT_EQ(PosteriorCaption(view, PosteriorMapFrameOf(2, 2)), c.lines);
+  }
+}
+
+// An SVG keeps its text as text (selectable, searchable; escaped for XML) and
+// draws the cells as shapes, not as a bitmap a viewer would smooth.
+TEST_F(GlobinPicture, SvgTextIsTextAndCellsAreShapes) {
+  const std::string file = Scratch("text.svg");
+  PlotPosteriors(file, PosteriorViewOf(*table), "MYG<&>HORSE", "HBB_RABIT", *path);
+  const std::string svg = Bytes(file);
+  for (const std::string& text :
+       {std::string(">MYG&lt;&amp;&gt;HORSE</text>"), std::string(">HBB_RABIT</text>"),
+        std::string(">Posterior probabilities of aligned residue pairs</text>"), std::string(">140</text>"),
+        std::string(">153 x 146 residues at T = 1; expected aligned pairs 143.244</text>"),
+        std::string(">P(residues aligned)</text>")})
+    EXPECT_NE(svg.find(text), std::string::npos) << text;
+  EXPECT_NE(svg.find("rotate(-90 "), std::string::npos);  // the first id runs up the left side
+  EXPECT_EQ(svg.find("glyph"), std::string::npos);
+  EXPECT_EQ(svg.find("<image"), std::string::npos);
+  EXPECT_EQ(svg.rfind("</svg>"), svg.size() - 7);  // the text comes inside the document
+  std::remove(file.c_str());
+
+  const std::string scan = Scratch("scan_text.svg");
+  PlotTemperatureScan(scan, {0.1, 1, 10}, {37.0, 40.5, 120.3}, 37, "MYG_HORSE HBB_RABIT");
+  EXPECT_NE(Bytes(scan).find(">temperature T (log scale)</text>"), std::string::npos);
+  std::remove(scan.c_str());
+}
 }  // namespace
