@@ -4,7 +4,7 @@
 // is the same recurrence over plain doubles (its sum overflows to infinity on
 // the long pair, at full speed): the ratio is the price of the extended range.
 // Three kernels side by side: the plain reference, the exact kernel
-// (SwPartitionFunctionForward) and the certified one (SwPartitionFunction,
+// (SwPartitionFunctionExact) and the certified one (SwPartitionFunctionCertified,
 // whose counter exact_share is the part of its calls the exact kernel answered).
 
 #include <benchmark/benchmark.h>
@@ -58,7 +58,7 @@ void BM_PartitionLongPair(benchmark::State& state) {
   const BoltzmannWeight weights(Blosum62(), 1.0);
   PartitionWorkspace workspace;
   for (auto _ : state)
-    benchmark::DoNotOptimize(SwPartitionFunctionForward(pair.first, pair.second, weights, 11, 1, workspace));
+    benchmark::DoNotOptimize(SwPartitionFunctionExact(pair.first, pair.second, weights, 11, 1, workspace));
   CountCells(state, pair.first, pair.second);
 }
 BENCHMARK(BM_PartitionLongPair)->Unit(benchmark::kMillisecond);
@@ -89,7 +89,8 @@ void BM_PartitionFastLongPair(benchmark::State& state) {
   PartitionWorkspace workspace;
   PartitionStats stats;
   for (auto _ : state)
-    benchmark::DoNotOptimize(SwPartitionFunction(pair.first, pair.second, weights, 11, 1, workspace, &stats));
+    benchmark::DoNotOptimize(
+        SwPartitionFunctionCertified(pair.first, pair.second, weights, 11, 1, workspace, &stats));
   CountCells(state, pair.first, pair.second);
   state.counters["exact_share"] =
       static_cast<double>(stats.exact) / static_cast<double>(stats.exact + stats.certified);
@@ -105,7 +106,7 @@ void BM_PartitionExactLongPairAt(benchmark::State& state) {
   const BoltzmannWeight weights(Blosum62(), static_cast<double>(state.range(0)) / 10);
   PartitionWorkspace workspace;
   for (auto _ : state)
-    benchmark::DoNotOptimize(SwPartitionFunctionForward(pair.first, pair.second, weights, 11, 1, workspace));
+    benchmark::DoNotOptimize(SwPartitionFunctionExact(pair.first, pair.second, weights, 11, 1, workspace));
   CountCells(state, pair.first, pair.second);
 }
 BENCHMARK(BM_PartitionExactLongPairAt)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -116,7 +117,8 @@ void BM_PartitionFastLongPairAt(benchmark::State& state) {
   PartitionWorkspace workspace;
   PartitionStats stats;
   for (auto _ : state)
-    benchmark::DoNotOptimize(SwPartitionFunction(pair.first, pair.second, weights, 11, 1, workspace, &stats));
+    benchmark::DoNotOptimize(
+        SwPartitionFunctionCertified(pair.first, pair.second, weights, 11, 1, workspace, &stats));
   CountCells(state, pair.first, pair.second);
   state.counters["exact_share"] =
       static_cast<double>(stats.exact) / static_cast<double>(stats.exact + stats.certified);
@@ -139,7 +141,7 @@ void BM_PartitionExactRandom(benchmark::State& state) {
   const BoltzmannWeight weights(Blosum62(), 1.0);
   PartitionWorkspace workspace;
   for (auto _ : state)
-    benchmark::DoNotOptimize(SwPartitionFunctionForward(first, second, weights, 11, 1, workspace));
+    benchmark::DoNotOptimize(SwPartitionFunctionExact(first, second, weights, 11, 1, workspace));
   CountCells(state, first, second);
 }
 BENCHMARK(BM_PartitionExactRandom)->Arg(100)->Arg(300)->Arg(1000);
@@ -156,7 +158,7 @@ void BM_PartitionFastRandom(benchmark::State& state) {
   state.SetLabel(runs == SweepBuild::avx512 ? "avx512" : runs == SweepBuild::avx2 ? "avx2+fma" : "portable");
   PartitionStats stats;
   for (auto _ : state)
-    benchmark::DoNotOptimize(SwPartitionFunction(first, second, weights, 11, 1, workspace, &stats));
+    benchmark::DoNotOptimize(SwPartitionFunctionCertified(first, second, weights, 11, 1, workspace, &stats));
   CountCells(state, first, second);
   state.counters["exact_share"] =
       static_cast<double>(stats.exact) / static_cast<double>(stats.exact + stats.certified);
@@ -168,7 +170,7 @@ void BM_PartitionRandom(benchmark::State& state) {
   const auto length = static_cast<std::size_t>(state.range(0));
   const ProteinSequence first = RandomProtein(length, 1), second = RandomProtein(length, 2);
   const BoltzmannWeight weights(Blosum62(), 1.0);
-  for (auto _ : state) benchmark::DoNotOptimize(SwPartitionFunctionForward(first, second, weights, 11, 1));
+  for (auto _ : state) benchmark::DoNotOptimize(SwPartitionFunctionExact(first, second, weights, 11, 1));
   CountCells(state, first, second);
 }
 BENCHMARK(BM_PartitionRandom)->Arg(100)->Arg(300)->Arg(3000);

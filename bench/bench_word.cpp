@@ -1,10 +1,10 @@
 // Words, in cells (|s1|*|s2|) per second: the plain kernels (WordAlignReference,
-// WordAlignZ), whose cost grows with the word size, beside the ones that do not
+// WordAlignZExact), whose cost grows with the word size, beside the ones that do not
 // (WordAlign, WordAlignZCertified, in SIMD lanes, and their scalar forms
 // WordAlignScalar, WordAlignZCertifiedScalar), at word sizes 4 and 20 on the long pair
 // (2554 x 3148) and a random 300 x 300 pair, BLOSUM62 at T = 1. The gapped
 // kernels the program runs without --word (SmithWaterman and
-// SwPartitionFunctionForward, gaps 11/1) are measured beside them on the same
+// SwPartitionFunctionExact, gaps 11/1) are measured beside them on the same
 // pairs, so that the cost of --word reads as a ratio from one run.
 
 #include <benchmark/benchmark.h>
@@ -37,7 +37,7 @@ void BM_WordReference(benchmark::State& state) {
   for (auto _ : state) {
     unsigned length = 0;
     benchmark::DoNotOptimize(WordAlignReference(pair.first, pair.second, Blosum62(), 1, maxw, length));
-    benchmark::DoNotOptimize(WordAlignZ(pair.first, pair.second, weights, 1, maxw));
+    benchmark::DoNotOptimize(WordAlignZExact(pair.first, pair.second, weights, 1, maxw));
   }
   CountCells(state, pair.first, pair.second);
 }
@@ -115,7 +115,7 @@ void BM_GappedFast(benchmark::State& state) {
   PartitionWorkspace workspace;
   for (auto _ : state) {
     benchmark::DoNotOptimize(SmithWaterman(pair.first, pair.second, Blosum62(), 11, 1));
-    benchmark::DoNotOptimize(SwPartitionFunctionForward(pair.first, pair.second, weights, 11, 1, workspace));
+    benchmark::DoNotOptimize(SwPartitionFunctionExact(pair.first, pair.second, weights, 11, 1, workspace));
   }
   CountCells(state, pair.first, pair.second);
 }

@@ -4,7 +4,7 @@
 // Pair posterior probabilities of local alignments: for every residue pair
 // (i, j), the Boltzmann weight of the local alignments that pair letter i of
 // `first` with letter j of `second`, divided by Z, the partition function of
-// SwPartitionFunctionForward (the same alignments, the same weights: a run of
+// SwPartitionFunctionExact (the same alignments, the same weights: a run of
 // L gaps costs open + L*ext, a horizontal run may follow a vertical one, never
 // the reverse, the empty alignment counts 1).
 
@@ -59,7 +59,7 @@ std::uint64_t PosteriorBytes(std::size_t rows, std::size_t columns);
 
 // The posterior table of `first` (rows, codes indexing the rows of `weights`)
 // against `second` (columns), gap penalties subtracted as in
-// SwPartitionFunctionForward. Two passes of xdouble sums: the forward one in
+// SwPartitionFunctionExact. Two passes of xdouble sums: the forward one in
 // exactly the order of SwPartitionFunctionReference (so Z is the same number
 // and a range error is the same XdoubleRangeError, at the same cell), then a
 // backward one over the suffixes; each posterior is forward times backward

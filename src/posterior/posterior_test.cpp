@@ -109,7 +109,7 @@ TEST(Posteriors, GlobinSumsAreProbabilities) {
     const BoltzmannWeight weights(matrix, temperature);
     const PosteriorTable table = ComputePosteriors(globins[0], globins[1], weights, 11, 1);
     EXPECT_EQ(Bits(temperature * table.logZ),
-              Bits(SwPartitionFunctionForward(globins[0], globins[1], weights, 11, 1)));
+              Bits(SwPartitionFunctionExact(globins[0], globins[1], weights, 11, 1)));
     double rowTotal = 0, columnTotal = 0, cellTotal = 0;
     for (std::size_t i = 0; i < table.rows; ++i) {
       EXPECT_LE(table.firstAligned[i], 1.0 + 1e-12);

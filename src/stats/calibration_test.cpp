@@ -28,12 +28,12 @@ TEST(Calibration, RandomUnrelatedPairsGetUniformGumbelPValues) {
     PartitionWorkspace workspace;
     const ShuffleScorer score = [&](unsigned, const Sequence& shuffled, std::vector<double>& scores) {
       scores[0] = SmithWaterman(first, shuffled, matrix, 11, 1);
-      scores[1] = SwPartitionFunctionForward(first, shuffled, weights, 11, 1, workspace);
+      scores[1] = SwPartitionFunctionExact(first, shuffled, weights, 11, 1, workspace);
     };
     const std::vector<NullSummary> summaries =
         ShuffleSignificance(second, 0, shuffles,
                             {double(SmithWaterman(first, second, matrix, 11, 1)),
-                             SwPartitionFunctionForward(first, second, weights, 11, 1)},
+                             SwPartitionFunctionExact(first, second, weights, 11, 1)},
                             1, score);
     for (int a = 0; a < 2; ++a) {
       optBelow[a] += summaries[0].gumbelP < alphas[a] ? 1 : 0;

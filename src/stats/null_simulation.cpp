@@ -27,9 +27,9 @@ std::vector<NullScore> SimulateNullScores(const NullSimulation& simulation) {
         const ProteinSequence first = RandomProtein(length, random);
         const ProteinSequence second = RandomProtein(length, random);
         const double score =
-            vellicor ? SwPartitionFunctionForward(first, second, weights, simulation.open, simulation.ext,
-                                                  workspace)
-                     : SmithWaterman(first, second, simulation.matrix, simulation.open, simulation.ext);
+            vellicor
+                ? SwPartitionFunctionExact(first, second, weights, simulation.open, simulation.ext, workspace)
+                : SmithWaterman(first, second, simulation.matrix, simulation.open, simulation.ext);
         scores[slot] = {score, double(length), double(length)};
       }
     } catch (...) {

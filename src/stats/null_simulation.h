@@ -4,7 +4,7 @@
 // The null scores the Karlin–Altschul table is calibrated on: pairs of
 // independent random proteins drawn from ProteinBackground(), scored by the
 // program's own kernels (SmithWaterman for the optimal score, the exact
-// SwPartitionFunctionForward for the vellicor, the value the search's
+// SwPartitionFunctionExact for the vellicor, the value the search's
 // statistics are computed from). Pair j of length L is drawn from the
 // generator seeded with L * 1000003 + j, first sequence then second, so every
 // setting sees the same pairs and any entry can be re-simulated. Threads

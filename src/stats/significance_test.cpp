@@ -53,14 +53,14 @@ class TwoScores {
       : first(query), weights(weightsAtT), workspaces(maxThreads) {}
   std::vector<double> Observed(const Sequence& second) const {
     return {double(SmithWaterman(first, second, Blosum62(), 11, 1)),
-            SwPartitionFunctionForward(first, second, weights, 11, 1)};
+            SwPartitionFunctionExact(first, second, weights, 11, 1)};
   }
   ShuffleScorer Scorer() {
     return [this](unsigned worker, const Sequence& shuffled, std::vector<double>& scores) {
       EXPECT_LT(worker, maxThreads);
       EXPECT_EQ(scores.size(), 2u);
       scores[0] = SmithWaterman(first, shuffled, Blosum62(), 11, 1);
-      scores[1] = SwPartitionFunctionForward(first, shuffled, weights, 11, 1, workspaces[worker]);
+      scores[1] = SwPartitionFunctionExact(first, shuffled, weights, 11, 1, workspaces[worker]);
     };
   }
 
@@ -96,7 +96,7 @@ TEST_P(ShuffleDriver, EqualsSeparateSeededShufflesOnAnyThreads) {
     DRand48 random(seed);
     PermuteWithinWindows(shuffled, window, random);
     optScores.push_back(SmithWaterman(first, shuffled, Blosum62(), 11, 1));
-    vellicors.push_back(SwPartitionFunctionForward(first, shuffled, weights, 11, 1));
+    vellicors.push_back(SwPartitionFunctionExact(first, shuffled, weights, 11, 1));
   }
   for (const unsigned threads : {1u, 3u, maxThreads}) {
     const std::vector<NullSummary> summaries =

@@ -19,6 +19,6 @@ TemperatureResult ComputeShuffle(const RunModel& model, const ProteinSequence& f
   result.vellicors[0].temperature = model.temperatures.front();
   result.optScore = SmithWaterman(first, shuffled, model.matrix, model.open, model.ext);
   result.vellicors[0].vellicor =
-      SwPartitionFunction(first, shuffled, weights, model.open, model.ext, workspace.partition);
+      SwPartitionFunctionCertified(first, shuffled, weights, model.open, model.ext, workspace.partition);
   return result;
 }

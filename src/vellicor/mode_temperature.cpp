@@ -18,10 +18,10 @@ TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence
     for (std::size_t k = 0; k < model.temperatures.size(); ++k)
       result.vellicors[k].vellicor =
           digits == VellicorDigits::exact
-              ? SwPartitionFunctionForward(first, second, model.Weights(k), model.open, model.ext,
-                                           workspace.partition)
-              : SwPartitionFunction(first, second, model.Weights(k), model.open, model.ext,
-                                    workspace.partition);
+              ? SwPartitionFunctionExact(first, second, model.Weights(k), model.open, model.ext,
+                                         workspace.partition)
+              : SwPartitionFunctionCertified(first, second, model.Weights(k), model.open, model.ext,
+                                             workspace.partition);
     return result;
   }
   const unsigned maxWord = *model.maxWord;
@@ -31,7 +31,7 @@ TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence
   for (std::size_t k = 0; k < model.temperatures.size(); ++k)
     result.vellicors[k].vellicor =
         digits == VellicorDigits::exact
-            ? WordAlignZ(first, second, model.Weights(k), model.minWord, maxWord)
+            ? WordAlignZExact(first, second, model.Weights(k), model.minWord, maxWord)
             : WordAlignZCertified(first, second, model.Weights(k), model.minWord, maxWord);
   result.wordLength = wordLength;
   return result;

@@ -18,7 +18,7 @@ TEST(GapWeightOrder, ReciprocalOfTemperatureFirst) {
   const BoltzmannWeight weights(matrix, 10.0);
   const ProteinSequence first = Protein("HEAGAWGHEE"), second = Protein("PAWHEAE");
   EXPECT_EQ(SwPartitionFunctionReference(first, second, weights, 11, 1), 0x1.24e7d42f1a7fp+6);
-  EXPECT_EQ(SwPartitionFunctionForward(first, second, weights, 11, 1), 0x1.24e7d42f1a7fp+6);
+  EXPECT_EQ(SwPartitionFunctionExact(first, second, weights, 11, 1), 0x1.24e7d42f1a7fp+6);
 }
 
 }  // namespace

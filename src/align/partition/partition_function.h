@@ -8,7 +8,7 @@
 #include "seqtools/boltzmann_weight.h"
 #include "seqtools/sequence.h"
 
-// The builds of SwPartitionFunction's sweep, widest first: AVX-512, AVX2
+// The builds of SwPartitionFunctionCertified's sweep, widest first: AVX-512, AVX2
 // with FMA, and the portable one (plain operations).
 enum class SweepBuild { avx512, avx2, portable };
 
@@ -23,8 +23,8 @@ SweepBuild DispatchedSweepBuild(SweepBuild widest);
 struct PartitionWorkspace {
   std::vector<DynCell<xdouble>> previous;
   std::vector<DynCell<xdouble>> current;
-  std::vector<double> striped;  // the rows and profiles of SwPartitionFunction's sweep
-  // SwPartitionFunction's bound of flushed values: the units of each row, and
+  std::vector<double> striped;  // the rows and profiles of SwPartitionFunctionCertified's sweep
+  // SwPartitionFunctionCertified's bound of flushed values: the units of each row, and
   // the sweep over both sequences reversed (its units, log2 of its running Z).
   std::vector<long long> rowUnits, tailUnits, tailCaps;
   // log2 of the running Z after each row; the sweeps leave its mantissa here
@@ -36,13 +36,13 @@ struct PartitionWorkspace {
   std::vector<char> rowLettersPresent, columnLettersPresent;
   std::vector<double> bound[6];
   std::vector<int> reversedRows, reversedColumns;
-  // The widest build of SwPartitionFunction's sweep to run: of those up to
+  // The widest build of SwPartitionFunctionCertified's sweep to run: of those up to
   // this one, the widest the processor runs (chosen per call from its
   // features). Narrower than the default only in tests and measurements.
   SweepBuild sweepBuild = SweepBuild::avx512;
 };
 
-// How many calls of SwPartitionFunction returned the fast value and how many
+// How many calls of SwPartitionFunctionCertified returned the fast value and how many
 // ran the exact kernel: a hook for tests and measurements.
 struct PartitionStats {
   long long certified = 0;
@@ -68,13 +68,12 @@ struct PartitionStats {
 // "xdouble: overflow" or "xdouble: underflow": for instance (open + ext)/T of
 // about 1.34e10 or more.
 // Time O(m*n), memory O(n): the two rows of `workspace`.
-double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
-                                  const BoltzmannWeight& weights, int open, int ext,
-                                  PartitionWorkspace& workspace);
+double SwPartitionFunctionExact(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                                int open, int ext, PartitionWorkspace& workspace);
 
 // The same with a workspace of its own, allocated per call.
-double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
-                                  const BoltzmannWeight& weights, int open, int ext);
+double SwPartitionFunctionExact(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                                int open, int ext);
 
 // The same result from the plain kernel: the general xdouble operations in the
 // order that defines it, one cell at a time. Slower; the reference the fast
@@ -84,14 +83,14 @@ double SwPartitionFunctionReference(const Sequence& first, const Sequence& secon
 
 // The vellicor T*ln Z as the report prints it: a double that prints with six
 // significant digits (std::cout's default, %g) exactly as the exact kernel's
-// value SwPartitionFunctionForward would, byte for byte. The two doubles may
+// value SwPartitionFunctionExact would, byte for byte. The two doubles may
 // differ only beyond the sixth significant digit and only so far that they
 // still print alike; a caller printing more digits, or computing with the
-// value, must call SwPartitionFunctionForward instead. Same arguments, same
+// value, must call SwPartitionFunctionExact instead. Same arguments, same
 // errors (Alphabet::MatchError, XdoubleRangeError with the exact kernel's
 // text, thrown where it throws them) and the same result 0 for an empty
 // sequence. Most calls take a fast sweep over doubles and a proven bound on
-// its distance to the exact value (partition_function_fast.cpp); when that
+// its distance to the exact value (partition_function_certified.cpp); when that
 // cannot settle the six digits, or the input lies outside what the proof
 // covers (temperature not positive, weights beyond 2^+-1000, an overflow or
 // invalid operation, values flushed below the range of doubles beyond what
@@ -99,11 +98,12 @@ double SwPartitionFunctionReference(const Sequence& first, const Sequence& secon
 // exact kernel runs. When values are flushed, a second sweep over both
 // sequences reversed may run to bound them (about twice the time). `stats`, when given, counts which of the
 // two answered. Time O(m*n), memory O(n) in `workspace`.
-double SwPartitionFunction(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
-                           int open, int ext, PartitionWorkspace& workspace, PartitionStats* stats = nullptr);
+double SwPartitionFunctionCertified(const Sequence& first, const Sequence& second,
+                                    const BoltzmannWeight& weights, int open, int ext,
+                                    PartitionWorkspace& workspace, PartitionStats* stats = nullptr);
 
 // The same with a workspace of its own, allocated per call.
-double SwPartitionFunction(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
-                           int open, int ext);
+double SwPartitionFunctionCertified(const Sequence& first, const Sequence& second,
+                                    const BoltzmannWeight& weights, int open, int ext);
 
 #endif

@@ -77,8 +77,7 @@ TEST_P(PartitionOracle, MatchesEnumerationOfAllLocalAlignments) {
     SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << first << " / " << second);
     const LocalAlignmentSums oracle =
         EnumerateLocalAlignments(first, second, matrix, model.open, model.ext, model.temperature);
-    const double result =
-        SwPartitionFunctionForward(first, second, weights, model.open, model.ext, workspace);
+    const double result = SwPartitionFunctionExact(first, second, weights, model.open, model.ext, workspace);
     EXPECT_NEAR(result, static_cast<double>(oracle.Vellicor()), Tolerance(oracle.Vellicor()));
     if (model.temperature > 0) {
       EXPECT_GE(result, static_cast<double>(oracle.best));
@@ -111,7 +110,7 @@ TEST(PartitionFunction, ApproachesTheOptimalScoreAsTemperatureFalls) {
     const double ulps = 1e-14 * static_cast<double>(std::max<std::int64_t>(1, best));
     double previousGap = HUGE_VAL;
     for (double t : {10.0, 2.0, 1.0, 0.3, 0.1, 0.03}) {
-      const double gap = SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, t), 3, 1) -
+      const double gap = SwPartitionFunctionExact(first, second, BoltzmannWeight(matrix, t), 3, 1) -
                          static_cast<double>(best);
       EXPECT_GE(gap, -ulps) << "T=" << t;
       EXPECT_LE(gap, previousGap + ulps) << "T=" << t;
@@ -126,7 +125,7 @@ TEST(PartitionFunction, HighTemperatureCountsAlignments) {
   const ProteinSequence first = ProteinOfCodes({0, 1, 2, 3}), second = ProteinOfCodes({3, 2, 1, 0, 1});
   const double t = 1e7;
   const std::int64_t count = EnumerateLocalAlignments(first, second, matrix, 11, 1, t).count;
-  const double result = SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, t), 11, 1);
+  const double result = SwPartitionFunctionExact(first, second, BoltzmannWeight(matrix, t), 11, 1);
   EXPECT_NEAR(result / (t * std::log(1.0 + static_cast<double>(count))), 1.0, 1e-5);
 }
 
@@ -181,9 +180,8 @@ TEST_P(PartitionSmall, ClosedForm) {
       break;
   }
   const long double expected = c.temperature * std::log(z);
-  EXPECT_NEAR(
-      SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, c.temperature), c.open, c.ext),
-      static_cast<double>(expected), Tolerance(expected));
+  EXPECT_NEAR(SwPartitionFunctionExact(first, second, BoltzmannWeight(matrix, c.temperature), c.open, c.ext),
+              static_cast<double>(expected), Tolerance(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, PartitionSmall,
@@ -196,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PartitionSmall,
 TEST(PartitionFunction, OneLetterAtZeroIsLog2) {
   const ScoreMatrix matrix = UniformMatrix(0);
   EXPECT_DOUBLE_EQ(
-      SwPartitionFunctionForward(ProteinOfCodes({0}), ProteinOfCodes({0}), BoltzmannWeight(matrix, 1), 11, 1),
+      SwPartitionFunctionExact(ProteinOfCodes({0}), ProteinOfCodes({0}), BoltzmannWeight(matrix, 1), 11, 1),
       0.69314718055994531);
 }
 
@@ -209,8 +207,8 @@ TEST(PartitionFunction, SymmetricMatrixSwapsFreely) {
   const BoltzmannWeight weights(matrix, 1.5);
   for (int trial = 0; trial < 10; ++trial) {
     const ProteinSequence first = RandomProtein(random, 30, 20), second = RandomProtein(random, 45, 20);
-    const double forward = SwPartitionFunctionForward(first, second, weights, 4, 1);
-    EXPECT_NEAR(SwPartitionFunctionForward(second, first, weights, 4, 1), forward, 1e-12 * forward);
+    const double forward = SwPartitionFunctionExact(first, second, weights, 4, 1);
+    EXPECT_NEAR(SwPartitionFunctionExact(second, first, weights, 4, 1), forward, 1e-12 * forward);
   }
 }
 
@@ -221,14 +219,14 @@ TEST(PartitionFunction, RepeatedCallsGiveTheSameBytes) {
   const BoltzmannWeight weights(matrix, 1.0);
   const ProteinSequence first = RandomProtein(random, 40, 20), second = RandomProtein(random, 50, 20);
   const ProteinSequence longer = RandomProtein(random, 90, 20), shorter = RandomProtein(random, 7, 20);
-  const double fresh = SwPartitionFunctionForward(first, second, weights, 11, 1);
+  const double fresh = SwPartitionFunctionExact(first, second, weights, 11, 1);
   PartitionWorkspace workspace;
-  EXPECT_EQ(Bits(SwPartitionFunctionForward(first, second, weights, 11, 1, workspace)), Bits(fresh));
-  SwPartitionFunctionForward(longer, longer, weights, 11, 1, workspace);
-  EXPECT_EQ(Bits(SwPartitionFunctionForward(first, second, weights, 11, 1, workspace)), Bits(fresh));
-  SwPartitionFunctionForward(shorter, shorter, weights, 11, 1, workspace);
-  EXPECT_EQ(Bits(SwPartitionFunctionForward(first, second, weights, 11, 1, workspace)), Bits(fresh));
-  EXPECT_EQ(Bits(SwPartitionFunctionForward(first, second, weights, 11, 1)), Bits(fresh));
+  EXPECT_EQ(Bits(SwPartitionFunctionExact(first, second, weights, 11, 1, workspace)), Bits(fresh));
+  SwPartitionFunctionExact(longer, longer, weights, 11, 1, workspace);
+  EXPECT_EQ(Bits(SwPartitionFunctionExact(first, second, weights, 11, 1, workspace)), Bits(fresh));
+  SwPartitionFunctionExact(shorter, shorter, weights, 11, 1, workspace);
+  EXPECT_EQ(Bits(SwPartitionFunctionExact(first, second, weights, 11, 1, workspace)), Bits(fresh));
+  EXPECT_EQ(Bits(SwPartitionFunctionExact(first, second, weights, 11, 1)), Bits(fresh));
 }
 
 // Pinned: the digits follow from the fixed order of the xdouble operations;
@@ -244,7 +242,7 @@ TEST(PartitionFunction, FixedOrderOfOperationsPinned) {
   for (const Pin& pin :
        {Pin{1.0, 0x1.56a21ec7fa477p+8}, Pin{0.25, 0x1.500b74ef219bp+8}, Pin{7.0, 0x1.489ee94767411p+10}}) {
     const double result =
-        SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, pin.temperature), 11, 1);
+        SwPartitionFunctionExact(first, second, BoltzmannWeight(matrix, pin.temperature), 11, 1);
     EXPECT_EQ(Bits(result), Bits(pin.expected)) << std::hexfloat << "T=" << pin.temperature << ": " << result;
   }
 }
@@ -262,7 +260,7 @@ TEST(PartitionFunction, GapSumsFollowTheFusedRule) {
   first = "DRAARARA";
   second = "RARRRDNR";
   const double t = 1 / 24.95;
-  const double result = SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, t), 0, 1);
+  const double result = SwPartitionFunctionExact(first, second, BoltzmannWeight(matrix, t), 0, 1);
   EXPECT_EQ(Bits(result), Bits(0x1.a2f405ebd170ep+3)) << std::hexfloat << result;
   const long double expected = EnumerateLocalAlignments(first, second, matrix, 0, 1, t).Vellicor();
   EXPECT_NEAR(result, static_cast<double>(expected), Tolerance(expected));
@@ -289,8 +287,7 @@ TEST(PartitionFunction, FastKernelGivesTheReferenceBitForBit) {
     for (const double temperature : temperatures) {
       const BoltzmannWeight weights(matrix, temperature);
       const double expected = SwPartitionFunctionReference(first, second, weights, open, ext);
-      EXPECT_EQ(Bits(SwPartitionFunctionForward(first, second, weights, open, ext, workspace)),
-                Bits(expected))
+      EXPECT_EQ(Bits(SwPartitionFunctionExact(first, second, weights, open, ext, workspace)), Bits(expected))
           << "trial " << trial << " T=" << temperature << " open " << open << " ext " << ext;
     }
   }
@@ -314,7 +311,7 @@ TEST(PartitionFunction, CellsCrossingTheMantissaRangeGiveTheReferenceBitForBit) 
     for (const double temperature : {0.7, 1.0, 1.6, 3.0, 10.0, 100.0})
       for (const int ext : {1, 0}) {
         const BoltzmannWeight weights(blosum62, temperature);
-        EXPECT_EQ(Bits(SwPartitionFunctionForward(first, second, weights, 11 * ext, ext, workspace)),
+        EXPECT_EQ(Bits(SwPartitionFunctionExact(first, second, weights, 11 * ext, ext, workspace)),
                   Bits(SwPartitionFunctionReference(first, second, weights, 11 * ext, ext)))
             << "trial " << trial << " T=" << temperature << " ext " << ext;
       }
@@ -326,9 +323,9 @@ TEST(PartitionFunction, EmptySequencesLeaveOnlyTheEmptyAlignment) {
   const BoltzmannWeight weights(matrix, 1.0);
   const ProteinSequence empty, some = ProteinOfCodes({0, 1, 2});
   PartitionWorkspace workspace;
-  EXPECT_EQ(SwPartitionFunctionForward(empty, some, weights, 11, 1, workspace), 0.0);
-  EXPECT_EQ(SwPartitionFunctionForward(some, empty, weights, 11, 1, workspace), 0.0);
-  EXPECT_EQ(SwPartitionFunctionForward(empty, empty, weights, 11, 1, workspace), 0.0);
+  EXPECT_EQ(SwPartitionFunctionExact(empty, some, weights, 11, 1, workspace), 0.0);
+  EXPECT_EQ(SwPartitionFunctionExact(some, empty, weights, 11, 1, workspace), 0.0);
+  EXPECT_EQ(SwPartitionFunctionExact(empty, empty, weights, 11, 1, workspace), 0.0);
 }
 
 TEST(PartitionFunction, RefusesSequencesOverAnotherAlphabet) {
@@ -337,8 +334,8 @@ TEST(PartitionFunction, RefusesSequencesOverAnotherAlphabet) {
   Sequence dna(dnaAlphabet);
   dna.codes = {0, 1};
   const ProteinSequence protein = ProteinOfCodes({0, 1});
-  EXPECT_THROW(SwPartitionFunctionForward(dna, protein, weights, 11, 1), Alphabet::MatchError);
-  EXPECT_THROW(SwPartitionFunctionForward(protein, dna, weights, 11, 1), Alphabet::MatchError);
+  EXPECT_THROW(SwPartitionFunctionExact(dna, protein, weights, 11, 1), Alphabet::MatchError);
+  EXPECT_THROW(SwPartitionFunctionExact(protein, dna, weights, 11, 1), Alphabet::MatchError);
 }
 
 TEST(PartitionFunction, ExtremePenaltiesDoNotOverflowTheirSum) {
@@ -346,7 +343,7 @@ TEST(PartitionFunction, ExtremePenaltiesDoNotOverflowTheirSum) {
   const BoltzmannWeight weights(matrix, 1e9);
   const ProteinSequence first = ProteinOfCodes({0, 1, 2}), second = ProteinOfCodes({2, 1, 0});
   // (INT_MAX + INT_MAX) / 1e9 is about 4.3: representable, and no int wraps.
-  const double result = SwPartitionFunctionForward(first, second, weights, 2147483647, 2147483647);
+  const double result = SwPartitionFunctionExact(first, second, weights, 2147483647, 2147483647);
   EXPECT_GT(result, 0.0);
   EXPECT_NEAR(result,
               static_cast<double>(
@@ -358,7 +355,7 @@ TEST(PartitionFunction, ExtremePenaltiesDoNotOverflowTheirSum) {
 using Kernel = double (*)(const Sequence&, const Sequence&, const BoltzmannWeight&, int, int);
 double FastKernel(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights, int open,
                   int ext) {
-  return SwPartitionFunctionForward(first, second, weights, open, ext);
+  return SwPartitionFunctionExact(first, second, weights, open, ext);
 }
 
 TEST(PartitionFunction, GapWeightUnderflowsAtTinyTemperature) {

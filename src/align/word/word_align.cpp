@@ -69,8 +69,8 @@ WorkspaceTooLarge::WorkspaceTooLarge(std::size_t bytes, unsigned maxw) {
 // w(i, j) · q_{k-1}(i-1, j-1). Words that would reach row or column 0 have
 // weight 0 and adding 0 leaves Z as it is, so only k < min(i, j) is stored
 // and summed: the sums are those of the full table, bit for bit.
-double WordAlignZ(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights, unsigned minw,
-                  unsigned maxw) {
+double WordAlignZExact(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights, unsigned minw,
+                       unsigned maxw) {
   const std::size_t rows = s1.Length(), columns = s2.Length();
   CheckWordWorkspace(rows, columns, maxw);
   const std::size_t depth = WordDepth(rows, columns, maxw);

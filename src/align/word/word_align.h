@@ -51,29 +51,29 @@ int WordAlignReference(const Sequence& s1, const Sequence& s2, const ScoreMatrix
 // a word longer than any diagonal costs nothing extra; a workspace beyond
 // `wordWorkspaceLimit` bytes throws WorkspaceTooLarge (CheckWordWorkspace)
 // before any work.
-double WordAlignZ(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights, unsigned minw,
-                  unsigned maxw);
+double WordAlignZExact(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights, unsigned minw,
+                       unsigned maxw);
 
 // How WordAlignZCertified reached its results: one count per call, added to
 // what the caller's object already holds.
 struct WordZPaths {
-  std::size_t certified = 0;    // the sum in doubles, proved to print as WordAlignZ
+  std::size_t certified = 0;    // the sum in doubles, proved to print as WordAlignZExact
   std::size_t extended = 0;     // the same sum in xdouble (beyond the doubles), proved so too
-  std::size_t uncertified = 0;  // the fast sum too close to a printed digit: WordAlignZ ran
-  std::size_t outOfRange = 0;   // weights near the limits of xdouble: WordAlignZ ran
+  std::size_t uncertified = 0;  // the fast sum too close to a printed digit: WordAlignZExact ran
+  std::size_t outOfRange = 0;   // weights near the limits of xdouble: WordAlignZExact ran
 };
 
-// A value that prints as WordAlignZ's at 6 significant digits (%g, the
+// A value that prints as WordAlignZExact's at 6 significant digits (%g, the
 // default of a stream), with the same exceptions at the same inputs
 // (WorkspaceTooLarge, "log(xdouble): argument must be positive" when no word
 // counts, the xdouble range errors). The words are summed in time
 // O(|s1|·|s2|) whatever the word sizes, in doubles (in xdouble when a weight
 // or a sum leaves the normal doubles), with a bound on the distance to
-// WordAlignZ's value; when the bound cannot settle the printed digits, or the
-// weights come near the limits of xdouble, the result is WordAlignZ's own.
+// WordAlignZExact's value; when the bound cannot settle the printed digits, or the
+// weights come near the limits of xdouble, the result is WordAlignZExact's own.
 // The bound and its proof are in word_align_certified.cpp. Memory
 // O(min(|s1|, |s2|)) for the fast sums, but WorkspaceTooLarge is thrown as
-// WordAlignZ throws it, since it may have to run. `paths`, when given, counts
+// WordAlignZExact throws it, since it may have to run. `paths`, when given, counts
 // which way the call went.
 double WordAlignZCertified(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights,
                            unsigned minw, unsigned maxw, WordZPaths* paths = nullptr);
@@ -104,7 +104,7 @@ class WorkspaceTooLarge : public ExceptionBase {
   WorkspaceTooLarge(std::size_t bytes, unsigned maxw);
 };
 
-// Throws WorkspaceTooLarge when WordAlignZ over sequences of these lengths
+// Throws WorkspaceTooLarge when WordAlignZExact over sequences of these lengths
 // would need more than `wordWorkspaceLimit` bytes; callers that run both word
 // functions check first, so that neither runs for nothing.
 void CheckWordWorkspace(std::size_t firstLength, std::size_t secondLength, unsigned maxw);

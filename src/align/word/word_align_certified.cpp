@@ -1,6 +1,6 @@
 // WordAlignZCertified: the word partition function summed in doubles (in
 // xdouble beyond them) in time O(|s1|·|s2|), and a proof that the value
-// prints as WordAlignZ's.
+// prints as WordAlignZExact's.
 //
 // The sum. On one diagonal with weights w[0..n-1] (rows and columns from 1),
 // the counted words ending at p are those of minw + l pairs, 0 <= l <= K =
@@ -19,7 +19,7 @@
 //
 // The bound. Z* is the exact real sum, over the counted words, of the
 // product of the stored xdouble weights. Every number below is positive.
-//  - WordAlignZ: each word's weight takes at most D - 1 rounded products
+//  - WordAlignZExact: each word's weight takes at most D - 1 rounded products
 //    (D = maxw', its longest word) and the running sum at most N rounded
 //    additions (N the number of counted words); normalising scales by powers
 //    of two and never rounds, a term dropped next to a sum more than one
@@ -28,7 +28,7 @@
 //    every operation is a(1+d) with |d| <= u = 2^-53, and since all terms
 //    are positive, Ẑ = Σ word·Π(1+d) with at most D - 1 + N factors:
 //    |ln Ẑ - ln Z*| <= -ln(1 - (D + N)·u) <= 1.02·(D + N)·u while
-//    (D + N)·u <= 0.01 (beyond, WordAlignZ runs).
+//    (D + N)·u <= 0.01 (beyond, WordAlignZExact runs).
 //  - The fast sum: the weights are converted to doubles exactly. Each term
 //    of the final sum passes through at most 2K + 1 roundings in S, one for
 //    the 1 +, minw - 1 in C, one for the product, then one addition per cell
@@ -43,10 +43,10 @@
 //  - The logarithms: std::log is within one ulp (we allow two). log(xdouble)
 //    adds ln(m), |ln m| <= 25, and e·ln(2^72) with |e| <= (|ln Ẑ| + 25) / 49.9,
 //    three roundings and the one of ln(2^72): within 1e-14 + 4e-16·|ln Ẑ| of
-//    ln Ẑ; we allow 1e-13 + 2e-15·(|ln Ẑ| + 1), for WordAlignZ's logarithm and
+//    ln Ẑ; we allow 1e-13 + 2e-15·(|ln Ẑ| + 1), for WordAlignZExact's logarithm and
 //    for that of the sum in xdouble, which leaves room for the roundings of
 //    the bound itself.
-//  - So WordAlignZ's logarithm L lies in [lf - G, lf + G], lf = log(Ẑf) as
+//  - So WordAlignZExact's logarithm L lies in [lf - G, lf + G], lf = log(Ẑf) as
 //    computed, G the sum of the above, of the error of lf (4u·|lf| in
 //    doubles, the allowance above in xdouble) and of 4u·|lf| for the
 //    roundings of lf ± G. Its result is fl(T·L); fl is monotone, so it lies between
@@ -65,12 +65,12 @@
 //
 // The range errors. With |log2 w| <= b for every weight, a product of at most
 // D weights has |log2| <= b·D, and a sum of fewer than 2^128 of them adds 128
-// bits: when b·(D + 1) + 328 < 72·(2^28 - 2), every value WordAlignZ forms
+// bits: when b·(D + 1) + 328 < 72·(2^28 - 2), every value WordAlignZExact forms
 // (its products of up to D weights and its sums), and every value of the fast
 // sums (products of at most D weights and sums of them), lies more than 200
-// bits inside the range of xdouble. WordAlignZ can then raise no range error
+// bits inside the range of xdouble. WordAlignZExact can then raise no range error
 // but the one of the logarithm when no word counts, and that case is answered
-// by that same error; every other input is sent to WordAlignZ itself, which
+// by that same error; every other input is sent to WordAlignZExact itself, which
 // raises what it raises.
 
 #include <algorithm>
@@ -253,7 +253,7 @@ double vellicor_word_align::WordAlignZCertifiedUsing(WordZLaneKernel lanes, cons
   CheckWordWorkspace(rows, columns, maxw);
   const double temperature = weights.temperature;
   const std::size_t longest = std::min(rows, columns) < 2 ? 0 : std::min(rows, columns) - 1;
-  const std::size_t depth = std::min<std::size_t>(maxw, longest);  // WordAlignZ's longest product
+  const std::size_t depth = std::min<std::size_t>(maxw, longest);  // WordAlignZExact's longest product
 
   // Binary exponents of the weights: |log2 w| <= magnitude.
   const std::size_t tableRows = weights.rows.size();
@@ -272,7 +272,7 @@ double vellicor_word_align::WordAlignZCertifiedUsing(WordZLaneKernel lanes, cons
       magnitude = std::max(magnitude, std::abs(bits) + 1);
     }
   }
-  // WordAlignZ raises no range error when every product of up to `depth`
+  // WordAlignZExact raises no range error when every product of up to `depth`
   // weights, and a sum of fewer than 2^128 of them, stays 200 bits inside
   // the range of xdouble.
   const double rangeBits = 72.0 * (xdouble::exponentLimit - 2);
@@ -281,11 +281,12 @@ double vellicor_word_align::WordAlignZCertifiedUsing(WordZLaneKernel lanes, cons
       static_cast<double>(magnitude) * static_cast<double>(depth + 1) + 328.0 < rangeBits;
   if (!inXdoubleRange) {
     ++path.outOfRange;
-    return WordAlignZ(s1, s2, weights, minw, maxw);
+    return WordAlignZExact(s1, s2, weights, minw, maxw);
   }
   if (minw == 0 || minw > maxw || minw > longest) {
     ++path.certified;
-    return temperature * log(xdouble());  // no word counts: the logarithm's error, as WordAlignZ raises it
+    return temperature *
+           log(xdouble());  // no word counts: the logarithm's error, as WordAlignZExact raises it
   }
   const std::size_t widest = depth;
 
@@ -301,7 +302,7 @@ double vellicor_word_align::WordAlignZCertifiedUsing(WordZLaneKernel lanes, cons
       return value;
     }
     ++path.uncertified;
-    return WordAlignZ(s1, s2, weights, minw, maxw);
+    return WordAlignZExact(s1, s2, weights, minw, maxw);
   }
   // Beyond the doubles: the same sum in xdouble, whose range the condition
   // above leaves it no way to leave.
@@ -313,7 +314,7 @@ double vellicor_word_align::WordAlignZCertifiedUsing(WordZLaneKernel lanes, cons
     return value;
   }
   ++path.uncertified;
-  return WordAlignZ(s1, s2, weights, minw, maxw);
+  return WordAlignZExact(s1, s2, weights, minw, maxw);
 }
 
 double WordAlignZCertifiedScalar(const Sequence& s1, const Sequence& s2, const BoltzmannWeight& weights,

@@ -1,6 +1,6 @@
 // The word kernels that do not grow with the word size against the plain
 // ones: WordAlign against WordAlignReference (the same score and length),
-// WordAlignZCertified against WordAlignZ (the same printed digits, the same
+// WordAlignZCertified against WordAlignZExact (the same printed digits, the same
 // errors), over random pairs and the edge cases of the word sizes.
 
 #include <gtest/gtest.h>
@@ -110,7 +110,7 @@ TEST(WordAlignZCertified, PrintsAsTheExactKernelOnRandomPairs) {
         const unsigned maxw = 1 + random() % 30;
         const unsigned minw = trial % 3 == 0 ? 1 + random() % maxw : 1;
         const std::string expected =
-            Printed([&] { return WordAlignZ(Protein(a), Protein(b), weights, minw, maxw); });
+            Printed([&] { return WordAlignZExact(Protein(a), Protein(b), weights, minw, maxw); });
         EXPECT_EQ(
             Printed([&] { return WordAlignZCertified(Protein(a), Protein(b), weights, minw, maxw, &paths); }),
             expected)
@@ -141,7 +141,7 @@ TEST(WordAlignZCertified, LongerPairsCrossManyBlocks) {
       const std::string b = RandomLetters(random, 130, "ACDEFGHIKLMNPQRSTVWY");
       EXPECT_EQ(
           Printed([&] { return WordAlignZCertified(Protein(a), Protein(b), weights, minw, maxw, &paths); }),
-          Printed([&] { return WordAlignZ(Protein(a), Protein(b), weights, minw, maxw); }))
+          Printed([&] { return WordAlignZExact(Protein(a), Protein(b), weights, minw, maxw); }))
           << minw << " " << maxw;
     }
   }
@@ -162,7 +162,7 @@ TEST(WordAlignZCertified, BeyondTheDoublesSumsInXdouble) {
       const std::string b = RandomLetters(random, 90, "ACDEFGHIKLMNPQRSTVWY");
       EXPECT_EQ(
           Printed([&] { return WordAlignZCertified(Protein(a), Protein(b), weights, 1, maxw, &paths); }),
-          Printed([&] { return WordAlignZ(Protein(a), Protein(b), weights, 1, maxw); }))
+          Printed([&] { return WordAlignZExact(Protein(a), Protein(b), weights, 1, maxw); }))
           << "T " << temperature << " maxw " << maxw;
     }
   }
@@ -186,7 +186,7 @@ TEST(WordAlignZCertified, FallsBackNextToAPrintedBoundary) {
     WordZPaths paths;
     EXPECT_EQ(
         Printed([&] { return WordAlignZCertified(Protein(c.s1), Protein(c.s2), weights, 1, 1, &paths); }),
-        Printed([&] { return WordAlignZ(Protein(c.s1), Protein(c.s2), weights, 1, 1); }))
+        Printed([&] { return WordAlignZExact(Protein(c.s1), Protein(c.s2), weights, 1, 1); }))
         << c.s1 << " " << c.s2 << " T " << c.temperature;
     EXPECT_EQ(paths.uncertified, 1u) << c.s1 << " " << c.s2 << " T " << c.temperature;
   }
@@ -221,7 +221,7 @@ TEST(WordAlignZCertified, RaisesTheExactKernelsErrors) {
        }) {
     const BoltzmannWeight weights(*c.matrix, c.temperature);
     const std::string exact =
-        Printed([&] { return WordAlignZ(Protein(c.s1), Protein(c.s2), weights, c.minw, c.maxw); });
+        Printed([&] { return WordAlignZExact(Protein(c.s1), Protein(c.s2), weights, c.minw, c.maxw); });
     EXPECT_EQ(exact.find("error: ") == 0 ? exact.substr(7, std::string(c.expected).size()) : "no error",
               c.expected)
         << c.name << ": " << exact;

@@ -14,7 +14,7 @@
 // chains of operations, interleaved so that one's latency hides behind the
 // others'.
 //
-// WordAlign. Each lane does what word_align_fast.cpp does along its
+// WordAlign. Each lane does what word_align_scalar.cpp does along its
 // diagonal, in 32-bit lanes: prefix sums P, the least P over the window of
 // starts (SlidingFold, min), the word score P[t] - least, and the first
 // highest score along the diagonal. The pad score is -B with B above twice

@@ -141,17 +141,17 @@ long double BruteForceZ(const Sequence& s1, const Sequence& s2, const ScoreMatri
 }
 }  // namespace
 
-TEST(WordAlignZ, ThreeCopiesOfOneLetter) {
+TEST(WordAlignZExact, ThreeCopiesOfOneLetter) {
   const ScoreMatrix matrix = SmallMatrix();
   const BoltzmannWeight weights(matrix, 2.0);
-  const double value = WordAlignZ(Protein("WWW"), Protein("WWW"), weights, 1, 4);
+  const double value = WordAlignZExact(Protein("WWW"), Protein("WWW"), weights, 1, 4);
   EXPECT_NEAR(value, 2.0 * std::log(4 * std::exp(2.0) + std::exp(4.0)), 1e-12);
   std::ostringstream printed;
   printed << value;
   EXPECT_EQ(printed.str(), "8.86531");
 }
 
-TEST(WordAlignZ, MatchesLongDoubleSumOnRandomPairs) {
+TEST(WordAlignZExact, MatchesLongDoubleSumOnRandomPairs) {
   const ScoreMatrix matrix = SmallMatrix();
   const unsigned seed = 7;
   std::mt19937 random(seed);
@@ -166,27 +166,28 @@ TEST(WordAlignZ, MatchesLongDoubleSumOnRandomPairs) {
       const unsigned maxw = 1 + random() % 5;
       const long double z = BruteForceZ(Protein(a), Protein(b), matrix, 1, maxw, temperature);
       const double expected = static_cast<double>(temperature * std::log(z));
-      EXPECT_NEAR(WordAlignZ(Protein(a), Protein(b), weights, 1, maxw), expected,
+      EXPECT_NEAR(WordAlignZExact(Protein(a), Protein(b), weights, 1, maxw), expected,
                   1e-9 * (1 + std::fabs(expected)))
           << "seed " << seed << " T " << temperature << ": " << a << " " << b << " maxw " << maxw;
     }
   }
 }
 
-TEST(WordAlignZ, CapsTheWorkspaceAtTheLongestDiagonal) {
+TEST(WordAlignZExact, CapsTheWorkspaceAtTheLongestDiagonal) {
   const ScoreMatrix matrix = SmallMatrix();
   const BoltzmannWeight weights(matrix, 1.0);
-  const double capped = WordAlignZ(Protein("AWWWW"), Protein("CWWWW"), weights, 1, 4000000000u);
-  EXPECT_EQ(capped, WordAlignZ(Protein("AWWWW"), Protein("CWWWW"), weights, 1, 4));
-  EXPECT_EQ(capped, WordAlignZ(Protein("AWWWW"), Protein("CWWWW"), weights, 1, 4));  // no state carried over
+  const double capped = WordAlignZExact(Protein("AWWWW"), Protein("CWWWW"), weights, 1, 4000000000u);
+  EXPECT_EQ(capped, WordAlignZExact(Protein("AWWWW"), Protein("CWWWW"), weights, 1, 4));
+  EXPECT_EQ(capped,
+            WordAlignZExact(Protein("AWWWW"), Protein("CWWWW"), weights, 1, 4));  // no state carried over
 }
 
 TEST(WordAlignZTest, NoCountedWordIsARangeError) {
   const ScoreMatrix matrix = SmallMatrix();
   const BoltzmannWeight weights(matrix, 2.0);
-  EXPECT_EQ(RangeErrorOf([&] { WordAlignZ(Protein("WWW"), Protein("WWW"), weights, 3, 4); }),
+  EXPECT_EQ(RangeErrorOf([&] { WordAlignZExact(Protein("WWW"), Protein("WWW"), weights, 3, 4); }),
             "log(xdouble): argument must be positive");
-  EXPECT_EQ(RangeErrorOf([&] { WordAlignZ(Protein("W"), Protein("WWW"), weights, 1, 4); }),
+  EXPECT_EQ(RangeErrorOf([&] { WordAlignZExact(Protein("W"), Protein("WWW"), weights, 1, 4); }),
             "log(xdouble): argument must be positive");
 }
 
@@ -195,11 +196,11 @@ TEST(WordAlignZTest, NoCountedWordIsARangeError) {
 TEST(WordAlignZTest, MaxwZeroHasNoWorkspaceToIndex) {
   const ScoreMatrix matrix = SmallMatrix();
   const BoltzmannWeight weights(matrix, 0.5);
-  EXPECT_EQ(RangeErrorOf([&] { WordAlignZ(Protein("WW"), Protein("WWW"), weights, 2, 0); }),
+  EXPECT_EQ(RangeErrorOf([&] { WordAlignZExact(Protein("WW"), Protein("WWW"), weights, 2, 0); }),
             "log(xdouble): argument must be positive");
 }
 
-TEST(WordAlignZ, RefusesAWorkspaceBeyondTheLimit) {
+TEST(WordAlignZExact, RefusesAWorkspaceBeyondTheLimit) {
   // 2 rows x 100000 columns x 299 values x 16 bytes: under 1 GiB.
   EXPECT_NO_THROW(CheckWordWorkspace(300, 100000, 300));
   EXPECT_NO_THROW(CheckWordWorkspace(100000, 300, 4000000000u));

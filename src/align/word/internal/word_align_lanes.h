@@ -1,7 +1,7 @@
 #ifndef VELLICOR_ALIGN_WORD_INTERNAL_WORD_ALIGN_LANES_H
 #define VELLICOR_ALIGN_WORD_INTERNAL_WORD_ALIGN_LANES_H
 
-// Inside the align module: what the scalar word kernels (word_align_fast.cpp,
+// Inside the align module: what the scalar word kernels (word_align_scalar.cpp,
 // word_align_certified.cpp) and their SIMD lanes (word_align_simd.cpp) share.
 
 #include <cstddef>

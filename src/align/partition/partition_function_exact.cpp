@@ -16,17 +16,15 @@
 //   is computed so, tested once, and only a cell that fails the test is
 //   computed again with the xdouble operations.
 
-#include "align/partition/partition_function.h"
-
 #include <cstdint>
 #include <utility>
 
+#include "align/partition/partition_function.h"
 #include "align/partition/partition_recurrence.h"
 #include "extended_range/xdouble_positive.h"
 
-double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
-                                  const BoltzmannWeight& weights, int open, int ext,
-                                  PartitionWorkspace& workspace) {
+double SwPartitionFunctionExact(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                                int open, int ext, PartitionWorkspace& workspace) {
   using Cell = DynCell<xdouble>;
   weights.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
   const std::size_t m = first.Length();
@@ -147,8 +145,8 @@ double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
   return temperature * log(z);
 }
 
-double SwPartitionFunctionForward(const Sequence& first, const Sequence& second,
-                                  const BoltzmannWeight& weights, int open, int ext) {
+double SwPartitionFunctionExact(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                                int open, int ext) {
   PartitionWorkspace workspace;
-  return SwPartitionFunctionForward(first, second, weights, open, ext, workspace);
+  return SwPartitionFunctionExact(first, second, weights, open, ext, workspace);
 }

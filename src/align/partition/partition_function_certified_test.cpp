@@ -1,4 +1,4 @@
-// SwPartitionFunction against the exact kernel: the same six printed digits
+// SwPartitionFunctionCertified against the exact kernel: the same six printed digits
 // on every input, the exact kernel's errors, and the fallback taken where the
 // digits are in doubt.
 
@@ -41,9 +41,9 @@ struct Penalties {
 // Prints as the exact kernel, and counts into `stats`.
 void ExpectPrintsAsExact(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
                          Penalties gaps, PartitionWorkspace& workspace, PartitionStats& stats) {
-  const double exact = SwPartitionFunctionForward(first, second, weights, gaps.open, gaps.ext, workspace);
+  const double exact = SwPartitionFunctionExact(first, second, weights, gaps.open, gaps.ext, workspace);
   const double certified =
-      SwPartitionFunction(first, second, weights, gaps.open, gaps.ext, workspace, &stats);
+      SwPartitionFunctionCertified(first, second, weights, gaps.open, gaps.ext, workspace, &stats);
   EXPECT_EQ(Printed(certified), Printed(exact))
       << "T=" << weights.temperature << " gaps " << gaps.open << "/" << gaps.ext << " lengths "
       << first.Length() << " x " << second.Length() << std::hexfloat << " exact " << exact << " fast "
@@ -97,8 +97,9 @@ TEST(CertifiedPartition, EveryBuildOfTheSweepPrintsAsTheExactKernel) {
           const ProteinSequence first = RandomProtein(random, 1 + static_cast<int>(random.Next() * 120));
           const ProteinSequence second = RandomProtein(random, 1 + static_cast<int>(random.Next() * 120));
           ExpectPrintsAsExact(first, second, weights, gaps, forced, forcedStats);
-          EXPECT_EQ(Printed(SwPartitionFunction(first, second, weights, gaps.open, gaps.ext, forced)),
-                    Printed(SwPartitionFunction(first, second, weights, gaps.open, gaps.ext, widest)));
+          EXPECT_EQ(
+              Printed(SwPartitionFunctionCertified(first, second, weights, gaps.open, gaps.ext, forced)),
+              Printed(SwPartitionFunctionCertified(first, second, weights, gaps.open, gaps.ext, widest)));
         }
       }
     }
@@ -146,7 +147,7 @@ TEST(CertifiedPartition, FallsBackAtARoundingBoundaryOfThePrintedDigits) {
   const ProteinSequence first = Protein(myoglobin), second = Protein(betaGlobin);
   PartitionWorkspace workspace;
   const auto exactAt = [&](double t) {
-    return SwPartitionFunctionForward(first, second, BoltzmannWeight(matrix, t), 11, 1, workspace);
+    return SwPartitionFunctionExact(first, second, BoltzmannWeight(matrix, t), 11, 1, workspace);
   };
   for (double low : {0.5, 1.0, 2.0, 7.0}) {
     double high = low * 1.001;
@@ -158,16 +159,16 @@ TEST(CertifiedPartition, FallsBackAtARoundingBoundaryOfThePrintedDigits) {
     PartitionStats stats;
     for (const double t : {low, high}) {
       const BoltzmannWeight weights(matrix, t);
-      EXPECT_EQ(Printed(SwPartitionFunction(first, second, weights, 11, 1, workspace, &stats)),
+      EXPECT_EQ(Printed(SwPartitionFunctionCertified(first, second, weights, 11, 1, workspace, &stats)),
                 Printed(exactAt(t)))
           << "T=" << t;
     }
     EXPECT_EQ(stats.exact, 2) << "T near " << low;
     PartitionStats away;
     const double aside = low * (1 - 1e-4);
-    EXPECT_EQ(
-        Printed(SwPartitionFunction(first, second, BoltzmannWeight(matrix, aside), 11, 1, workspace, &away)),
-        Printed(exactAt(aside)));
+    EXPECT_EQ(Printed(SwPartitionFunctionCertified(first, second, BoltzmannWeight(matrix, aside), 11, 1,
+                                                   workspace, &away)),
+              Printed(exactAt(aside)));
     EXPECT_EQ(away.certified, 1);
   }
 }
@@ -202,15 +203,15 @@ TEST(CertifiedPartition, EmptySequencesGiveZero) {
   const BoltzmannWeight weights(CatalogueMatrix("blosum62"), 1.0);
   const ProteinSequence empty, some = Protein("ARND");
   PartitionWorkspace workspace;
-  EXPECT_EQ(SwPartitionFunction(empty, some, weights, 11, 1, workspace), 0.0);
-  EXPECT_EQ(SwPartitionFunction(some, empty, weights, 11, 1, workspace), 0.0);
+  EXPECT_EQ(SwPartitionFunctionCertified(empty, some, weights, 11, 1, workspace), 0.0);
+  EXPECT_EQ(SwPartitionFunctionCertified(some, empty, weights, 11, 1, workspace), 0.0);
 }
 
 TEST(CertifiedPartition, RefusesSequencesOverAnotherAlphabet) {
   const BoltzmannWeight weights(CatalogueMatrix("blosum62"), 1.0);
   Sequence dna(dnaAlphabet);
   dna.codes = {0, 1};
-  EXPECT_THROW(SwPartitionFunction(dna, Protein("AR"), weights, 11, 1), Alphabet::MatchError);
+  EXPECT_THROW(SwPartitionFunctionCertified(dna, Protein("AR"), weights, 11, 1), Alphabet::MatchError);
 }
 
 // The range errors of the exact kernel, with its text, at the same inputs.
@@ -229,9 +230,10 @@ TEST(CertifiedPartition, RangeErrorsAsTheExactKernel) {
        {Case{&zeros, 1e-11, &pair, "xdouble: underflow"}, Case{&tens, 1e-8, &fifteen, "xdouble: overflow"},
         Case{&tens, 1e-3, &fifteen, "no error"}}) {
     const BoltzmannWeight weights(*c.matrix, c.temperature);
-    EXPECT_EQ(RangeErrorOf([&] { SwPartitionFunctionForward(*c.sequence, *c.sequence, weights, 11, 1); }),
+    EXPECT_EQ(RangeErrorOf([&] { SwPartitionFunctionExact(*c.sequence, *c.sequence, weights, 11, 1); }),
               c.error);
-    EXPECT_EQ(RangeErrorOf([&] { SwPartitionFunction(*c.sequence, *c.sequence, weights, 11, 1); }), c.error);
+    EXPECT_EQ(RangeErrorOf([&] { SwPartitionFunctionCertified(*c.sequence, *c.sequence, weights, 11, 1); }),
+              c.error);
   }
 }
 

@@ -811,8 +811,9 @@ SweepBuild DispatchedSweepBuild(SweepBuild widest) {
   return widest;
 }
 
-double SwPartitionFunction(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
-                           int open, int ext, PartitionWorkspace& workspace, PartitionStats* stats) {
+double SwPartitionFunctionCertified(const Sequence& first, const Sequence& second,
+                                    const BoltzmannWeight& weights, int open, int ext,
+                                    PartitionWorkspace& workspace, PartitionStats* stats) {
   weights.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
   if (first.Length() == 0 || second.Length() == 0) return 0.0;  // T*ln 1, as the exact kernel
   const PartitionGapWeights gaps =
@@ -823,11 +824,11 @@ double SwPartitionFunction(const Sequence& first, const Sequence& second, const 
     return value;
   }
   if (stats) ++stats->exact;
-  return SwPartitionFunctionForward(first, second, weights, open, ext, workspace);
+  return SwPartitionFunctionExact(first, second, weights, open, ext, workspace);
 }
 
-double SwPartitionFunction(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
-                           int open, int ext) {
+double SwPartitionFunctionCertified(const Sequence& first, const Sequence& second,
+                                    const BoltzmannWeight& weights, int open, int ext) {
   PartitionWorkspace workspace;
-  return SwPartitionFunction(first, second, weights, open, ext, workspace);
+  return SwPartitionFunctionCertified(first, second, weights, open, ext, workspace);
 }
