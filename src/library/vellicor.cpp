@@ -411,7 +411,7 @@ void RunBatch(const BatchSpec& spec, const Settings& settings,
     RunDescription run;
     run.version = VELLICOR_VERSION;
     run.evalues = evalueTargets > 0;
-    const std::unique_ptr<ResultWriter> writer = MakeResultWriter(WriterKind::tsv, rows, model, run, nullptr);
+    const std::unique_ptr<ResultWriter> writer = MakeResultWriter("tsv", rows, model, run);
     const auto write = [&](const PairPosition& pair, const PairLabel& label, ::PairOutcome&& internal) {
       vellicor::PairOutcome outcome;
       outcome.query = pair.query;

@@ -4,6 +4,7 @@
 
 #include "stats/shuffle_statistics.h"
 #include "vellicor/mode_table.h"
+#include "vellicor/result_writer.h"
 
 namespace {
 constexpr ModeSet gappedModes = ModeBit(Mode::temperature) | ModeBit(Mode::kbest) | ModeBit(Mode::shuffle);
@@ -162,12 +163,8 @@ std::vector<OptionRow> MakeTable() {
                   "",
                   "text",
                   "output format: text (one pair), tsv (default for many pairs), json",
-                  [](const OptionValue& v, Options& o) {
-                    o.format = v.text == "tsv"    ? OutputFormat::tsv
-                               : v.text == "json" ? OutputFormat::json
-                                                  : OutputFormat::text;
-                  }};
-  row.allowed = {"text", "tsv", "json"};
+                  [](const OptionValue& v, Options& o) { o.format = v.text; }};
+  for (const OutputFormat& format : OutputFormats()) row.allowed.emplace_back(format.name);
   add();
   row = OptionRow{"o",
                   "output",

@@ -372,12 +372,12 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     }
     if (options.Batch() && !options.files.empty())
       throw CommandLineError("vellicor: --all-vs-all reads one file\n");
-    if (options.mode == Mode::temperature)
-      options.temperatures = ParseTemperatures(given.front().second.text, *modeArgs.front(), output, cmd);
+    for (std::size_t m = 0; m < ModeTable().size(); ++m)  // -t: one temperature, a list or a range
+      if (ModeTable()[m].mode == options.mode && ModeTable()[m].option.type == ValueType::numbers)
+        options.temperatures = ParseTemperatures(given[m].second.text, *modeArgs[m], output, cmd);
     CheckPairSources(options);
     if (options.verbose &&
-        (options.Batch() || options.format.value_or(OutputFormat::text) != OutputFormat::text ||
-         !options.output.empty()))
+        (options.Batch() || options.format.value_or("text") != "text" || !options.output.empty()))
       options.warnings.insert(
           options.warnings.begin(),
           "vellicor: warning: --verbose heads the text report of one pair on standard output; it is not used "

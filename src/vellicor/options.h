@@ -12,7 +12,6 @@
 #include "exceptions/exception_base.h"
 
 enum class Mode { temperature, kbest, shuffle, entropy };
-enum class OutputFormat { text, tsv, json };
 
 struct Options {
   std::string scoreMatrix = "blosum62";
@@ -38,7 +37,7 @@ struct Options {
   bool self = false;
   std::string query, target;  // both given, or neither
   bool skipBadRecords = false;
-  std::optional<OutputFormat> format;       // unset: the text report, or TSV for a batch run
+  std::optional<std::string> format;        // a name of OutputFormats(); unset: text for one pair, else TSV
   std::string output;                       // empty: standard output
   unsigned threads = 0;                     // 0: every core the process may use
   bool quiet = false;                       // no progress line

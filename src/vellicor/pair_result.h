@@ -53,6 +53,16 @@ struct EntropyResult {
 
 using PairResult = std::variant<TemperatureResult, KBestResult, EntropyResult>;
 
+// A writer's methods for each result type as one visitor of PairResult
+// (std::visit(Overloaded{[&](const TemperatureResult&) {...}, ...}, result)):
+// a writer without a method for some mode's result type does not compile.
+template <typename... Methods>
+struct Overloaded : Methods... {
+  using Methods::operator()...;
+};
+template <typename... Methods>
+Overloaded(Methods...) -> Overloaded<Methods...>;
+
 // The two records of a pair as the writers name them.
 struct PairLabel {
   const std::string& query;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "traceback/alignment_summary.h"
+#include "vellicor/mode_table.h"
 #include "vellicor/number_format.h"
 #include "vellicor/text_report.h"
 
@@ -26,20 +27,6 @@ std::array<SummaryField, 7> SummaryFields(const NullSummary& summary) {
            {"p_empirical", summary.empiricalP}}};
 }
 
-const char* ModeName(Mode mode) {
-  switch (mode) {
-    case Mode::temperature:
-      return "temperature";
-    case Mode::kbest:
-      return "kbest";
-    case Mode::shuffle:
-      return "shuffle";
-    case Mode::entropy:
-      break;
-  }
-  return "entropy";
-}
-
 class TsvWriter : public ResultWriter {
  public:
   TsvWriter(std::ostream& stream, const RunModel& runModel, bool withEvalues)
@@ -54,39 +41,44 @@ class TsvWriter : public ResultWriter {
   void Pair(const PairLabel& label, const PairOutcome& outcome) override {
     if (!outcome.result) return;
     const PairResult& result = *outcome.result;
-    if (const auto* temperature = std::get_if<TemperatureResult>(&result)) {
-      for (const VellicorAt& row : temperature->vellicors) {  // a row per temperature of a scan
-        Names(label);
-        out << '\t' << FormatNumber(row.temperature) << '\t' << FormatNumber(row.vellicor) << '\t'
-            << temperature->optScore;
-        if (temperature->wordLength) out << '\t' << *temperature->wordLength;
-        if (temperature->significance) {
-          const Significance& significance = *temperature->significance;
-          const std::size_t k = static_cast<std::size_t>(&row - temperature->vellicors.data());
-          out << '\t' << significance.shuffles;
-          for (const NullSummary* summary : {&significance.vellicor[k], &significance.optScore})
-            for (const SummaryField& field : SummaryFields(*summary))
-              out << '\t' << FormatNumber(field.value);
-          if (evalues)
-            out << '\t' << FormatNumber(significance.vellicor[k].gumbelP * significance.targets) << '\t'
-                << FormatNumber(significance.optScore.gumbelP * significance.targets);
-        }
-        if (temperature->alignment) AlignmentColumns(*temperature->alignment, label);
-        out << '\n';
-      }
-    } else if (const auto* kbest = std::get_if<KBestResult>(&result)) {
-      long long sum = 0;
-      for (std::size_t i = 0; i < kbest->scores.size(); ++i) {
-        sum += kbest->scores[i];
-        Names(label);
-        out << '\t' << i + 1 << '\t' << kbest->scores[i] << '\t' << sum;
-        if (i < kbest->alignments.size()) AlignmentColumns(kbest->alignments[i], label);
-        out << '\n';
-      }
-    } else if (const auto* entropy = std::get_if<EntropyResult>(&result)) {
-      Names(label);
-      out << '\t' << FormatNumber(entropy->score) << '\n';
-    }
+    std::visit(
+        Overloaded{
+            [&](const TemperatureResult& temperature) {
+              for (const VellicorAt& row : temperature.vellicors) {  // a row per temperature of a scan
+                Names(label);
+                out << '\t' << FormatNumber(row.temperature) << '\t' << FormatNumber(row.vellicor) << '\t'
+                    << temperature.optScore;
+                if (temperature.wordLength) out << '\t' << *temperature.wordLength;
+                if (temperature.significance) {
+                  const Significance& significance = *temperature.significance;
+                  const std::size_t k = static_cast<std::size_t>(&row - temperature.vellicors.data());
+                  out << '\t' << significance.shuffles;
+                  for (const NullSummary* summary : {&significance.vellicor[k], &significance.optScore})
+                    for (const SummaryField& field : SummaryFields(*summary))
+                      out << '\t' << FormatNumber(field.value);
+                  if (evalues)
+                    out << '\t' << FormatNumber(significance.vellicor[k].gumbelP * significance.targets)
+                        << '\t' << FormatNumber(significance.optScore.gumbelP * significance.targets);
+                }
+                if (temperature.alignment) AlignmentColumns(*temperature.alignment, label);
+                out << '\n';
+              }
+            },
+            [&](const KBestResult& kbest) {
+              long long sum = 0;
+              for (std::size_t i = 0; i < kbest.scores.size(); ++i) {
+                sum += kbest.scores[i];
+                Names(label);
+                out << '\t' << i + 1 << '\t' << kbest.scores[i] << '\t' << sum;
+                if (i < kbest.alignments.size()) AlignmentColumns(kbest.alignments[i], label);
+                out << '\n';
+              }
+            },
+            [&](const EntropyResult& entropy) {
+              Names(label);
+              out << '\t' << FormatNumber(entropy.score) << '\n';
+            }},
+        result);
   }
 
  private:
@@ -146,15 +138,18 @@ class JsonWriter : public ResultWriter {
       : out(stream), model(runModel), commandLine(words), version(programVersion) {}
 
   void Begin() override {
-    nlohmann::ordered_json run = {{"program", "vellicor"},       {"version", version},
-                                  {"command_line", commandLine}, {"matrix", model.matrixName},
-                                  {"open", model.open},          {"ext", model.ext},
-                                  {"mode", ModeName(model.mode)}};
+    nlohmann::ordered_json run = {{"program", "vellicor"},
+                                  {"version", version},
+                                  {"command_line", commandLine},
+                                  {"matrix", model.matrixName},
+                                  {"open", model.open},
+                                  {"ext", model.ext},
+                                  {"mode", DescriptorOf(model.mode).name}};
     if (model.temperatures.size() > 1) {
       nlohmann::ordered_json temperatures = nlohmann::ordered_json::array();
       for (const double temperature : model.temperatures) temperatures.push_back(ReportNumber(temperature));
       run["temperatures"] = temperatures;
-    } else if (model.mode == Mode::temperature || model.mode == Mode::shuffle) {
+    } else if (DescriptorOf(model.mode).usesWeights) {
       run["temperature"] = ReportNumber(model.temperatures.front());
     }
     if (model.maxWord) {
@@ -172,40 +167,48 @@ class JsonWriter : public ResultWriter {
                                    {"target_length", label.targetSequence.Length()}};
     if (!outcome.result) {
       pair["error"] = outcome.error;
-    } else if (const auto* temperature = std::get_if<TemperatureResult>(&*outcome.result)) {
-      const Significance* significance = temperature->significance ? &*temperature->significance : nullptr;
-      if (temperature->vellicors.size() == 1) {
-        pair["temperature"] = ReportNumber(temperature->vellicors[0].temperature);
-        pair["vellicor"] = ReportNumber(temperature->vellicors[0].vellicor);
-        if (significance) AddSummary(pair, "vellicor", significance->vellicor[0], significance->targets);
-      } else {  // a scan: the vellicor at each temperature
-        nlohmann::ordered_json scan = nlohmann::ordered_json::array();
-        for (std::size_t k = 0; k < temperature->vellicors.size(); ++k) {
-          nlohmann::ordered_json point = {
-              {"temperature", ReportNumber(temperature->vellicors[k].temperature)},
-              {"vellicor", ReportNumber(temperature->vellicors[k].vellicor)}};
-          if (significance) AddSummary(point, "vellicor", significance->vellicor[k], significance->targets);
-          scan.push_back(point);
-        }
-        pair["scan"] = scan;
-      }
-      pair["opt_score"] = temperature->optScore;
-      if (significance) {
-        pair["shuffles"] = significance->shuffles;
-        AddSummary(pair, "opt_score", significance->optScore, significance->targets);
-      }
-      if (temperature->wordLength) pair["word_length"] = *temperature->wordLength;
-      if (temperature->alignment) pair["alignment"] = AlignmentObject(*temperature->alignment, label);
-    } else if (const auto* kbest = std::get_if<KBestResult>(&*outcome.result)) {
-      pair["scores"] = kbest->scores;
-      if (!kbest->alignments.empty()) {
-        nlohmann::ordered_json alignments = nlohmann::ordered_json::array();
-        for (const Alignment& alignment : kbest->alignments)
-          alignments.push_back(AlignmentObject(alignment, label));
-        pair["alignments"] = alignments;
-      }
-    } else if (const auto* entropy = std::get_if<EntropyResult>(&*outcome.result)) {
-      pair["entropy_score"] = ReportNumber(entropy->score);
+    } else {
+      std::visit(
+          Overloaded{
+              [&](const TemperatureResult& temperature) {
+                const Significance* significance =
+                    temperature.significance ? &*temperature.significance : nullptr;
+                if (temperature.vellicors.size() == 1) {
+                  pair["temperature"] = ReportNumber(temperature.vellicors[0].temperature);
+                  pair["vellicor"] = ReportNumber(temperature.vellicors[0].vellicor);
+                  if (significance)
+                    AddSummary(pair, "vellicor", significance->vellicor[0], significance->targets);
+                } else {  // a scan: the vellicor at each temperature
+                  nlohmann::ordered_json scan = nlohmann::ordered_json::array();
+                  for (std::size_t k = 0; k < temperature.vellicors.size(); ++k) {
+                    nlohmann::ordered_json point = {
+                        {"temperature", ReportNumber(temperature.vellicors[k].temperature)},
+                        {"vellicor", ReportNumber(temperature.vellicors[k].vellicor)}};
+                    if (significance)
+                      AddSummary(point, "vellicor", significance->vellicor[k], significance->targets);
+                    scan.push_back(point);
+                  }
+                  pair["scan"] = scan;
+                }
+                pair["opt_score"] = temperature.optScore;
+                if (significance) {
+                  pair["shuffles"] = significance->shuffles;
+                  AddSummary(pair, "opt_score", significance->optScore, significance->targets);
+                }
+                if (temperature.wordLength) pair["word_length"] = *temperature.wordLength;
+                if (temperature.alignment) pair["alignment"] = AlignmentObject(*temperature.alignment, label);
+              },
+              [&](const KBestResult& kbest) {
+                pair["scores"] = kbest.scores;
+                if (!kbest.alignments.empty()) {
+                  nlohmann::ordered_json alignments = nlohmann::ordered_json::array();
+                  for (const Alignment& alignment : kbest.alignments)
+                    alignments.push_back(AlignmentObject(alignment, label));
+                  pair["alignments"] = alignments;
+                }
+              },
+              [&](const EntropyResult& entropy) { pair["entropy_score"] = ReportNumber(entropy.score); }},
+          *outcome.result);
     }
     // Invalid UTF-8 in a header is replaced, never a reason to stop.
     out << pair.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
@@ -264,19 +267,7 @@ std::vector<std::string> TsvColumns(const RunModel& model, bool evalues) {
   const auto add = [&](std::initializer_list<const char*> names) {
     for (const char* name : names) columns.emplace_back(name);
   };
-  switch (model.mode) {
-    case Mode::temperature:
-    case Mode::shuffle:
-      add({"temperature", "vellicor", "opt_score"});
-      if (model.maxWord) add({"word_length"});
-      break;
-    case Mode::kbest:
-      add({"rank", "score", "sum_of_kbest"});
-      break;
-    case Mode::entropy:
-      add({"entropy_score"});
-      break;
-  }
+  for (std::string& column : DescriptorOf(model.mode).tsvColumns(model)) columns.push_back(std::move(column));
   if (model.shuffles > 0) {
     add({"shuffles"});
     for (const char* score : {"vellicor", "opt_score"})
@@ -288,17 +279,29 @@ std::vector<std::string> TsvColumns(const RunModel& model, bool evalues) {
   return columns;
 }
 
-std::unique_ptr<ResultWriter> MakeResultWriter(WriterKind kind, std::ostream& out, const RunModel& model,
-                                               const RunDescription& run, const PairLabel* first) {
-  switch (kind) {
-    case WriterKind::report:
-      return std::make_unique<ReportWriter>(out, model, run.verbose, *first);
-    case WriterKind::tsv:
-      return std::make_unique<TsvWriter>(out, model, run.evalues);
-    case WriterKind::json:
-      return std::make_unique<JsonWriter>(out, model, run.commandLine, run.version);
-    case WriterKind::text:
-      break;
-  }
-  return std::make_unique<TextWriter>(out, model);
+const std::vector<OutputFormat>& OutputFormats() {
+  static const std::vector<OutputFormat> formats{
+      {"text",
+       [](std::ostream& out, const RunModel& model,
+          const RunDescription& run) -> std::unique_ptr<ResultWriter> {
+         if (run.reportPair) return std::make_unique<ReportWriter>(out, model, run.verbose, *run.reportPair);
+         return std::make_unique<TextWriter>(out, model);
+       }},
+      {"tsv",
+       [](std::ostream& out, const RunModel& model, const RunDescription& run)
+           -> std::unique_ptr<ResultWriter> { return std::make_unique<TsvWriter>(out, model, run.evalues); }},
+      {"json",
+       [](std::ostream& out, const RunModel& model,
+          const RunDescription& run) -> std::unique_ptr<ResultWriter> {
+         return std::make_unique<JsonWriter>(out, model, run.commandLine, run.version);
+       }},
+  };
+  return formats;
+}
+
+std::unique_ptr<ResultWriter> MakeResultWriter(const std::string& format, std::ostream& out,
+                                               const RunModel& model, const RunDescription& run) {
+  for (const OutputFormat& entry : OutputFormats())
+    if (format == entry.name) return entry.make(out, model, run);
+  return OutputFormats().front().make(out, model, run);  // the option takes only the names above
 }

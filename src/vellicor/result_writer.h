@@ -56,12 +56,21 @@ struct RunDescription {
   // the E-value columns with --shuffles).
   bool evalues = false;
   bool verbose = false;  // the report's header
+  // The pair of a single-pair run written to standard output: text is then
+  // its text report, headed by it; else text is a block per pair.
+  const PairLabel* reportPair = nullptr;
 };
 
-// The writer of `format` on `out`: `report` is the text report of the single
-// pair `first` (`first` is read only by it).
-enum class WriterKind { report, text, tsv, json };
-std::unique_ptr<ResultWriter> MakeResultWriter(WriterKind kind, std::ostream& out, const RunModel& model,
-                                               const RunDescription& run, const PairLabel* first);
+// An output format: its --format name and its writer. Adding a format is a
+// writer class and its line in OutputFormats().
+struct OutputFormat {
+  const char* name;
+  std::unique_ptr<ResultWriter> (*make)(std::ostream& out, const RunModel& model, const RunDescription& run);
+};
+const std::vector<OutputFormat>& OutputFormats();
+
+// The writer of the format named `format` (one of OutputFormats()) on `out`.
+std::unique_ptr<ResultWriter> MakeResultWriter(const std::string& format, std::ostream& out,
+                                               const RunModel& model, const RunDescription& run);
 
 #endif

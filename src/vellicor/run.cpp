@@ -6,30 +6,12 @@
 
 #include "output/atomic_file.h"
 #include "output/output_error.h"
+#include "vellicor/mode_table.h"
 #include "vellicor/pair_source.h"
 #include "vellicor/pictures.h"
 #include "vellicor/result_writer.h"
 #include "vellicor/run_model.h"
 #include "vellicor/run_pairs.h"
-
-namespace {
-// The text report of one pair is the default of a single-pair run on
-// standard output; text elsewhere is a block per pair; TSV is the default of
-// the others.
-WriterKind WriterOf(const Options& options, const PairSet& pairs) {
-  const bool report = pairs.Single() && options.output.empty();
-  switch (options.format.value_or(report ? OutputFormat::text : OutputFormat::tsv)) {
-    case OutputFormat::tsv:
-      return WriterKind::tsv;
-    case OutputFormat::json:
-      return WriterKind::json;
-    case OutputFormat::text:
-      break;
-  }
-  return report ? WriterKind::report : WriterKind::text;
-}
-
-}  // namespace
 
 int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out) {
   return Run(argc, argv, in, out, std::cerr);
@@ -47,7 +29,7 @@ int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
 
   const PairSet pairs = ReadPairSet(options, in, errors);
   // A temperature whose weights leave the range fails every pair alike: say so once.
-  if (!pairs.Single() && (model.mode == Mode::temperature || model.mode == Mode::shuffle)) model.Weights();
+  if (!pairs.Single() && DescriptorOf(model.mode).usesWeights) model.Weights();
 
   // --output appears only complete: an error or an interrupt leaves an
   // earlier file of that name as it was.
@@ -71,10 +53,13 @@ int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
   run.version = VELLICOR_VERSION;
   run.evalues = settings.evalueTargets > 0;
   run.verbose = options.verbose;
-  std::optional<PairLabel> single;  // the pair the text report is headed with
-  if (pairs.Single()) single.emplace(pairs.Label({0, 0}));
+  // The text report is the default of a single pair on standard output; TSV
+  // that of the others.
+  std::optional<PairLabel> reportPair;
+  if (pairs.Single() && options.output.empty()) reportPair.emplace(pairs.Label({0, 0}));
+  run.reportPair = reportPair ? &*reportPair : nullptr;
   const auto writer =
-      MakeResultWriter(WriterOf(options, pairs), sink, model, run, single ? &*single : nullptr);
+      MakeResultWriter(options.format.value_or(reportPair ? "text" : "tsv"), sink, model, run);
   const int status = RunPairs(model, pairs, *writer, sink, settings, errors);
   if (file) file->Commit();
   return status;

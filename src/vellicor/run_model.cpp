@@ -9,6 +9,8 @@
 
 #include "proteinmatrix/matrix_file.h"
 #include "proteinmatrix/protein_matrix.h"
+#include "vellicor/mode_table.h"
+#include "vellicor/option_table.h"
 
 UnknownMatrix::UnknownMatrix(const std::string& name) {
   std::stringstream text;
@@ -44,19 +46,9 @@ std::optional<std::string> MatrixNameHint(const std::string& name) {
 }
 
 namespace {
-std::vector<AlgorithmLine> AlgorithmsOf(const Options& options) {
-  switch (options.mode) {
-    case Mode::temperature:
-      if (options.wordGiven) return {{"finite-temper-align word-size=" + std::to_string(options.word), true}};
-      return {{"finite-temper-align", true}};
-    case Mode::shuffle:
-      return {{"finite-temper-align shuffled", false}, {"finite-temper-align", true}};
-    case Mode::kbest:
-      return {{"k-best-align", false}};
-    case Mode::entropy:
-      break;
-  }
-  return {};
+// Whether the option `name` is given and used in the mode of `options`.
+bool Used(const Options& options, const char* name, bool given) {
+  return given && (FindOption(std::string("--") + name)->modes & ModeBit(options.mode)) != 0;
 }
 }  // namespace
 
@@ -72,12 +64,12 @@ RunModel::RunModel(const Options& options, const ScoreMatrix& given)
       kbest(options.kbest),
       // Both word sizes were refused on the command line when negative.
       minWord(static_cast<unsigned>(options.minw)),
-      align(options.align && (options.mode == Mode::temperature || options.mode == Mode::kbest)),
-      shuffles(options.mode == Mode::temperature ? options.shuffles : 0),
+      align(Used(options, "align", options.align)),
+      shuffles(Used(options, "shuffles", options.shuffles > 0) ? options.shuffles : 0),
       shuffleWindow(options.shuffleWindow),
-      algorithms(AlgorithmsOf(options)) {
-  if (mode == Mode::temperature && options.wordGiven) maxWord = static_cast<unsigned>(options.word);
-  if (mode == Mode::temperature || mode == Mode::shuffle) {
+      algorithms(DescriptorOf(options.mode).algorithms(options)) {
+  if (Used(options, "word", options.wordGiven)) maxWord = static_cast<unsigned>(options.word);
+  if (DescriptorOf(mode).usesWeights) {
     try {
       for (const double temperature : temperatures) weights.emplace_back(matrix, temperature);
     } catch (...) {

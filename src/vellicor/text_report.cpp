@@ -25,16 +25,17 @@ void TextReport::Algorithms(const RunModel& model) {
 }
 
 void TextReport::Result(const PairResult& result, const PairLabel& label, const RunModel& model) {
-  if (const auto* temperature = std::get_if<TemperatureResult>(&result)) {
-    Temperature(*temperature);
-    if (temperature->significance) SignificanceLines(*temperature);
-    if (temperature->alignment) Alignments({*temperature->alignment}, label, model);
-  }
-  if (const auto* kbest = std::get_if<KBestResult>(&result)) {
-    KBest(*kbest);
-    if (!kbest->alignments.empty()) Alignments(kbest->alignments, label, model);
-  }
-  if (const auto* entropy = std::get_if<EntropyResult>(&result)) Entropy(*entropy);
+  std::visit(Overloaded{[&](const TemperatureResult& temperature) {
+                          Temperature(temperature);
+                          if (temperature.significance) SignificanceLines(temperature);
+                          if (temperature.alignment) Alignments({*temperature.alignment}, label, model);
+                        },
+                        [&](const KBestResult& kbest) {
+                          KBest(kbest);
+                          if (!kbest.alignments.empty()) Alignments(kbest.alignments, label, model);
+                        },
+                        [&](const EntropyResult& entropy) { Entropy(entropy); }},
+             result);
 }
 
 namespace {
