@@ -148,9 +148,9 @@ class CapturingOutput : public TCLAP::StdOutput {
   void usage(TCLAP::CmdLineInterface& cmd) override {
     Capture([&] { StdOutput::usage(cmd); });
   }
-  void version(TCLAP::CmdLineInterface& cmd) override {
-    Capture([&] { StdOutput::version(cmd); });
-  }
+  // One line, "vellicor 0.1.0", as GNU tools print theirs (TCLAP's own
+  // starts with a blank line and the path the program was run by).
+  void version(TCLAP::CmdLineInterface& cmd) override { captured << "vellicor " << cmd.getVersion() << '\n'; }
   void failure(TCLAP::CmdLineInterface& cmd, TCLAP::ArgException& error) override {
     Capture([&] {
       try {
