@@ -1,118 +1,12 @@
 // The vellicor T*ln Z certified to print as the exact kernel's value.
 //
-// The fast sweep: the recurrence of partition_function_reference.cpp over
-// plain doubles, each row held in units of its own power of two 2^U (an
-// integer, so Z keeps an extended range), striped over 8 lanes: lane k holds
-// the columns k*seg ... k*seg + seg - 1. Match and vertical values depend on
-// the row above only, so a lane vector computes 8 of them at once; the
-// horizontal sum h(j) = open*(match + vertical)(j-1) + ext*h(j-1) is linear,
-// so each lane first sums within its own segment (from 0), then the true
-// value entering each segment (a carry, over the lanes in turn) is added to
-// the segment's cells as carry*ext^t, only while it still matters. A row keeps
-// per cell d = (match + vertical) + horizontal, all the next row's match needs
-// from its diagonal, and p = open*match + ext*vertical, the next row's
-// vertical; the horizontal sum itself stays in a register.
-//
-// Why the result prints right. Z is a sum over alignments a of W_a, the
-// product of the pair and gap weights along a; both kernels take the same
-// xdouble weights (this sweep converts them exactly, mantissa*2^(72*exponent),
-// and refuses any outside [2^-1000, 2^1000]). Let u = 2^-53.
-// - This sweep: with no overflow or invalid operation (checked with the
-//   floating-point exception flags, and |U| <= 1000 so that the "1" that
-//   starts an alignment is a normal double) every + and * is exact up to a
-//   factor (1+d), |d| <= u, and an absolute error discussed below (none
-//   unless the underflow flag is raised or a carry falls below 2^-1000
-//   units); a fused multiply-add (the AVX2 and AVX-512 builds' horizontal
-//   sums, p values and carries) is exact up to one such factor and one such absolute
-//   error, where the counts below charge its product and its sum one each,
-//   so they bound every build; the power-of-two unit changes are exact; a dropped
-//   correction or carry or Z term changes its sum by a factor (1+d) with
-//   |d| <= 2^-59 (a correction is dropped once below 2^-60 of a lower bound of
-//   the segment's own horizontal sum at that cell, min(open, ext) times the
-//   uncorrected d of the cell before, up to three roundings; that sum then
-//   grows at least by ext per column, up to a rounding, while the correction
-//   shrinks by ext, so every later one stays below 2^-59 of it and of d, into
-//   which it would go; the test runs at every fourth column only, so up to
-//   three more corrections are kept, each a rounding of its column's chain
-//   as counted below; a carry is dropped on the same terms, judged on the
-//   exponents, and only where ext^(seg-1) is not a normal double: otherwise
-//   every carry is added). Hence the computed Z_f is
-//   sum_a W_a*prod(1+d_k) over the roundings on a's way, and
-//   |Z_f/Z - 1| <= exp(D_f) - 1 with D_f the largest sum of |d_k| over a term:
-//   per step of the path (at most m+n steps) a match costs 5 roundings (the
-//   three sums of d, its correction, the 1 and the pair weight), a vertical
-//   2, a horizontal 3, plus one per column of a correction chain and, per
-//   segment boundary crossed, the carry (5) and ext^(seg-1) (2*log2(seg)+2);
-//   where carries are all added, c(k) = a(k-1) + ext^seg*c(k-1) with
-//   a = open*lastSum + ext*lastH and ext^seg = ext*ext^(seg-1) costs at most
-//   3 roundings and the power's 2*log2(seg)+3, within those counts;
-//   the row sums add seg+3 and Z m+2. So D_f <= u*((m+n)*(14 + 2*log2(seg)) + seg + m + 32).
-// - Flushed values (low temperatures: long gaps and poor pairs far below a
-//   row's unit). A result below the normal range rounds with an absolute
-//   error of at most 2^-1075 units of its row (sums of subnormals are
-//   exact); a carry below 2^-1022 units is dropped (where carries are
-//   judged at all), an absolute error below 2^-1022 units; where the flushed cells break the lower bound that
-//   drops a correction, the dropped corrections exceed 2^-59 of their cells by at most 2^-60 of the absolute
-//   errors of the chain, again below 2^-1022 units each. So each of the at most N = 20*m*8*seg + 64*m
-//   operations of the sweep adds at most e = 2^(U_top - 1022), U_top the largest unit. The sweep is linear in
-//   its values, so such an error is one more source term beside the 1s: it reaches Z_f multiplied by the
-//   weights of the continuations of the quantity it lands in (with their own roundings, at most exp(D_f)),
-//   never more than the continuations of one state (M, H or V) of its cell, B_s(i, j). Every prefix ending in
-//   that state followed by every continuation is a distinct alignment, so W_prefix * B_s <= Z for the
-//   lightest prefix: the match alone (at least w_min, the smallest pair weight present, or 1 if larger) for
-//   M; for H and V, whose continuations are those of M with ext in place of open, B_s <= max(1, ext/open) *
-//   B_M. Hence B_s <= Z/L with L = min(1, w_min)*min(1, open/ext), and |Z_f/Z - 1| <= exp(D_f) - 1 + D_0, D_0
-//   = exp(D_f)*N*e/L, which adds D_0 to D_f below (with 2% for the roundings of D_0 itself). Without
-//   underflow, tiny carries or lost 1s D_0 = 0, the sweep as before.
-// - Units beyond 2^1000 (Z large: low temperatures on well matching pairs,
-//   or moderate ones on long pairs): the 1 that starts an alignment is then
-//   2^-U units, subnormal or flushed, one more absolute error below 2^-1022
-//   units per cell. Z/L is then far too coarse for the continuations, and
-//   rows are told apart instead: a continuation from row k stays in rows k
-//   and later, so B_s <= (K/w')*Zt(k), Zt(k) the Z of the rows from k on,
-//   K = max(1, ext/open), w' = min(1, w_min), and an error of row k reaches
-//   Z by at most f_k*Zt(k), f_k = N_k*2^(U_k - 1022)*K/w' (U_k the larger
-//   unit of row k and the one above, N_k the operations of a row). The same
-//   sweep over both sequences reversed (the family of alignments is the same
-//   up to the order of adjacent gap runs, which keeps every weight) gives
-//   zt(k), the computed Zt(k), with its own flushed values: an error of its
-//   row q >= k reaches zt(k) by at most b_q*Zh(q), Zh(q) the Z of the rows
-//   up to q, whose computed value zh(q) is the forward sweep's running Z.
-//   So the true heads and tails satisfy
-//     Zt(k) <= (zt(k) + sum_{q>=k} b_q*Zh(q))/(1-delta),
-//     Zh(q) <= (zh(q) + sum_{k<=q} f_k*Zt(k))/(1-delta),
-//   x <= c + M*x for x = (Zh, Zt) and a nonnegative M. A vector y with
-//   c + M*y <= y (c > 0) gives rho(M) < 1 and x <= y (x - y <= M*(x - y),
-//   iterated). y is found by a few rounds of y = c + M*y from y = 2c,
-//   doubled and checked; then Z_f is within delta*Z + F of Z, F =
-//   sum_k f_k*y_t(k), and D_0 = 1.04*F/Z_f (F below 2^-10 Z_f). The loop
-//   gain of M is about f_k*b_q ~ Zh(k)*Zt(q)*2^-2044*(K/w')^2 for k <= q,
-//   so this certifies while the heads and tails of one row multiply to well
-//   below 2^2044, and the calls beyond fall back. f_k*b_k >= 1 for one row
-//   already rules a fixed point out (y_t(k) >= c + b_k*f_k*y_t(k)): the
-//   reversed sweep stops at such a row.
-// - The exact kernel: every xdouble operation is a rounding (u) or drops a
-//   term: operator+ drops one below 2^-72 of the other, AddProduct (whose
-//   product is not normalised) one below 2^-36. Per step a match costs at most
-//   4u, a horizontal u + 2*2^-36, a vertical u + 2^-36; the sum into Z passes a
-//   term through at most m*n additions. So D_x <= (m+n)*(4u + 2^-35) + m*n*u.
-// - Both logarithms: |ln Z_f - ln Z| <= 1.01*D_f and likewise for D_x when
-//   both are below 1e-4 (for D_f + D_0 likewise). Each final ln(mantissa) + exponent*ln(base), times
-//   T, adds at most 8u*(|ln Z| + 32)*T + 2u*|T ln Z| (the system log within 2
-//   ulps, the constants and each operation within one rounding).
-// So |V_f - V_x| <= R = 1.05*(T*(1.01*(D_f + D_0 + D_x) + 16u*(|ln Z_f| + 32)) + 4u*|V_f|),
-// the 1.05 covering the difference of the two |ln Z| and the roundings of
-// V_f -+ R. Only round-to-nearest is certified.
-// The doubles printing as one given string with %.6g form an interval
-// (rounding to six digits is monotone, ties included), so when V_f - R and
-// V_f + R print alike, V_x prints so too, and V_f is returned. Otherwise, and
-// for any input outside the conditions above (T not positive and finite, a
-// weight out of range, an overflow or invalid flag raised), the exact kernel runs, which also
-// raises every range error where it does.
-//
-// The values never come near the range of xdouble here (|U| <= 1000, weights
-// within 2^+-1000: every exponent of the exact kernel's table stays below 40),
-// so the exact kernel cannot fail where this sweep succeeds.
+// The fast sweep: the recurrence of partition_recurrence.h over plain
+// doubles, each row in units of its own power of two, striped over `lanes`
+// lanes, a carry per segment added to the segment's cells only while it
+// still matters; then a proven bound on its distance to the exact value, and
+// the value only when both ends of that interval print alike. The proof is
+// doc/certified_partition_function.md; its bounds (B1) ... (B10) are cited
+// below where the code uses them.
 
 #include <algorithm>
 #include <cfenv>
@@ -288,7 +182,7 @@ inline double Fraction(double x, int& e) {
 }
 
 // An xdouble weight as a double, exactly, or false when it lies outside
-// [2^-weightLimit, 2^weightLimit] (or is not positive).
+// [2^-weightLimit, 2^weightLimit] (or is not positive): (B10).
 bool ToDouble(const xdouble& x, double& out) {
   if (!(x.mantissa > 0)) return false;
   if (x.exponent == 0) {  // the usual case: the mantissa itself, when normal
@@ -369,8 +263,8 @@ __attribute__((always_inline)) inline void RowPass(const L* __restrict pair, con
   lastH = h;
 }
 
-// ext^power as mantissa * 2^exponent, by repeated squaring (2*log2(power)+2
-// roundings at most); never under- or overflows.
+// ext^power as mantissa * 2^exponent, by repeated squaring (2*log2(power)+1
+// roundings at most, as (B3) counts them); never under- or overflows.
 void PowerOf(double base, std::size_t power, double& mantissa, long long& exponent) {
   int e = 0;
   double bm = std::frexp(base, &e);
@@ -453,9 +347,9 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
   const double segmentPower = powerExponent >= -999 && powerExponent + ExponentOf(ext) <= 998
                                   ? ext * (powerMantissa * PowerOfTwo(static_cast<int>(powerExponent)))
                                   : 0.0;
-  const bool plainCarries = ExponentOf(segmentPower) >= -1000;
+  const bool plainCarries = ExponentOf(segmentPower) >= -1000;  // else carries are judged (B2)
 
-  // 2^-60 * min(open, ext), rounded low enough to stay a lower bound.
+  // 2^-60 * min(open, ext), rounded low enough to stay a lower bound (B2).
   const double horizontalFloor = negligible * ((open < ext ? open : ext) * (1 - 8 * unitRoundoff));
   const L openLanes = Splat<V>(open), extLanes = Splat<V>(ext), floorLanes = Splat<V>(horizontalFloor);
   WideSum z;
@@ -526,7 +420,7 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     }
     L carry;
     std::memcpy(&carry, carries, sizeof carries);
-    // Corrections: d(t) += carry * ext^t until, at a column t = 4, 8, ...
+    // Corrections (B2): d(t) += carry * ext^t until, at a column t = 4, 8, ...
     // (tested at every fourth column only: corrections beyond the first
     // that stops counting are merely exact enough, never wrong), no lane's
     // counts against the segment's own horizontal sum h(t), which is at
@@ -631,7 +525,7 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
                     const PartitionGapWeights& gaps, PartitionWorkspace& workspace, double& value) {
   const double temperature = weights.temperature;
   if (!(temperature > 0) || !(temperature < 1e300)) return false;
-  if (std::fegetround() != FE_TONEAREST) return false;  // the bound counts roundings to nearest
+  if (std::fegetround() != FE_TONEAREST) return false;  // (B1) counts roundings to nearest
   double open = 0, ext = 0;
   if (!ToDouble(gaps.open, open) || !ToDouble(gaps.ext, ext)) return false;
   const Alphabet& rowAlphabet = first.GetAlphabet();
@@ -674,11 +568,12 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
   const double u = unitRoundoff;
   const double mn = static_cast<double>(m) + static_cast<double>(n);
   const double seg = static_cast<double>((n + lanes - 1) / lanes);
-  const double fastDrift = u * (mn * (14 + 2 * std::log2(seg + 1)) + seg + static_cast<double>(m) + 32);
+  // D_f (B3) and D_x (B6).
+  const double fastDrift = u * (mn * (14 + 2 * std::log2(seg)) + seg + static_cast<double>(m) + 32);
   const double exactDrift = mn * (4 * u + 0x1p-35) + static_cast<double>(m) * static_cast<double>(n) * u;
   // Values flushed below the normal range: at most `operations` absolute
   // errors of 2^-1022 units each, each moving Z by at most its size times
-  // Z / floorWeight, or by the tails of the rows (see above).
+  // Z / floorWeight (B4), or by the tails of the rows (B5).
   double flushDrift = 0;
   if (underflowed || sweep.tinyCarries != 0 || sweep.lostOnes != 0) {
     double lowestPair = 1;
@@ -688,6 +583,7 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
           lowestPair = pairWeights[a * columns + b];
     const double gapRatio = open / ext;
     const double floorWeight = lowestPair * (gapRatio < 1 ? gapRatio : 1.0) * (1 - 8 * u);
+    // N and D_0 (B4).
     const double operations = 20 * static_cast<double>(m) * (lanes * seg) + 64 * static_cast<double>(m);
     flushDrift =
         sweep.topUnit < 2000
@@ -695,14 +591,14 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
             : HUGE_VAL;
     if (!(fastDrift + flushDrift < 1e-4)) {
       ToLog2(workspace.rowLog2, workspace.runningExponents);
-      // The tails: the same sweep over both sequences reversed gives Z of
-      // the rows from k on, which bounds the continuations of row k.
+      // (B5) The tails: the same sweep over both sequences reversed gives Z
+      // of the rows from k on, which bounds the continuations of row k.
       workspace.reversedRows.assign(first.codes.rbegin(), first.codes.rend());
       workspace.reversedColumns.assign(second.codes.rbegin(), second.codes.rend());
       workspace.tailUnits.resize(m);
       workspace.tailLog2.resize(m);
-      // log2 of (K / w') * operations per row * 2^-1022, with 2% for the
-      // roundings of these logarithms, K = max(1, ext/open).
+      // log2 f_k (B5): log2 of (K / w') * operations per row * 2^-1022, with
+      // 0.03 for the roundings of these logarithms, K = max(1, ext/open).
       const double gapFactor = ext > open ? std::log2(ext) - std::log2(open) : 0.0;
       const double lowest = lowestPair < 1 ? std::log2(lowestPair) : 0.0;
       const double perUnit =
@@ -729,7 +625,7 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
       if (!reversed.valid || !clean) return false;
       ToLog2(workspace.tailLog2, workspace.runningExponents);
       const double log2Z = sweep.lnZ / 0.69314718055994530942;
-      const double delta = 1.01 * fastDrift;
+      const double delta = 1.01 * fastDrift;  // (B7)
       if (!(delta < 1e-3)) return false;
       const double spread = -std::log2(1 - delta) + 0.01;  // 1/(1 - delta), and the roundings here
       // f_k, b_k: log2 of the flushed values of row k in either sweep (the
@@ -786,17 +682,17 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
         log2F = Log2Sum(log2F, f[k] + tails[k]);
       }
       if (!(log2F < log2Z - 10)) return false;
-      flushDrift = 1.04 * std::exp2(log2F - log2Z);
+      flushDrift = 1.04 * std::exp2(log2F - log2Z);  // (B5)
     }
   }
-  if (!(fastDrift + flushDrift < 1e-4) || !(exactDrift < 1e-4)) return false;
+  if (!(fastDrift + flushDrift < 1e-4) || !(exactDrift < 1e-4)) return false;  // (B7)
   const double lnZ = sweep.lnZ;
   const double fast = temperature * lnZ;
-  const double radius =
+  const double radius =  // R (B8)
       1.05 * (temperature * (1.01 * (fastDrift + flushDrift + exactDrift) + 16 * u * (std::fabs(lnZ) + 32)) +
               4 * u * std::fabs(fast));
   const double low = fast - radius, high = fast + radius;
-  if (!std::isfinite(low) || !std::isfinite(high) || !PrintsAlike(low, high)) return false;
+  if (!std::isfinite(low) || !std::isfinite(high) || !PrintsAlike(low, high)) return false;  // (B9)
   value = fast;
   return true;
 }
