@@ -71,7 +71,7 @@ struct WordZPaths {
 // or a sum leaves the normal doubles), with a bound on the distance to
 // WordAlignZExact's value; when the bound cannot settle the printed digits, or the
 // weights come near the limits of xdouble, the result is WordAlignZExact's own.
-// The bound and its proof are in word_align_certified.cpp. Memory
+// The bound and its proof are in doc/certified_word_partition_function.md. Memory
 // O(min(|s1|, |s2|)) for the fast sums, but WorkspaceTooLarge is thrown as
 // WordAlignZExact throws it, since it may have to run. `paths`, when given, counts
 // which way the call went.

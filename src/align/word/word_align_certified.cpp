@@ -1,77 +1,11 @@
 // WordAlignZCertified: the word partition function summed in doubles (in
-// xdouble beyond them) in time O(|s1|·|s2|), and a proof that the value
-// prints as WordAlignZExact's.
-//
-// The sum. On one diagonal with weights w[0..n-1] (rows and columns from 1),
-// the counted words ending at p are those of minw + l pairs, 0 <= l <= K =
-// maxw' - minw (maxw' = min(maxw, longest diagonal)), that start at 0 or
-// later: Z_p = C_p · (1 + S_{p-minw}), C_p the product of the minw weights
-// ending at p, S_q the sum over l = 1 .. min(K, q+1) of the products of the
-// l weights ending at q. Both are windows sliding along the diagonal, and
-// both are found without subtraction by cutting the diagonal into blocks of
-// the window's width: a window ends in one block and starts in the one
-// before, so it is the product (or the suffix sum) of a suffix of the
-// earlier block, formed right to left once per block, joined to a prefix of
-// its own, formed left to right. For a segment X the pair P(X) (product) and
-// S(X) (sum of the products of its nonempty suffixes) join as
-// P(XY) = P(X)·P(Y), S(XY) = S(Y) + P(Y)·S(X). A handful of operations per
-// cell, whatever the word sizes.
-//
-// The bound. Z* is the exact real sum, over the counted words, of the
-// product of the stored xdouble weights. Every number below is positive.
-//  - WordAlignZExact: each word's weight takes at most D - 1 rounded products
-//    (D = maxw', its longest word) and the running sum at most N rounded
-//    additions (N the number of counted words); normalising scales by powers
-//    of two and never rounds, a term dropped next to a sum more than one
-//    power of 2^72 larger is below 2^-72 of it, and no mantissa operation
-//    leaves the normal doubles (mantissas stay within [2^-108, 2^73]). So
-//    every operation is a(1+d) with |d| <= u = 2^-53, and since all terms
-//    are positive, Ẑ = Σ word·Π(1+d) with at most D - 1 + N factors:
-//    |ln Ẑ - ln Z*| <= -ln(1 - (D + N)·u) <= 1.02·(D + N)·u while
-//    (D + N)·u <= 0.01 (beyond, WordAlignZExact runs).
-//  - The fast sum: the weights are converted to doubles exactly. Each term
-//    of the final sum passes through at most 2K + 1 roundings in S, one for
-//    the 1 +, minw - 1 in C, one for the product, then one addition per cell
-//    of its diagonal and one per diagonal: c = 2K + minw + 3 + longest +
-//    diagonals (an overestimate). The floating-point flags prove that no
-//    operation overflowed or underflowed (a tiny result that is exact raises
-//    no flag and needs none), so each is a(1+d) with |d| <= u
-//    again and |ln Ẑf - ln Z*| <= 1.02·c·u. When a weight is no normal double
-//    or the flags are raised, the same sum runs in xdouble (its positive
-//    forms, which round as the general operations do, by at most u per
-//    operation, as above): the same c.
-//  - The logarithms: std::log is within one ulp (we allow two). log(xdouble)
-//    adds ln(m), |ln m| <= 25, and e·ln(2^72) with |e| <= (|ln Ẑ| + 25) / 49.9,
-//    three roundings and the one of ln(2^72): within 1e-14 + 4e-16·|ln Ẑ| of
-//    ln Ẑ; we allow 1e-13 + 2e-15·(|ln Ẑ| + 1), for WordAlignZExact's logarithm and
-//    for that of the sum in xdouble, which leaves room for the roundings of
-//    the bound itself.
-//  - So WordAlignZExact's logarithm L lies in [lf - G, lf + G], lf = log(Ẑf) as
-//    computed, G the sum of the above, of the error of lf (4u·|lf| in
-//    doubles, the allowance above in xdouble) and of 4u·|lf| for the
-//    roundings of lf ± G. Its result is fl(T·L); fl is monotone, so it lies between
-//    fl(T·(lf - G)) and fl(T·(lf + G)), and so does fl(T·lf), which is
-//    returned. Rounding to 6 significant digits is monotone too: when both
-//    ends print the same (and neither is zero, so that no signed zero can
-//    slip between them), every double between them prints that way.
-//
-// The lanes. word_align_simd.cpp forms the same sum several diagonals at a
-// time, one per SIMD lane, each lane with this file's operations on the same
-// operands in the same order and the diagonals added in the same order: the
-// same double, so the counts above stand. Its lanes past a diagonal's end
-// form more operations, whose results are dropped; clear flags after them
-// prove that none of this sum's overflowed or underflowed, and raised ones
-// are settled by the scalar sum, so either way the path is the scalar one.
-//
-// The range errors. With |log2 w| <= b for every weight, a product of at most
-// D weights has |log2| <= b·D, and a sum of fewer than 2^128 of them adds 128
-// bits: when b·(D + 1) + 328 < 72·(2^28 - 2), every value WordAlignZExact forms
-// (its products of up to D weights and its sums), and every value of the fast
-// sums (products of at most D weights and sums of them), lies more than 200
-// bits inside the range of xdouble. WordAlignZExact can then raise no range error
-// but the one of the logarithm when no word counts, and that case is answered
-// by that same error; every other input is sent to WordAlignZExact itself, which
-// raises what it raises.
+// xdouble beyond them) in time O(|s1|·|s2|), two windows sliding along each
+// diagonal (the product of the minw weights ending at a cell, and the sum of
+// the products of the longer words' extra weights, each joined from a suffix
+// of the block before and a prefix of its own), and a proof that the value
+// prints as WordAlignZExact's. The proof is
+// doc/certified_word_partition_function.md; its bounds (W1) ... (W6) are
+// cited below where the code uses them.
 
 #include <algorithm>
 #include <cfenv>
@@ -134,7 +68,7 @@ void WindowSuffixSums(const Number* w, std::size_t n, std::size_t width, Number*
   }
 }
 
-// c of the bound above.
+// c of (W2).
 double Roundings(std::size_t extra, std::size_t minw, std::size_t longest, std::size_t diagonals) {
   return 2.0 * static_cast<double>(extra) + static_cast<double>(minw) + 3.0 + static_cast<double>(longest) +
          static_cast<double>(diagonals);
@@ -143,7 +77,7 @@ double Roundings(std::size_t extra, std::size_t minw, std::size_t longest, std::
 template <typename Number>
 struct FastSum {
   Number z = Number(0.0);
-  double roundings = 0.0;  // c of the bound above
+  double roundings = 0.0;  // c of (W2)
 };
 
 // The sum over every diagonal; 1 <= minw <= widest <= longest.
@@ -218,7 +152,7 @@ bool SumInDoubles(vellicor_word_align::WordZLaneKernel lanes, const Sequence& s1
   return inRange;
 }
 
-// %.6g, as a stream prints a double by default.
+// %.6g, as a stream prints a double by default (W5).
 bool PrintSame(double a, double b) {
   char first[64], second[64];
   std::snprintf(first, sizeof first, "%.6g", a);
@@ -227,11 +161,14 @@ bool PrintSame(double a, double b) {
 }
 
 // T·ln Z from the fast sum when the bound settles its printed digits; false
-// otherwise. `logZ` is the computed ln Ẑf, within `logError` of the real one.
+// otherwise. `logZ` is the computed ln Ẑf, within `logError` of the real one
+// (W3).
 bool Settle(double logZ, double logError, double fastRoundings, double exactRoundings, double temperature,
             double& value) {
   constexpr double u = 0x1p-53;
+  // (W1) and (W2) hold while both counts of roundings stay below 0.01/u.
   if (!(exactRoundings * u < 0.01 && fastRoundings * u < 0.01) || !std::isfinite(logZ)) return false;
+  // G of (W4).
   const double reach = 1.02 * u * (exactRoundings + fastRoundings) + 1e-13 + 2e-15 * (std::fabs(logZ) + 1.0) +
                        logError + 4.0 * u * std::fabs(logZ);
   double low = temperature * (logZ - reach), high = temperature * (logZ + reach);
@@ -274,7 +211,7 @@ double vellicor_word_align::WordAlignZCertifiedUsing(WordZLaneKernel lanes, cons
   }
   // WordAlignZExact raises no range error when every product of up to `depth`
   // weights, and a sum of fewer than 2^128 of them, stays 200 bits inside
-  // the range of xdouble.
+  // the range of xdouble (W6).
   const double rangeBits = 72.0 * (xdouble::exponentLimit - 2);
   const bool inXdoubleRange =
       std::isfinite(temperature) &&
@@ -292,7 +229,7 @@ double vellicor_word_align::WordAlignZCertifiedUsing(WordZLaneKernel lanes, cons
 
   const double cells = static_cast<double>(rows - 1) * static_cast<double>(columns - 1);
   const double words = cells * static_cast<double>(widest - minw + 1);
-  const double exactRoundings = static_cast<double>(widest) + words;
+  const double exactRoundings = static_cast<double>(widest) + words;  // D + N (W1)
   double value = 0.0;
   FastSum<double> sum;
   if (normal && SumInDoubles(lanes, s1, s2, table, tableColumns, minw, widest, sum)) {
