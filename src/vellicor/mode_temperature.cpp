@@ -1,9 +1,12 @@
+#include <memory>
+#include <vector>
+
 #include "align/optimal/smith_waterman.h"
 #include "align/partition/partition_function.h"
 #include "align/word/word_align.h"
+#include "stats/significance.h"
 #include "traceback/alignment_summary.h"
 #include "vellicor/modes.h"
-#include "vellicor/significance.h"
 
 TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence& first,
                                            const Sequence& second, PairWorkspace& workspace,
@@ -35,6 +38,34 @@ TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence
             : WordAlignZCertified(first, second, model.Weights(k), model.minWord, maxWord);
   result.wordLength = wordLength;
   return result;
+}
+
+Significance ComputeSignificance(const RunModel& model, const ProteinSequence& first,
+                                 const ProteinSequence& second, const TemperatureResult& observed,
+                                 unsigned threads, PairWorkspace& workspace) {
+  // The statistics: the optimal score, then the vellicor at each temperature.
+  std::vector<double> observedScores{static_cast<double>(observed.optScore)};
+  for (const VellicorAt& at : observed.vellicors) observedScores.push_back(at.vellicor);
+
+  // Worker 0 uses the caller's workspace; the others their own.
+  std::vector<std::unique_ptr<PairWorkspace>> workspaces;
+  for (unsigned worker = 1; worker < threads; ++worker)
+    workspaces.push_back(std::make_unique<PairWorkspace>());
+  const auto score = [&](unsigned worker, const Sequence& shuffled, std::vector<double>& scores) {
+    PairWorkspace& own = worker == 0 ? workspace : *workspaces[worker - 1];
+    const TemperatureResult result =
+        ComputeTemperatureScores(model, first, shuffled, own, VellicorDigits::exact);
+    scores[0] = result.optScore;
+    for (std::size_t k = 0; k < result.vellicors.size(); ++k) scores[1 + k] = result.vellicors[k].vellicor;
+  };
+  std::vector<NullSummary> summaries =
+      ShuffleSignificance(second, model.shuffleWindow, model.shuffles, observedScores, threads, score);
+
+  Significance significance;
+  significance.shuffles = model.shuffles;
+  significance.optScore = summaries[0];
+  significance.vellicor.assign(summaries.begin() + 1, summaries.end());
+  return significance;
 }
 
 TemperatureResult ComputeTemperature(const RunModel& model, const ProteinSequence& first,

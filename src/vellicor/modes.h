@@ -31,6 +31,16 @@ enum class VellicorDigits { printed, exact };
 TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence& first,
                                            const Sequence& second, PairWorkspace& workspace,
                                            VellicorDigits digits = VellicorDigits::printed);
+// The significance of `observed` (computed for `first` and `second` by
+// ComputeTemperatureScores with VellicorDigits::exact, as ComputeTemperature
+// does): the shuffle driver of stats/significance.h with model.shuffles
+// shuffles of `second`, each scored as the observed pair is, by
+// ComputeTemperatureScores with the exact kernels (the word variants with
+// --word), on `threads` threads (1: this thread, with `workspace`). Errors
+// of any shuffle's computation leave as the exception it raised.
+Significance ComputeSignificance(const RunModel& model, const ProteinSequence& first,
+                                 const ProteinSequence& second, const TemperatureResult& observed,
+                                 unsigned threads, PairWorkspace& workspace);
 KBestResult ComputeKBest(const RunModel& model, const ProteinSequence& first, const ProteinSequence& second);
 // Temperature mode after the fixed-seed shuffle of a copy of `second`.
 TemperatureResult ComputeShuffle(const RunModel& model, const ProteinSequence& first,

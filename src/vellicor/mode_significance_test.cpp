@@ -1,5 +1,3 @@
-#include "vellicor/significance.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +5,7 @@
 
 #include "seqtools/sequence_testing.h"
 #include "stats/shuffle.h"
+#include "vellicor/modes.h"
 
 namespace {
 
