@@ -406,7 +406,7 @@ void RunBatch(const BatchSpec& spec, const Settings& settings,
 
     const PairSet pairs =
         allVsAll ? PairSet::AllAgainstAll(queries, spec.self) : PairSet::QueryAgainstTarget(queries, targets);
-    const double evalueTargets = EvalueTargets(options, targets.size());
+    const double evalueTargets = EvalueTargets(options, pairs.SearchedTargets());
     std::ostringstream rows;
     RunDescription run;
     run.version = VELLICOR_VERSION;

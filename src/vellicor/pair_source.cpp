@@ -158,8 +158,6 @@ PairSet ReadPairSet(const Options& options, std::istream& in, std::ostream& erro
   return PairSet::QueryAgainstTarget(std::move(queries), std::move(targets));
 }
 
-double EvalueTargets(const Options& options, std::size_t targets) {
-  return options.databaseSize > 0               ? options.databaseSize
-         : options.Batch() && !options.allVsAll ? static_cast<double>(targets)
-                                                : 0.0;
+double EvalueTargets(const Options& options, std::size_t searchedTargets) {
+  return options.databaseSize > 0 ? options.databaseSize : static_cast<double>(searchedTargets);
 }

@@ -48,7 +48,9 @@ class PairSet {
   }
   // The number of target records, each met by every query of a search (0
   // for a single pair and for all against all, which search no database).
-  std::size_t SearchedTargets() const { return sameRecords || single ? 0 : targets.size(); }
+  std::size_t SearchedTargets() const {
+    return single ? 0 : targets.size();
+  }  // none kept for all against all
   // A run of one pair: the text report's run.
   bool Single() const { return single; }
 
@@ -74,9 +76,8 @@ class PairSet {
 // left out; too few records for the pairs asked for is a PairInputError.
 PairSet ReadPairSet(const Options& options, std::istream& in, std::ostream& errors);
 
-// The E-values' multiplier: the stated database size, or the number of
-// targets a query meets in a --query/--target run (`targets`); 0 (no
-// E-values) for the others.
-double EvalueTargets(const Options& options, std::size_t targets);
+// The E-values' multiplier: the stated database size, else the targets a
+// query meets in a search (PairSet::SearchedTargets()); 0: no E-values.
+double EvalueTargets(const Options& options, std::size_t searchedTargets);
 
 #endif
