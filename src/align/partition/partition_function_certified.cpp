@@ -23,76 +23,100 @@
 
 namespace {
 
-constexpr int lanes = 8;
 typedef double Quad __attribute__((vector_size(32)));
 typedef double Oct __attribute__((vector_size(64)));
 
-// Eight lanes as vectors of `Vector`: two of four (one AVX2 register each
-// where the target has it) or one of eight (an AVX-512 register).
-template <typename Vector>
+// `count` lanes as vectors of `Vector`: eight as two of four (one AVX2
+// register each where the target has it), sixteen as two of eight (AVX-512).
+template <typename Vector, int count>
 struct Lanes {
+  static constexpr int lanes = count;
   static constexpr int width = sizeof(Vector) / sizeof(double);
-  static constexpr int parts = lanes / width;
+  static constexpr int parts = count / width;
   Vector part[parts];
   double operator[](int k) const { return part[k / width][k % width]; }
 };
 // Each operation part by part; the loops unroll.
-template <typename V>
-__attribute__((always_inline)) inline Lanes<V> operator+(const Lanes<V>& a, const Lanes<V>& b) {
-  Lanes<V> result;
-  for (int q = 0; q < Lanes<V>::parts; ++q) result.part[q] = a.part[q] + b.part[q];
+template <typename V, int N>
+__attribute__((always_inline)) inline Lanes<V, N> operator+(const Lanes<V, N>& a, const Lanes<V, N>& b) {
+  Lanes<V, N> result;
+  for (int q = 0; q < Lanes<V, N>::parts; ++q) result.part[q] = a.part[q] + b.part[q];
   return result;
 }
-template <typename V>
-__attribute__((always_inline)) inline Lanes<V> operator*(const Lanes<V>& a, const Lanes<V>& b) {
-  Lanes<V> result;
-  for (int q = 0; q < Lanes<V>::parts; ++q) result.part[q] = a.part[q] * b.part[q];
+template <typename V, int N>
+__attribute__((always_inline)) inline Lanes<V, N> operator*(const Lanes<V, N>& a, const Lanes<V, N>& b) {
+  Lanes<V, N> result;
+  for (int q = 0; q < Lanes<V, N>::parts; ++q) result.part[q] = a.part[q] * b.part[q];
   return result;
 }
-template <typename V>
-__attribute__((always_inline)) inline Lanes<V> operator+(double a, const Lanes<V>& b) {
-  Lanes<V> result;
-  for (int q = 0; q < Lanes<V>::parts; ++q) result.part[q] = a + b.part[q];
+template <typename V, int N>
+__attribute__((always_inline)) inline Lanes<V, N> operator+(double a, const Lanes<V, N>& b) {
+  Lanes<V, N> result;
+  for (int q = 0; q < Lanes<V, N>::parts; ++q) result.part[q] = a + b.part[q];
   return result;
 }
-template <typename V>
-__attribute__((always_inline)) inline Lanes<V> operator*(double a, const Lanes<V>& b) {
-  Lanes<V> result;
-  for (int q = 0; q < Lanes<V>::parts; ++q) result.part[q] = a * b.part[q];
+template <typename V, int N>
+__attribute__((always_inline)) inline Lanes<V, N> operator*(double a, const Lanes<V, N>& b) {
+  Lanes<V, N> result;
+  for (int q = 0; q < Lanes<V, N>::parts; ++q) result.part[q] = a * b.part[q];
   return result;
 }
-template <typename V>
-__attribute__((always_inline)) inline Lanes<V> operator*(const Lanes<V>& a, double b) {
+template <typename V, int N>
+__attribute__((always_inline)) inline Lanes<V, N> operator*(const Lanes<V, N>& a, double b) {
   return b * a;
 }
-// True when some lane of `a` exceeds the same lane of `b`.
-template <typename V>
-__attribute__((always_inline)) inline bool AnyGreater(const Lanes<V>& a, const Lanes<V>& b) {
+// True when some lane of `a` exceeds the same lane of `b`; `vector` where
+// the build has AVX2 (and AVX-512 for vectors of eight), whose mask tests
+// take one instruction where the plain form takes one per lane.
+template <bool vector, typename V, int N>
+__attribute__((always_inline)) inline bool AnyGreater(const Lanes<V, N>& a, const Lanes<V, N>& b) {
+#if !defined(__clang__)
+  if constexpr (vector && sizeof(V) == 64) {
+    // Without AVX-512DQ a compare has no vector result: into mask registers.
+    static_assert(Lanes<V, N>::parts == 2);
+    bool any;
+    asm("vcmppd $0x1e, %2, %1, %%k1\n\t"  // k1 = a > b, lane by lane (false for NaN)
+        "vcmppd $0x1e, %4, %3, %%k2\n\t"
+        "kortestw %%k1, %%k2\n\t"
+        "setnz %0"
+        : "=r"(any)
+        : "v"(a.part[0]), "v"(b.part[0]), "v"(a.part[1]), "v"(b.part[1])
+        : "k1", "k2", "cc");
+    return any;
+  }
+#endif
   auto greater = a.part[0] > b.part[0];
-  for (int q = 1; q < Lanes<V>::parts; ++q) greater |= a.part[q] > b.part[q];
+  for (int q = 1; q < Lanes<V, N>::parts; ++q) greater |= a.part[q] > b.part[q];
+#if !defined(__clang__)
+  if constexpr (vector) {
+    int bits;
+    asm("vmovmskpd %1, %0" : "=r"(bits) : "x"(greater));
+    return bits != 0;
+  }
+#endif
   long long any = 0;
-  for (int k = 0; k < Lanes<V>::width; ++k) any |= greater[k];
+  for (int k = 0; k < Lanes<V, N>::width; ++k) any |= greater[k];
   return any != 0;
 }
 
 // a*b + c: one rounding in the fused builds (FMA), two in the portable one;
 // the bound counts two, so it covers both.
-template <bool fused, typename V>
-__attribute__((always_inline)) inline Lanes<V> MulAdd(const Lanes<V>& a, const Lanes<V>& b,
-                                                      const Lanes<V>& c) {
+template <bool fused, typename V, int N>
+__attribute__((always_inline)) inline Lanes<V, N> MulAdd(const Lanes<V, N>& a, const Lanes<V, N>& b,
+                                                         const Lanes<V, N>& c) {
   if constexpr (fused) {
 #if defined(__clang__)
     // clang fuses the contracted form where the function it is inlined into
     // has FMA (the fuzz builds).
 #pragma clang fp contract(on)
-    Lanes<V> result;
-    for (int q = 0; q < Lanes<V>::parts; ++q) result.part[q] = a.part[q] * b.part[q] + c.part[q];
+    Lanes<V, N> result;
+    for (int q = 0; q < Lanes<V, N>::parts; ++q) result.part[q] = a.part[q] * b.part[q] + c.part[q];
     return result;
 #else
     // Spelled as the instruction: the intrinsics would need the FMA target
     // on every function that inlines this one, the portable build's too.
-    Lanes<V> result = c;
-    for (int q = 0; q < Lanes<V>::parts; ++q)
+    Lanes<V, N> result = c;
+    for (int q = 0; q < Lanes<V, N>::parts; ++q)
       asm("vfmadd231pd %1, %2, %0" : "+v"(result.part[q]) : "v"(b.part[q]), "v"(a.part[q]));
     return result;
 #endif
@@ -102,11 +126,11 @@ __attribute__((always_inline)) inline Lanes<V> MulAdd(const Lanes<V>& a, const L
 }
 // Every lane `value`: the constants of the loops, set once before them
 // (the portable build would set them through memory at every use).
-template <typename V>
-__attribute__((always_inline)) inline Lanes<V> Splat(double value) {
-  Lanes<V> result;
-  for (int q = 0; q < Lanes<V>::parts; ++q)
-    for (int k = 0; k < Lanes<V>::width; ++k) result.part[q][k] = value;
+template <typename L>
+__attribute__((always_inline)) inline L Splat(double value) {
+  L result;
+  for (int q = 0; q < L::parts; ++q)
+    for (int k = 0; k < L::width; ++k) result.part[q][k] = value;
   return result;
 }
 template <bool fused>
@@ -134,7 +158,7 @@ struct SweepResult {
 
 // `in` moved up one lane, lane 0 zero: the values of the column before each
 // segment's first.
-__attribute__((always_inline)) inline Lanes<Quad> ShiftLanes(const Lanes<Quad>& in) {
+__attribute__((always_inline)) inline Lanes<Quad, 8> ShiftLanes(const Lanes<Quad, 8>& in) {
   const Quad zero = {0, 0, 0, 0};
   const Quad& low = in.part[0];
   const Quad& high = in.part[1];
@@ -146,14 +170,17 @@ __attribute__((always_inline)) inline Lanes<Quad> ShiftLanes(const Lanes<Quad>& 
   return {{__builtin_shuffle(low, zero, lowIndex), __builtin_shuffle(low, high, highIndex)}};
 #endif
 }
-__attribute__((always_inline)) inline Lanes<Oct> ShiftLanes(const Lanes<Oct>& in) {
+__attribute__((always_inline)) inline Lanes<Oct, 16> ShiftLanes(const Lanes<Oct, 16>& in) {
   const Oct zero = {0, 0, 0, 0, 0, 0, 0, 0};
+  const Oct& low = in.part[0];
+  const Oct& high = in.part[1];
 #if defined(__clang__)
-  return {{__builtin_shufflevector(in.part[0], zero, 8, 0, 1, 2, 3, 4, 5, 6)}};
+  return {{__builtin_shufflevector(low, zero, 8, 0, 1, 2, 3, 4, 5, 6),
+           __builtin_shufflevector(low, high, 7, 8, 9, 10, 11, 12, 13, 14)}};
 #else
   typedef long long OctIndex __attribute__((vector_size(64)));
-  const OctIndex index = {8, 0, 1, 2, 3, 4, 5, 6};
-  return {{__builtin_shuffle(in.part[0], zero, index)}};
+  const OctIndex lowIndex = {8, 0, 1, 2, 3, 4, 5, 6}, highIndex = {7, 8, 9, 10, 11, 12, 13, 14};
+  return {{__builtin_shuffle(low, zero, lowIndex), __builtin_shuffle(low, high, highIndex)}};
 #endif
 }
 
@@ -300,11 +327,11 @@ struct SweepInput {
   const long long* unitCaps;  // when not null, the sweep gives up once row i's unit passes unitCaps[i]
 };
 
-template <bool fused, typename V>
+template <bool fused, typename V, int lanes>
 __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input, const double* pairWeights,
                                                         double open, double ext,
                                                         std::vector<double>& buffer) {
-  using L = Lanes<V>;
+  using L = Lanes<V, lanes>;
   SweepResult result;
   const std::size_t m = input.m, n = input.n;
   const std::size_t seg = (n + lanes - 1) / lanes;
@@ -312,7 +339,7 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
   const int rowLetters = input.rowLetters;
   // Two rows of two values (d and p) and a profile per row letter.
   const std::size_t vectors = seg * (4 + static_cast<std::size_t>(rowLetters));
-  buffer.resize(vectors * lanes + lanes);
+  buffer.resize(vectors * lanes + lanes + seg);
   double* base = buffer.data();
   while (reinterpret_cast<std::uintptr_t>(base) % sizeof(L) != 0) ++base;
   // The lanes live in the workspace's doubles: each object begun in place,
@@ -338,6 +365,17 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     }
   }
 
+  // ext^t for the corrections, t = 0, 1, ... while at least 2^-1000 (each
+  // from the one before, as a chain of multiplications would give it; the
+  // corrections past the table go on by multiplication).
+  double* extPowers = reinterpret_cast<double*>(store + vectors);
+  std::size_t tableEnd = 1;
+  extPowers[0] = 1;
+  while (tableEnd < seg && ExponentOf(extPowers[tableEnd - 1]) + ExponentOf(ext) >= -998) {
+    extPowers[tableEnd] = extPowers[tableEnd - 1] * ext;
+    ++tableEnd;
+  }
+
   double powerMantissa;
   long long powerExponent;
   PowerOf(ext, seg - 1, powerMantissa, powerExponent);
@@ -351,7 +389,7 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
 
   // 2^-60 * min(open, ext), rounded low enough to stay a lower bound (B2).
   const double horizontalFloor = negligible * ((open < ext ? open : ext) * (1 - 8 * unitRoundoff));
-  const L openLanes = Splat<V>(open), extLanes = Splat<V>(ext), floorLanes = Splat<V>(horizontalFloor);
+  const L openLanes = Splat<L>(open), extLanes = Splat<L>(ext), floorLanes = Splat<L>(horizontalFloor);
   WideSum z;
   long long unitAbove = 0;  // the unit of the row above
   int shift = 0;            // unit of this row minus unitAbove
@@ -373,11 +411,11 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     const L* pair = profile + static_cast<std::size_t>(input.rowCodes[i]) * seg;
     L sum = L{}, lastSum = L{}, lastH = L{};
     if (shift == 0)
-      RowPass<fused, false, L>(pair, above[0], above[1], row[0], row[1], seg, Splat<V>(one), Splat<V>(1.0),
+      RowPass<fused, false, L>(pair, above[0], above[1], row[0], row[1], seg, Splat<L>(one), Splat<L>(1.0),
                                openLanes, extLanes, sum, lastSum, lastH);
     else
-      RowPass<fused, true, L>(pair, above[0], above[1], row[0], row[1], seg, Splat<V>(one),
-                              Splat<V>(PowerOfTwo(-shift)), openLanes, extLanes, sum, lastSum, lastH);
+      RowPass<fused, true, L>(pair, above[0], above[1], row[0], row[1], seg, Splat<L>(one),
+                              Splat<L>(PowerOfTwo(-shift)), openLanes, extLanes, sum, lastSum, lastH);
     const long long unit = unitAbove + shift;
     if (unit > result.topUnit) result.topUnit = unit;
     if (input.units) input.units[i] = unit;
@@ -425,23 +463,44 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     // that stops counting are merely exact enough, never wrong), no lane's
     // counts against the segment's own horizontal sum h(t), which is at
     // least min(open, ext) * d(t-1) (uncorrected) up to three roundings.
+    // Within the table each correction is carry * ext^t, independent of the
+    // one before (the same t roundings as the chain).
     {
       L* d = row[0];
       L before = d[0];
       d[0] = before + carry;
-      L correction = carry;
-      for (std::size_t t = 1; t < seg; ++t) {
-        correction = correction * extLanes;
+      std::size_t t = 1;
+      bool counts = true;
+      for (; t < tableEnd; ++t) {
+        const L correction = carry * extPowers[t];
         const L cell = d[t];
         d[t] = cell + correction;
-        if (t % 4 == 0 && !AnyGreater(correction, floorLanes * before)) break;
+        if (t % 4 == 0 && !AnyGreater<fused>(correction, floorLanes * before)) {
+          counts = false;
+          break;
+        }
         before = cell;
+      }
+      if (counts && t < seg) {
+        L correction = carry * extPowers[tableEnd - 1];
+        for (; t < seg; ++t) {
+          correction = correction * extLanes;
+          const L cell = d[t];
+          d[t] = cell + correction;
+          if (t % 4 == 0 && !AnyGreater<fused>(correction, floorLanes * before)) break;
+          before = cell;
+        }
       }
     }
 
-    // Pairwise over the lanes.
-    const double s01 = sum[0] + sum[1], s23 = sum[2] + sum[3], s45 = sum[4] + sum[5], s67 = sum[6] + sum[7];
-    const double rowSum = (s01 + s23) + (s45 + s67);
+    // Pairwise over the lanes: ((s0 + s1) + (s2 + s3)) + ... , log2(lanes) roundings.
+    double partial[lanes];
+    std::memcpy(partial, &sum, sizeof partial);
+#pragma GCC unroll 4
+    for (int half = lanes / 2; half >= 1; half /= 2)
+#pragma GCC unroll 8
+      for (int k = 0; k < half; ++k) partial[k] = partial[2 * k] + partial[2 * k + 1];
+    const double rowSum = partial[0];
     if (!(rowSum > 0) || !(rowSum < HUGE_VAL)) return result;
     z.Add(rowSum, unit);
     if (input.runningMantissa) {
@@ -468,29 +527,32 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
 // operation of the sweep is done when the caller reads the flags.
 __attribute__((noinline)) SweepResult SweepPortable(const SweepInput& input, const double* pairWeights,
                                                     double open, double ext, std::vector<double>& buffer) {
-  return Sweep<false, Quad>(input, pairWeights, open, ext, buffer);
+  return Sweep<false, Quad, 8>(input, pairWeights, open, ext, buffer);
 }
 
 __attribute__((noinline, target("avx2,fma"))) SweepResult SweepAvx2(const SweepInput& input,
                                                                     const double* pairWeights, double open,
                                                                     double ext, std::vector<double>& buffer) {
-  return Sweep<true, Quad>(input, pairWeights, open, ext, buffer);
+  return Sweep<true, Quad, 8>(input, pairWeights, open, ext, buffer);
 }
 
 __attribute__((noinline, target("avx512f"))) SweepResult SweepAvx512(const SweepInput& input,
                                                                      const double* pairWeights, double open,
                                                                      double ext,
                                                                      std::vector<double>& buffer) {
-  return Sweep<true, Oct>(input, pairWeights, open, ext, buffer);
+  return Sweep<true, Oct, 16>(input, pairWeights, open, ext, buffer);
 }
 
-// One sweep with the flags held: `clean` when no overflow, invalid operation
-// or division by zero was raised, `underflowed` when the underflow flag was.
+// The lanes of each build: sixteen where the registers hold eight, so that
+// two vectors carry the horizontal sums' multiply-add chain.
+int LanesOf(SweepBuild runs) { return runs == SweepBuild::avx512 ? 16 : 8; }
+
+// One sweep in the build `runs` (which this processor runs) with the flags held: `clean` when no overflow,
+// invalid operation or division by zero was raised, `underflowed` when the underflow flag was.
 SweepResult FlaggedSweep(const SweepInput& input, const double* pairWeights, double open, double ext,
-                         std::vector<double>& buffer, SweepBuild build, bool& clean, bool& underflowed) {
+                         std::vector<double>& buffer, SweepBuild runs, bool& clean, bool& underflowed) {
   fenv_t saved;
   std::feholdexcept(&saved);
-  const SweepBuild runs = DispatchedSweepBuild(build);
   const SweepResult sweep = runs == SweepBuild::avx512 ? SweepAvx512(input, pairWeights, open, ext, buffer)
                             : runs == SweepBuild::avx2 ? SweepAvx2(input, pairWeights, open, ext, buffer)
                                                        : SweepPortable(input, pairWeights, open, ext, buffer);
@@ -546,6 +608,8 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
         return false;
 
   const std::size_t m = first.Length(), n = second.Length();
+  const SweepBuild runs = DispatchedSweepBuild(workspace.sweepBuild);
+  const int lanes = LanesOf(runs);
   workspace.rowUnits.resize(m);
   workspace.rowLog2.resize(m);
   workspace.runningExponents.resize(m);
@@ -561,15 +625,15 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
                               workspace.runningExponents.data(),
                               nullptr};
   bool clean = false, underflowed = false;
-  const SweepResult sweep = FlaggedSweep(forward, pairWeights.data(), open, ext, workspace.striped,
-                                         workspace.sweepBuild, clean, underflowed);
+  const SweepResult sweep =
+      FlaggedSweep(forward, pairWeights.data(), open, ext, workspace.striped, runs, clean, underflowed);
   if (!sweep.valid || !clean) return false;
 
   const double u = unitRoundoff;
   const double mn = static_cast<double>(m) + static_cast<double>(n);
   const double seg = static_cast<double>((n + lanes - 1) / lanes);
   // D_f (B3) and D_x (B6).
-  const double fastDrift = u * (mn * (14 + 2 * std::log2(seg)) + seg + static_cast<double>(m) + 32);
+  const double fastDrift = u * (mn * (14 + 2 * std::log2(seg)) + seg + static_cast<double>(m) + 33);
   const double exactDrift = mn * (4 * u + 0x1p-35) + static_cast<double>(m) * static_cast<double>(n) * u;
   // Values flushed below the normal range: at most `operations` absolute
   // errors of 2^-1022 units each, each moving Z by at most its size times
@@ -584,7 +648,8 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
     const double gapRatio = open / ext;
     const double floorWeight = lowestPair * (gapRatio < 1 ? gapRatio : 1.0) * (1 - 8 * u);
     // N and D_0 (B4).
-    const double operations = 20 * static_cast<double>(m) * (lanes * seg) + 64 * static_cast<double>(m);
+    const double operations =
+        20 * static_cast<double>(m) * (lanes * seg) + (8 * lanes + 64) * static_cast<double>(m);
     flushDrift =
         sweep.topUnit < 2000
             ? 1.02 * operations * std::ldexp(1.0, static_cast<int>(sweep.topUnit) - 1022) / floorWeight
@@ -620,8 +685,8 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
                                    workspace.tailLog2.data(),
                                    workspace.runningExponents.data(),
                                    workspace.tailCaps.data()};
-      const SweepResult reversed = FlaggedSweep(backward, pairWeights.data(), open, ext, workspace.striped,
-                                                workspace.sweepBuild, clean, underflowed);
+      const SweepResult reversed =
+          FlaggedSweep(backward, pairWeights.data(), open, ext, workspace.striped, runs, clean, underflowed);
       if (!reversed.valid || !clean) return false;
       ToLog2(workspace.tailLog2, workspace.runningExponents);
       const double log2Z = sweep.lnZ / 0.69314718055994530942;

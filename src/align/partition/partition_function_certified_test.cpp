@@ -237,13 +237,13 @@ TEST(CertifiedPartition, RangeErrorsAsTheExactKernel) {
   }
 }
 
-// Lengths around multiples of the eight lanes, one letter up.
+// Lengths around multiples of the eight and sixteen lanes, one letter up.
 TEST(CertifiedPartition, EveryLengthAroundTheLaneCount) {
   DRand48 random(37);
   const BoltzmannWeight weights(CatalogueMatrix("blosum62"), 1.0);
   PartitionWorkspace workspace;
   PartitionStats stats;
-  for (int n = 1; n <= 35; ++n) {
+  for (int n = 1; n <= 49; ++n) {
     const ProteinSequence first = RandomProtein(random, 1 + n % 7 * 5), second = RandomProtein(random, n);
     ExpectPrintsAsExact(first, second, weights, {11, 1}, workspace, stats);
     ExpectPrintsAsExact(second, first, weights, {3, 1}, workspace, stats);
