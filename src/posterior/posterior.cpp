@@ -272,7 +272,9 @@ PosteriorTable StreamPosteriors(const Sequence& first, const Sequence& second, c
   return table;
 }
 
-void WritePosteriorTsvHeader(std::ostream& stream) { stream << "i\tj\tfirst\tsecond\tprobability\n"; }
+void WritePosteriorTsvHeader(std::ostream& stream) {
+  stream << "i\tj\tquery_residue\ttarget_residue\tprobability\n";
+}
 
 void WritePosteriorTsvRow(std::ostream& stream, std::size_t i, const double* probabilities,
                           const Sequence& first, const Sequence& second, double minProbability) {
@@ -291,8 +293,8 @@ void WritePosteriorTsvRow(std::ostream& stream, std::size_t i, const double* pro
 }
 
 void WritePosteriorTsv(std::ostream& stream, const PosteriorTable& table, const Sequence& first,
-                       const Sequence& second, double minProbability) {
-  WritePosteriorTsvHeader(stream);
+                       const Sequence& second, double minProbability, bool header) {
+  if (header) WritePosteriorTsvHeader(stream);
   for (std::size_t i = 0; i < table.rows; ++i)
     WritePosteriorTsvRow(stream, i, table.probability.data() + i * table.columns, first, second,
                          minProbability);

@@ -107,10 +107,12 @@ void WritePosteriorTsvRow(std::ostream& stream, std::size_t i, const double* pro
 // Writes the pairs with probability >= minProbability as tab-separated rows
 // "i j a b probability" (1-based positions, the two letters, the probability
 // in the stream's default format with 6 significant digits), row-major, after
-// the column line "i\tj\tfirst\tsecond\tprobability". Leaves the stream's
+// the column line "i\tj\tquery_residue\ttarget_residue\tprobability" (none
+// when `header` is false; the letters' columns are named after the run's
+// query and target, the first and second sequence). Leaves the stream's
 // format as it found it; does not check the stream (its caller does).
 // `first` and `second` are the sequences the table was computed from.
 void WritePosteriorTsv(std::ostream& stream, const PosteriorTable& table, const Sequence& first,
-                       const Sequence& second, double minProbability);
+                       const Sequence& second, double minProbability, bool header = true);
 
 #endif

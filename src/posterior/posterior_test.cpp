@@ -297,7 +297,7 @@ TEST(Posteriors, TsvListsThePairsAtOrAboveTheThreshold) {
   out.precision(17);
   WritePosteriorTsv(out, table, Protein("AW"), Protein("RND"), 0.25);
   EXPECT_EQ(out.str(),
-            "i\tj\tfirst\tsecond\tprobability\n"
+            "i\tj\tquery_residue\ttarget_residue\tprobability\n"
             "1\t1\tA\tR\t0.5\n"
             "1\t2\tA\tN\t0.25\n"
             "2\t2\tW\tN\t0.75\n");

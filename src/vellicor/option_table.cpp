@@ -166,6 +166,14 @@ std::vector<OptionRow> MakeTable() {
                   [](const OptionValue& v, Options& o) { o.format = v.text; }};
   for (const OutputFormat& format : OutputFormats()) row.allowed.emplace_back(format.name);
   add();
+  row = OptionRow{"",
+                  "no-header",
+                  ValueType::none,
+                  "",
+                  "",
+                  "TSV (the results and --posterior) without the line of column names, e.g. to sort or join",
+                  [](const OptionValue& v, Options& o) { o.header = !v.on; }};
+  add();
   row = OptionRow{"o",
                   "output",
                   ValueType::text,

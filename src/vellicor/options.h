@@ -41,6 +41,7 @@ struct Options {
   std::string output;                       // empty: standard output
   unsigned threads = 0;                     // 0: every core the process may use
   bool quiet = false;                       // no progress line
+  bool header = true;                       // the TSV files' column line (--no-header: none)
   unsigned shardIndex = 1, shardCount = 1;  // --shard I/N, 1-based
 
   // Significance by shuffles (temperature mode): `shuffles` shuffles of the

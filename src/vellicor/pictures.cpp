@@ -74,11 +74,11 @@ void WritePictures(const Options& options, const RunModel& model, const PairLabe
       posteriors = ComputePosteriors(first, second, weights, model.open, model.ext);
       if (!options.posterior.empty())
         WriteFile(options.posterior, [&](std::ostream& out) {
-          WritePosteriorTsv(out, posteriors, first, second, options.posteriorMin);
+          WritePosteriorTsv(out, posteriors, first, second, options.posteriorMin, options.header);
         });
     } else {  // pairs too large for the table: the rows streamed straight to the file
       WriteFile(options.posterior, [&](std::ostream& out) {
-        WritePosteriorTsvHeader(out);
+        if (options.header) WritePosteriorTsvHeader(out);
         posteriors = StreamPosteriors(
             first, second, weights, model.open, model.ext, [&](std::size_t i, const double* row) {
               WritePosteriorTsvRow(out, i, row, first, second, options.posteriorMin);

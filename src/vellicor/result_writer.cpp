@@ -29,10 +29,11 @@ std::array<SummaryField, 7> SummaryFields(const NullSummary& summary) {
 
 class TsvWriter : public ResultWriter {
  public:
-  TsvWriter(std::ostream& stream, const RunModel& runModel, bool withEvalues)
-      : out(stream), model(runModel), evalues(withEvalues) {}
+  TsvWriter(std::ostream& stream, const RunModel& runModel, bool withEvalues, bool withHeader)
+      : out(stream), model(runModel), evalues(withEvalues), header(withHeader) {}
 
   void Begin() override {
+    if (!header) return;
     const std::vector<std::string> columns = TsvColumns(model, evalues);
     for (std::size_t k = 0; k < columns.size(); ++k) out << (k ? "\t" : "") << columns[k];
     out << '\n';
@@ -97,6 +98,7 @@ class TsvWriter : public ResultWriter {
   std::ostream& out;
   const RunModel& model;
   const bool evalues;  // the E-value columns: the run knows its targets
+  const bool header;   // the column line
 };
 
 // A number of the report as a JSON number: the report's digits, read back.
@@ -160,6 +162,8 @@ class JsonWriter : public ResultWriter {
     out << run.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
   }
 
+  // One object per line: a pair's, or in a scan one per temperature, each
+  // of the one shape a single temperature has (as TSV has a row each).
   void Pair(const PairLabel& label, const PairOutcome& outcome) override {
     nlohmann::ordered_json pair = {{"query", label.query},
                                    {"target", label.target},
@@ -167,54 +171,43 @@ class JsonWriter : public ResultWriter {
                                    {"target_length", label.targetSequence.Length()}};
     if (!outcome.result) {
       pair["error"] = outcome.error;
-    } else {
-      std::visit(
-          Overloaded{
-              [&](const TemperatureResult& temperature) {
-                const Significance* significance =
-                    temperature.significance ? &*temperature.significance : nullptr;
-                if (temperature.vellicors.size() == 1) {
-                  pair["temperature"] = ReportNumber(temperature.vellicors[0].temperature);
-                  pair["vellicor"] = ReportNumber(temperature.vellicors[0].vellicor);
-                  if (significance)
-                    AddSummary(pair, "vellicor", significance->vellicor[0], significance->targets);
-                } else {  // a scan: the vellicor at each temperature
-                  nlohmann::ordered_json scan = nlohmann::ordered_json::array();
-                  for (std::size_t k = 0; k < temperature.vellicors.size(); ++k) {
-                    nlohmann::ordered_json point = {
-                        {"temperature", ReportNumber(temperature.vellicors[k].temperature)},
-                        {"vellicor", ReportNumber(temperature.vellicors[k].vellicor)}};
-                    if (significance)
-                      AddSummary(point, "vellicor", significance->vellicor[k], significance->targets);
-                    scan.push_back(point);
-                  }
-                  pair["scan"] = scan;
-                }
-                pair["opt_score"] = temperature.optScore;
-                if (significance) {
-                  pair["shuffles"] = significance->shuffles;
-                  AddSummary(pair, "opt_score", significance->optScore, significance->targets);
-                }
-                if (temperature.wordLength) pair["word_length"] = *temperature.wordLength;
-                if (temperature.alignment) pair["alignment"] = AlignmentObject(*temperature.alignment, label);
-              },
-              [&](const KBestResult& kbest) {
-                pair["scores"] = kbest.scores;
-                if (!kbest.alignments.empty()) {
-                  nlohmann::ordered_json alignments = nlohmann::ordered_json::array();
-                  for (const Alignment& alignment : kbest.alignments)
-                    alignments.push_back(AlignmentObject(alignment, label));
-                  pair["alignments"] = alignments;
-                }
-              },
-              [&](const EntropyResult& entropy) { pair["entropy_score"] = ReportNumber(entropy.score); }},
-          *outcome.result);
+    } else if (const auto* temperature = std::get_if<TemperatureResult>(&*outcome.result)) {
+      const Significance* significance = temperature->significance ? &*temperature->significance : nullptr;
+      for (std::size_t k = 0; k < temperature->vellicors.size(); ++k) {
+        nlohmann::ordered_json point = pair;
+        point["temperature"] = ReportNumber(temperature->vellicors[k].temperature);
+        point["vellicor"] = ReportNumber(temperature->vellicors[k].vellicor);
+        if (significance) AddSummary(point, "vellicor", significance->vellicor[k], significance->targets);
+        point["opt_score"] = temperature->optScore;
+        if (significance) {
+          point["shuffles"] = significance->shuffles;
+          AddSummary(point, "opt_score", significance->optScore, significance->targets);
+        }
+        if (temperature->wordLength) point["word_length"] = *temperature->wordLength;
+        if (temperature->alignment) point["alignment"] = AlignmentObject(*temperature->alignment, label);
+        Line(point);
+      }
+      return;
+    } else if (const auto* kbest = std::get_if<KBestResult>(&*outcome.result)) {
+      pair["scores"] = kbest->scores;
+      if (!kbest->alignments.empty()) {
+        nlohmann::ordered_json alignments = nlohmann::ordered_json::array();
+        for (const Alignment& alignment : kbest->alignments)
+          alignments.push_back(AlignmentObject(alignment, label));
+        pair["alignments"] = alignments;
+      }
+    } else if (const auto* entropy = std::get_if<EntropyResult>(&*outcome.result)) {
+      pair["entropy_score"] = ReportNumber(entropy->score);
     }
-    // Invalid UTF-8 in a header is replaced, never a reason to stop.
-    out << pair.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    Line(pair);
   }
 
  private:
+  void Line(const nlohmann::ordered_json& object) {
+    // Invalid UTF-8 in a header is replaced, never a reason to stop.
+    out << object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+  }
+
   std::ostream& out;
   const RunModel& model;
   const std::vector<std::string> commandLine;
@@ -288,8 +281,10 @@ const std::vector<OutputFormat>& OutputFormats() {
          return std::make_unique<TextWriter>(out, model);
        }},
       {"tsv",
-       [](std::ostream& out, const RunModel& model, const RunDescription& run)
-           -> std::unique_ptr<ResultWriter> { return std::make_unique<TsvWriter>(out, model, run.evalues); }},
+       [](std::ostream& out, const RunModel& model,
+          const RunDescription& run) -> std::unique_ptr<ResultWriter> {
+         return std::make_unique<TsvWriter>(out, model, run.evalues, run.tsvHeader);
+       }},
       {"json",
        [](std::ostream& out, const RunModel& model,
           const RunDescription& run) -> std::unique_ptr<ResultWriter> {

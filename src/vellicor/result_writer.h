@@ -55,7 +55,8 @@ struct RunDescription {
   // E-values apply: the run knows how many targets a query meets (TSV gains
   // the E-value columns with --shuffles).
   bool evalues = false;
-  bool verbose = false;  // the report's header
+  bool verbose = false;   // the report's header
+  bool tsvHeader = true;  // the TSV's column line
   // The pair of a single-pair run written to standard output: text is then
   // its text report, headed by it; else text is a block per pair.
   const PairLabel* reportPair = nullptr;

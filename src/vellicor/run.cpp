@@ -53,6 +53,7 @@ int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
   run.version = VELLICOR_VERSION;
   run.evalues = settings.evalueTargets > 0;
   run.verbose = options.verbose;
+  run.tsvHeader = options.header;
   // The text report is the default of a single pair on standard output; TSV
   // that of the others.
   std::optional<PairLabel> reportPair;

@@ -38,3 +38,6 @@ vellicor_golden(single_pair_tsv_bad_letter  invalid_letter.fa  -t 1 --format tsv
 vellicor_golden(batch_no_ids                -  -k 1 --all-vs-all -i no_ids.fa)
 # Only the compared records must be valid: the rest of the input is counted.
 vellicor_golden(single_pair_bad_third_record  bad_third_record.fa  -t 1 --format tsv)
+# --no-header: the TSV rows without the column line; JSON and text are as they were.
+vellicor_golden(batch_tsv_no_header      globins.fa  -t 1,2 --all-vs-all --self --no-header)
+vellicor_golden(batch_json_no_header     globins.fa  -k 1 --all-vs-all --format json --no-header)

@@ -9,3 +9,5 @@ vellicor_golden(posterior_min_out_of_range globins.fa  -t 1 --posterior p.tsv --
 vellicor_golden(posterior_unwritable       globins.fa  -t 1 --posterior /nonexistent/p.tsv)
 vellicor_golden(plot_unknown_extension     globins.fa  -t 1 --plot picture.gif)
 vellicor_golden(plot_unwritable            globins.fa  -t 1 --plot /nonexistent/p.png)
+# --no-header: the rows alone, for sort and join.
+vellicor_golden(posterior_no_header        one_pair_alignment.fa  -t 0.2 --posterior /dev/stdout --posterior-min 0.5 --no-header)

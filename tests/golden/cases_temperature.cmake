@@ -32,3 +32,5 @@ vellicor_golden(scan_json                    globins.fa      -t 1,2 --format jso
 vellicor_golden(scan_not_positive            globins.fa      -t 1,0)
 vellicor_golden(scan_bad_range               globins.fa      -t 5:1:3)
 vellicor_golden(scan_not_a_number            globins.fa      -t 1,x)
+# A scan's JSON: one object per temperature, each of a single temperature's shape.
+vellicor_golden(scan_json_align              globins.fa      -t 1,2 --align --format json)
