@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "align/partition/partition_function.h"
+#include "align/word/word_align.h"
 #include "seqtools/sequence_testing.h"
 #include "stats/shuffle.h"
 #include "vellicor/modes.h"
@@ -72,6 +74,22 @@ TEST_P(ShuffleSignificance, EqualsSeparateSeededShufflesOnAnyThreads) {
     optScores.push_back(scores.optScore);
     for (std::size_t k = 0; k < c.temperatures.size(); ++k)
       vellicors[k].push_back(scores.vellicors[k].vellicor);
+    if (seed <= 3) {  // the values are the plain kernels' own, bit for bit
+      for (std::size_t k = 0; k < c.temperatures.size(); ++k) {
+        const double plain =
+            c.word > 0
+                ? WordAlignZExact(first, shuffled, model.Weights(k), model.minWord, *model.maxWord)
+                : SwPartitionFunctionReference(first, shuffled, model.Weights(k), model.open, model.ext);
+        EXPECT_TRUE(SameBits(scores.vellicors[k].vellicor, plain)) << "shuffle " << seed;
+      }
+    }
+  }
+  for (std::size_t k = 0; k < c.temperatures.size(); ++k) {
+    const double plain =
+        c.word > 0 ? WordAlignZExact(first, second, model.Weights(k), model.minWord, *model.maxWord)
+                   : SwPartitionFunctionReference(first, second, model.Weights(k), model.open, model.ext);
+    EXPECT_TRUE(SameBits(observed.vellicors[k].vellicor, plain));
+    EXPECT_TRUE(SameBits(ComputeTemperature(model, first, second, workspace).vellicors[k].vellicor, plain));
   }
   for (const unsigned threads : {1u, 3u}) {
     const Significance significance = ComputeSignificance(model, first, second, observed, threads, workspace);
