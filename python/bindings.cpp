@@ -32,6 +32,21 @@ auto Released(Call call) -> decltype(call()) {
   return call();
 }
 
+// The two records of a pair call.
+std::pair<vellicor::Record, vellicor::Record> PairOf(const Records& two) {
+  if (two.size() != 2) throw py::value_error("a pair is two records");
+  return {vellicor::Record{two[0].first, two[0].second}, vellicor::Record{two[1].first, two[1].second}};
+}
+
+// A pair call of the library as the module's (records, settings) function.
+template <typename Result>
+auto OnPair(Result (*call)(const vellicor::Record&, const vellicor::Record&, const vellicor::Settings&)) {
+  return [call](const Records& two, const vellicor::Settings& settings) {
+    const auto records = PairOf(two);
+    return Released([&] { return call(records.first, records.second, settings); });
+  };
+}
+
 // A Ctrl-C (or any other pending signal handler's exception) since the last
 // look: raised here, so that the batch stops its workers and returns.
 void CheckSignals() {
@@ -139,34 +154,17 @@ PYBIND11_MODULE(_vellicor, m) {
       .def_readonly("alignments", &vellicor::KBestResult::alignments)
       .def_property_readonly("sum", &vellicor::KBestResult::sum);
 
-  const auto pair = [](const Records& two) {
-    if (two.size() != 2) throw py::value_error("a pair is two records");
-    return std::make_pair(vellicor::Record{two[0].first, two[0].second},
-                          vellicor::Record{two[1].first, two[1].second});
-  };
-  m.def("temperature", [pair](const Records& two, const vellicor::Settings& settings) {
-    const auto records = pair(two);
-    return Released([&] { return vellicor::Temperature(records.first, records.second, settings); });
-  });
-  m.def("shuffle", [pair](const Records& two, const vellicor::Settings& settings) {
-    const auto records = pair(two);
-    return Released([&] { return vellicor::Shuffle(records.first, records.second, settings); });
-  });
-  m.def("kbest", [pair](const Records& two, const vellicor::Settings& settings) {
-    const auto records = pair(two);
-    return Released([&] { return vellicor::KBest(records.first, records.second, settings); });
-  });
-  m.def("entropy", [pair](const Records& two) {
-    const auto records = pair(two);
+  m.def("temperature", OnPair(&vellicor::Temperature));
+  m.def("shuffle", OnPair(&vellicor::Shuffle));
+  m.def("kbest", OnPair(&vellicor::KBest));
+  m.def("align", OnPair(&vellicor::Align));
+  m.def("entropy", [](const Records& two) {
+    const auto records = PairOf(two);
     return Released([&] { return vellicor::Entropy(records.first, records.second).score; });
   });
-  m.def("align", [pair](const Records& two, const vellicor::Settings& settings) {
-    const auto records = pair(two);
-    return Released([&] { return vellicor::Align(records.first, records.second, settings); });
-  });
   // The m x n array owns the library's buffer: no copy, no text.
-  m.def("posterior", [pair](const Records& two, const vellicor::Settings& settings) {
-    const auto records = pair(two);
+  m.def("posterior", [](const Records& two, const vellicor::Settings& settings) {
+    const auto records = PairOf(two);
     auto posterior = std::make_unique<vellicor::Posterior>(
         Released([&] { return vellicor::Posteriors(records.first, records.second, settings); }));
     vellicor::Posterior* raw = posterior.get();

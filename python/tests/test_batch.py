@@ -17,6 +17,7 @@ from conftest import cli_tsv, golden, run_program
 
 FAMILY = os.path.join(os.path.dirname(golden("x")), "..", "..", "..", "examples", "globins.fa")
 HEMOGLOBINS = golden("hemoglobins.fa")
+DATABASE = os.path.join(os.path.dirname(FAMILY), "globins45.fa")
 
 # (command-line words, keyword arguments of the module call)
 RUNS = [
@@ -91,14 +92,16 @@ def test_to_pandas_is_the_tsv_read_by_pandas(program, tmp_path):
 
 
 def test_evalue_and_max_hits_keep_the_best_rows_of_each_query():
-    every = list(vellicor.search(HEMOGLOBINS, FAMILY, shuffles=20))
-    kept = list(vellicor.search(HEMOGLOBINS, FAMILY, shuffles=20, evalue=1e-6, max_hits=2))
+    every = list(vellicor.search(HEMOGLOBINS, DATABASE, shuffles=20))
+    kept = list(vellicor.search(HEMOGLOBINS, DATABASE, shuffles=20, evalue=1e-6, max_hits=2))
     assert kept and all(row.evalue <= 1e-6 for row in kept)
     for query in {row.query for row in every}:
         best = sorted((row for row in every if row.query == query and row.evalue <= 1e-6), key=lambda r: r.evalue)
         assert [row for row in kept if row.query == query] == best[:2]
-    top = list(vellicor.search(HEMOGLOBINS, FAMILY, max_hits=1))
-    assert len(top) == len({row.query for row in every})
+    assert len(kept) == 2 * len({row.query for row in every})
+    top = list(vellicor.search(HEMOGLOBINS, DATABASE, max_hits=1))
+    assert [row.target for row in top] == [max((r for r in every if r.query == q), key=lambda r: r.vellicor).target
+                                           for q in dict.fromkeys(row.query for row in every)]
 
 
 def test_a_failed_pair_is_reported_and_the_others_go_on():

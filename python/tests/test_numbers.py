@@ -24,7 +24,9 @@ CASES = [
     (["-k", "7", "-s", "blosum45"], lambda a, b: vellicor.kbest(a, b, 7, matrix="blosum45")),
     (["--shuffle", "1.5"], lambda a, b: vellicor.shuffle(a, b, T=1.5)),
     (["--entropy"], lambda a, b: vellicor.entropy(a, b)),
-    (["-t", "1", "--shuffles", "20"], lambda a, b: vellicor.temperature(a, b)),  # significance below
+    (["-t", "0.1234567891"], lambda a, b: vellicor.temperature(a, b, T=0.1234567891)),
+    (["-t", "1", "--shuffles", "20"], None),  # significance, below
+    (["-t", "0.7", "--shuffles", "25", "--shuffle-window", "10", "--database-size", "1000"], None),
 ]
 GOLDEN_PAIRS = ["globins.fa", "hemoglobins.fa", "one_pair.fa", "lower.fa", "gap_runs_earn.fa",
                 "no_positive_pair.fa", "few_pairs.fa", "gap_letter.fa", "exactly_60.fa", "unrelated.fa",
@@ -40,15 +42,22 @@ def alignment_cells(alignment):
 
 def module_rows(words, call, a, b):
     """The module's result for the case as the TSV's cells (without the names)."""
-    if "--shuffles" in words:
-        shuffles = int(words[words.index("--shuffles") + 1])
-        result = vellicor.temperature(a, b)
-        s = vellicor.significance(a, b, shuffles=shuffles)
+    if call is None:  # significance: the words' settings by name
+        value = {words[k]: words[k + 1] for k in range(0, len(words) - 1, 2)}
+        T = float(value["-t"])
+        size = float(value["--database-size"]) if "--database-size" in value else None
+        result = vellicor.temperature(a, b, T=T)
+        s = vellicor.significance(a, b, T=T, shuffles=int(value["--shuffles"]),
+                                  window=int(value.get("--shuffle-window", 0)), database_size=size)
         cells = {"temperature": fmt(result.temperature), "vellicor": fmt(result.vellicor),
                  "opt_score": str(result.opt_score), "shuffles": str(s.shuffles)}
         for name, summary in (("vellicor", s.vellicor), ("opt_score", s.opt_score)):
             for field in ("mean", "sd", "z", "location", "scale", "p", "p_empirical"):
                 cells[f"{name}_{field}"] = fmt(getattr(summary, field))
+        if size is not None:
+            cells["evalue"], cells["opt_score_evalue"] = fmt(s.vellicor.evalue), fmt(s.opt_score.evalue)
+        else:
+            assert s.vellicor.evalue is None
         return [cells]
     result = call(a, b)
     if isinstance(result, float):
