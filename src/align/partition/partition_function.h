@@ -106,4 +106,18 @@ double SwPartitionFunctionCertified(const Sequence& first, const Sequence& secon
 double SwPartitionFunctionCertified(const Sequence& first, const Sequence& second,
                                     const BoltzmannWeight& weights, int open, int ext);
 
+// SwPartitionFunctionCertified's value with the interval its proof puts the
+// exact kernel's value in: low <= SwPartitionFunctionExact(...) <= high. For
+// what must be computed from the exact value (statistics), without running
+// the exact kernel when the interval settles the result: where the fast
+// sweep answered, [low, high] is a few units of the sixth digit wide at
+// most; where the exact kernel ran, low = high = value, the exact value.
+struct VellicorInterval {
+  double value;  // what SwPartitionFunctionCertified returns
+  double low, high;
+};
+VellicorInterval SwPartitionFunctionInterval(const Sequence& first, const Sequence& second,
+                                             const BoltzmannWeight& weights, int open, int ext,
+                                             PartitionWorkspace& workspace, PartitionStats* stats = nullptr);
+
 #endif

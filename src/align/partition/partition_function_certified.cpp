@@ -584,7 +584,8 @@ bool PrintsAlike(double a, double b) {
 
 // The certified value, or false when the fast sweep cannot vouch for it.
 bool CertifiedValue(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
-                    const PartitionGapWeights& gaps, PartitionWorkspace& workspace, double& value) {
+                    const PartitionGapWeights& gaps, PartitionWorkspace& workspace, double& value,
+                    double& bracketLow, double& bracketHigh) {
   const double temperature = weights.temperature;
   if (!(temperature > 0) || !(temperature < 1e300)) return false;
   if (std::fegetround() != FE_TONEAREST) return false;  // (B1) counts roundings to nearest
@@ -759,6 +760,8 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
   const double low = fast - radius, high = fast + radius;
   if (!std::isfinite(low) || !std::isfinite(high) || !PrintsAlike(low, high)) return false;  // (B9)
   value = fast;
+  bracketLow = low;
+  bracketHigh = high;
   return true;
 }
 
@@ -772,20 +775,28 @@ SweepBuild DispatchedSweepBuild(SweepBuild widest) {
   return widest;
 }
 
+VellicorInterval SwPartitionFunctionInterval(const Sequence& first, const Sequence& second,
+                                             const BoltzmannWeight& weights, int open, int ext,
+                                             PartitionWorkspace& workspace, PartitionStats* stats) {
+  weights.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
+  if (first.Length() == 0 || second.Length() == 0) return {0.0, 0.0, 0.0};  // T*ln 1, as the exact kernel
+  const PartitionGapWeights gaps =
+      GapWeightsAt(weights.temperature, open, ext);  // throws as the exact kernel
+  VellicorInterval result = {0, 0, 0};
+  if (CertifiedValue(first, second, weights, gaps, workspace, result.value, result.low, result.high)) {
+    if (stats) ++stats->certified;
+    return result;
+  }
+  if (stats) ++stats->exact;
+  result.value = SwPartitionFunctionExact(first, second, weights, open, ext, workspace);
+  result.low = result.high = result.value;
+  return result;
+}
+
 double SwPartitionFunctionCertified(const Sequence& first, const Sequence& second,
                                     const BoltzmannWeight& weights, int open, int ext,
                                     PartitionWorkspace& workspace, PartitionStats* stats) {
-  weights.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
-  if (first.Length() == 0 || second.Length() == 0) return 0.0;  // T*ln 1, as the exact kernel
-  const PartitionGapWeights gaps =
-      GapWeightsAt(weights.temperature, open, ext);  // throws as the exact kernel
-  double value = 0;
-  if (CertifiedValue(first, second, weights, gaps, workspace, value)) {
-    if (stats) ++stats->certified;
-    return value;
-  }
-  if (stats) ++stats->exact;
-  return SwPartitionFunctionExact(first, second, weights, open, ext, workspace);
+  return SwPartitionFunctionInterval(first, second, weights, open, ext, workspace, stats).value;
 }
 
 double SwPartitionFunctionCertified(const Sequence& first, const Sequence& second,

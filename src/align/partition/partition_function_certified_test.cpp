@@ -38,12 +38,24 @@ struct Penalties {
   int open, ext;
 };
 
-// Prints as the exact kernel, and counts into `stats`.
+// Prints as the exact kernel, and counts into `stats`; the interval holds the
+// exact value, and is that value where the exact kernel answered.
 void ExpectPrintsAsExact(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
                          Penalties gaps, PartitionWorkspace& workspace, PartitionStats& stats) {
   const double exact = SwPartitionFunctionExact(first, second, weights, gaps.open, gaps.ext, workspace);
+  const long long exactBefore = stats.exact;
   const double certified =
       SwPartitionFunctionCertified(first, second, weights, gaps.open, gaps.ext, workspace, &stats);
+  PartitionStats again;
+  const VellicorInterval interval =
+      SwPartitionFunctionInterval(first, second, weights, gaps.open, gaps.ext, workspace, &again);
+  EXPECT_EQ(interval.value, certified);
+  EXPECT_LE(interval.low, exact);
+  EXPECT_GE(interval.high, exact);
+  if (stats.exact > exactBefore) {
+    EXPECT_TRUE(interval.low == exact && interval.high == exact);
+  }
+  EXPECT_EQ(Printed(interval.low), Printed(interval.high));
   EXPECT_EQ(Printed(certified), Printed(exact))
       << "T=" << weights.temperature << " gaps " << gaps.open << "/" << gaps.ext << " lengths "
       << first.Length() << " x " << second.Length() << std::hexfloat << " exact " << exact << " fast "
