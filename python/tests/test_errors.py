@@ -68,7 +68,7 @@ def test_bad_arguments_of_the_python_side():
     with pytest.raises(TypeError):
         vellicor.matrix([[1]])
     with pytest.raises(ValueError):
-        vellicor.search("AAA", "CCC", evalue=1.0)  # no E-value column without shuffles
+        vellicor.search("AAA", "CCC", mode="entropy", evalue=1.0)  # entropy mode has no E-value column
 
 
 def test_a_record_without_letters_stops_a_batch_before_any_pair():

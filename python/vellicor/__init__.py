@@ -345,7 +345,7 @@ def _best_first(results: Results, evalue: Optional[float], max_hits: Optional[in
     columns = results.columns
     if evalue is not None:
         if "evalue" not in columns:
-            raise ValueError("vellicor: evalue= needs the E-value column (give shuffles=N)")
+            raise ValueError("vellicor: evalue= needs the E-value column (temperature mode)")
         rows = [row for row in rows if row.evalue <= evalue]
     if max_hits is not None:
         if max_hits < 1:

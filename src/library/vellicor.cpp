@@ -379,7 +379,8 @@ std::vector<std::string> TsvColumns(const BatchSpec& spec, const Settings& setti
   return Guard([&] {
     const Options options = OptionsOf(settings, spec.mode, SourceWords(spec));
     const RunModel model(options, Access::Of(settings.matrix).matrix);
-    return ::TsvColumns(model, EvalueTargets(options, spec.targets.size()) > 0);
+    return ::TsvColumns(model, EvalueTargets(options, spec.targets.size()) > 0,
+                        HasSearchStatistics(model, false));
   });
 }
 
@@ -411,6 +412,10 @@ void RunBatch(const BatchSpec& spec, const Settings& settings,
     RunDescription run;
     run.version = VELLICOR_VERSION;
     run.evalues = evalueTargets > 0;
+    const PairSpace::Slice slice = pairs.Space().Shard(options.shardIndex, options.shardCount);
+    std::optional<SearchStatistics> search =
+        SearchStatisticsOf(model, options, pairs, slice.end - slice.begin);
+    run.search = search ? &*search : nullptr;
     const std::unique_ptr<ResultWriter> writer = MakeResultWriter("tsv", rows, model, run);
     const auto write = [&](const PairPosition& pair, const PairLabel& label, ::PairOutcome&& internal) {
       vellicor::PairOutcome outcome;
@@ -432,8 +437,8 @@ void RunBatch(const BatchSpec& spec, const Settings& settings,
       }
       visit(std::move(outcome));
     };
-    ComputePairs(model, pairs, pairs.Space().Shard(options.shardIndex, options.shardCount), options.threads,
-                 evalueTargets, write, idle);
+    ComputePairs(model, pairs, slice, options.threads, evalueTargets, write, idle,
+                 search ? &*search : nullptr);
   });
 }
 

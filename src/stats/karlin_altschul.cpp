@@ -36,6 +36,28 @@ double BitScore(const KarlinAltschul& parameters, double score) {
   return (parameters.lambda * score - std::log(parameters.k)) / std::log(2.0);
 }
 
+KarlinAltschulBounds KarlinAltschulFiguresWithin(const KarlinAltschul& p, double low, double high,
+                                                 double queryLength, double residues, double records) {
+  constexpr double u = 0x1p-53;
+  // Relative error of the computed E against the true E at the same score:
+  // the length adjustment (3 roundings), the two effective lengths (their
+  // subtractions lose up to u times the larger operand over the result), the
+  // exponential (its argument rounded: u*lambda*|S|, and the call itself),
+  // the products; doubled, and once more for the bound's own roundings.
+  const double largest = std::fmax(std::fabs(low), std::fabs(high));
+  const double l = LengthAdjustment(p, largest);
+  const double m = std::fmax(queryLength - l, 1.0), n = std::fmax(residues - records * l, records);
+  const double relative = 4 * (4 * u * (queryLength + l) / m + 4 * u * (residues + records * l) / n +
+                               4 * u * p.lambda * largest + 16 * u);
+  KarlinAltschulBounds bounds;
+  bounds.evalueLow = KarlinAltschulEValue(p, high, queryLength, residues, records) * (1 - relative);
+  bounds.evalueHigh = KarlinAltschulEValue(p, low, queryLength, residues, records) * (1 + relative);
+  const double absolute = 16 * u * (p.lambda * largest + std::fabs(std::log(p.k)) + 1);
+  bounds.bitsLow = BitScore(p, low) - absolute;
+  bounds.bitsHigh = BitScore(p, high) + absolute;
+  return bounds;
+}
+
 double UngappedLambda(const ScoreMatrix& matrix, const Frequencies& background) {
   const int size = static_cast<int>(background.probabilities.size());
   double expected = 0;
@@ -75,6 +97,23 @@ std::optional<KarlinAltschul> TabulatedOptimalScore(const std::string& matrix, i
 
 std::optional<KarlinAltschul> TabulatedVellicor(const std::string& matrix, int open, int ext,
                                                 double temperature) {
+  if (!(temperature > 0)) return std::nullopt;
+  // Below the grid the vellicor tends to the optimal score as T goes to 0:
+  // lambda, ln K and ln H linear in T between the optimal score's entry and
+  // the grid's first temperature.
+  const KarlinAltschulEntry* optimal = nullptr;
+  for (const KarlinAltschulEntry& entry : table)
+    if (entry.temperature == 0 && SameSettings(entry, matrix, open, ext)) optimal = &entry;
+  for (const KarlinAltschulEntry& entry : table) {
+    if (entry.temperature == 0 || !SameSettings(entry, matrix, open, ext)) continue;
+    if (!optimal || temperature >= entry.temperature) break;
+    const double t = temperature / entry.temperature;
+    const KarlinAltschul& p = optimal->parameters;
+    const KarlinAltschul& q = entry.parameters;
+    return KarlinAltschul{p.lambda + t * (q.lambda - p.lambda),
+                          std::exp(std::log(p.k) + t * (std::log(q.k) - std::log(p.k))),
+                          std::exp(std::log(p.h) + t * (std::log(q.h) - std::log(p.h)))};
+  }
   const KarlinAltschulEntry* below = nullptr;
   for (const KarlinAltschulEntry& entry : table) {
     if (entry.temperature == 0 || !SameSettings(entry, matrix, open, ext)) continue;

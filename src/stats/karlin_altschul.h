@@ -55,6 +55,20 @@ double KarlinAltschulEValue(const KarlinAltschul& parameters, double score, doub
 // (lambda * score - ln K) / ln 2.
 double BitScore(const KarlinAltschul& parameters, double score);
 
+// Bounds on what KarlinAltschulEValue and BitScore compute, in doubles, at
+// any score in [low, high] (low <= high): E decreases and bits increase in
+// the score, and each bound is widened by the rounding of every operation
+// of the computation, so that the figure computed from an exact score known
+// only to lie in [low, high] lies within them. For a caller holding a
+// certified interval of the score rather than the score: when each pair of
+// bounds prints alike, the printed figure is the exact score's.
+struct KarlinAltschulBounds {
+  double evalueLow, evalueHigh;
+  double bitsLow, bitsHigh;
+};
+KarlinAltschulBounds KarlinAltschulFiguresWithin(const KarlinAltschul& parameters, double low, double high,
+                                                 double queryLength, double residues, double records);
+
 // The lambda of ungapped scores: the positive root of
 //   sum over letters a, b of p[a] * p[b] * exp(lambda * s(a, b)) = 1
 // (p over the matrix's row alphabet, as both sequences are drawn from it),
@@ -71,8 +85,11 @@ std::optional<KarlinAltschul> TabulatedOptimalScore(const std::string& matrix, i
 
 // The table's parameters of the vellicor at `temperature`: at a temperature
 // of the table's grid for these settings its entry, between two of them the
-// interpolation linear in ln T of lambda*T, ln K and ln H; nothing outside
-// the grid or for settings the table does not hold.
+// interpolation linear in ln T of lambda*T, ln K and ln H; below the grid,
+// where the vellicor tends to the optimal score, lambda, ln K and ln H
+// linear in T from the optimal score's entry (T = 0) to the grid's first;
+// nothing above the grid, for T not above 0, or for settings the table does
+// not hold.
 std::optional<KarlinAltschul> TabulatedVellicor(const std::string& matrix, int open, int ext,
                                                 double temperature);
 

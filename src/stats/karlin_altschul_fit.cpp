@@ -145,3 +145,16 @@ KarlinAltschul FitKarlinAltschul(const std::vector<NullScore>& sample,
   };
   return FromPoint(Minimize(objective, start, options.lengthAdjustment ? 3 : 2), options.lengthAdjustment);
 }
+
+KarlinAltschul FitRunScores(const std::vector<NullScore>& sample, bool integerScores) {
+  if (sample.size() < minRunFitPairs) return {notANumber, notANumber, notANumber};
+  std::vector<double> scores;
+  scores.reserve(sample.size());
+  for (const NullScore& pair : sample) scores.push_back(pair.score);
+  std::sort(scores.begin(), scores.end());
+  KarlinAltschulFitOptions options;
+  options.integerScores = integerScores;
+  options.lengthAdjustment = false;
+  options.truncateAt = scores[scores.size() * 9 / 10];
+  return FitKarlinAltschul(sample, options);
+}

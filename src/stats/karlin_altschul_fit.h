@@ -16,6 +16,7 @@
 // the Gumbel fit of the pooled scores, restarted until it stops moving; sums
 // in index order, so the result depends on the sample and its order only.
 
+#include <cstddef>
 #include <limits>
 #include <vector>
 
@@ -36,6 +37,17 @@ struct KarlinAltschulFitOptions {
 // they are all equal.
 KarlinAltschul FitKarlinAltschul(const std::vector<NullScore>& sample,
                                  const KarlinAltschulFitOptions& options);
+
+// The fewest pairs a run's own scores are fitted on.
+constexpr std::size_t minRunFitPairs = 500;
+
+// The fit to a run's own pair scores, for settings the table does not hold:
+// no length adjustment (H = +inf; the lengths of a run's pairs rarely tell
+// it), the top tenth of the scores cut off (truncateAt is the score at rank
+// floor(0.9 N) in increasing order), so that up to a tenth of the pairs may
+// be related without pulling the fit. NaN parameters for fewer than
+// minRunFitPairs scores.
+KarlinAltschul FitRunScores(const std::vector<NullScore>& sample, bool integerScores);
 
 // The negative log-likelihood the fit minimises (for tests: the fit is its
 // minimum).

@@ -87,7 +87,15 @@ TEST(KarlinAltschulTable, HoldsTheCommonSettingsAndInterpolatesTheVellicor) {
   EXPECT_NEAR(middle->lambda * std::sqrt(1.5), (at1->lambda + at15->lambda * 1.5) / 2, 1e-12);
   EXPECT_NEAR(std::log(middle->k), (std::log(at1->k) + std::log(at15->k)) / 2, 1e-12);
   EXPECT_NEAR(std::log(middle->h), (std::log(at1->h) + std::log(at15->h)) / 2, 1e-12);
-  EXPECT_FALSE(TabulatedVellicor("blosum62", 11, 1, 0.01));
+  // Below the grid: linear in T from the optimal score's entry.
+  const std::optional<KarlinAltschul> first = TabulatedVellicor("blosum62", 11, 1, 0.25);
+  const std::optional<KarlinAltschul> low = TabulatedVellicor("blosum62", 11, 1, 0.125);
+  ASSERT_TRUE(first && low);
+  EXPECT_NEAR(low->lambda, (opt->lambda + first->lambda) / 2, 1e-12);
+  EXPECT_NEAR(std::log(low->k), (std::log(opt->k) + std::log(first->k)) / 2, 1e-12);
+  EXPECT_NEAR(TabulatedVellicor("blosum62", 11, 1, 1e-9)->lambda, opt->lambda, 1e-9);
+  EXPECT_FALSE(TabulatedVellicor("blosum62", 11, 1, 0));
+  EXPECT_FALSE(TabulatedVellicor("blosum62", 11, 1, -1));
   EXPECT_FALSE(TabulatedVellicor("blosum62", 11, 1, 100));
   EXPECT_FALSE(TabulatedVellicor("blosum62", 11, 1, std::nan("")));
   EXPECT_FALSE(TabulatedVellicor("blosum62", 7, 1, 1.0));

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -18,24 +19,37 @@ TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence
     result.vellicors[k].temperature = model.temperatures[k];
   if (!model.maxWord) {
     result.optScore = SmithWaterman(first, second, model.matrix, model.open, model.ext);
-    for (std::size_t k = 0; k < model.temperatures.size(); ++k)
-      result.vellicors[k].vellicor =
-          digits == VellicorDigits::exact
-              ? SwPartitionFunctionExact(first, second, model.Weights(k), model.open, model.ext,
-                                         workspace.partition)
-              : SwPartitionFunctionCertified(first, second, model.Weights(k), model.open, model.ext,
-                                             workspace.partition);
+    for (VellicorAt& at : result.vellicors) {
+      const BoltzmannWeight& weights = model.Weights(static_cast<std::size_t>(&at - result.vellicors.data()));
+      if (digits == VellicorDigits::exact) {
+        at.vellicor =
+            SwPartitionFunctionExact(first, second, weights, model.open, model.ext, workspace.partition);
+        at.exactLow = at.exactHigh = at.vellicor;
+      } else {
+        const VellicorInterval interval =
+            SwPartitionFunctionInterval(first, second, weights, model.open, model.ext, workspace.partition);
+        at.vellicor = interval.value;
+        at.exactLow = interval.low;
+        at.exactHigh = interval.high;
+      }
+    }
     return result;
   }
   const unsigned maxWord = *model.maxWord;
   CheckWordWorkspace(first.Length(), second.Length(), maxWord);
   unsigned wordLength = 0;
   result.optScore = WordAlign(first, second, model.matrix, model.minWord, maxWord, wordLength);
-  for (std::size_t k = 0; k < model.temperatures.size(); ++k)
-    result.vellicors[k].vellicor =
-        digits == VellicorDigits::exact
-            ? WordAlignZExact(first, second, model.Weights(k), model.minWord, maxWord)
-            : WordAlignZCertified(first, second, model.Weights(k), model.minWord, maxWord);
+  for (std::size_t k = 0; k < model.temperatures.size(); ++k) {
+    VellicorAt& at = result.vellicors[k];
+    if (digits == VellicorDigits::exact) {
+      at.vellicor = WordAlignZExact(first, second, model.Weights(k), model.minWord, maxWord);
+      at.exactLow = at.exactHigh = at.vellicor;
+    } else {
+      at.vellicor = WordAlignZCertified(first, second, model.Weights(k), model.minWord, maxWord);
+      at.exactLow = -HUGE_VAL;
+      at.exactHigh = HUGE_VAL;
+    }
+  }
   result.wordLength = wordLength;
   return result;
 }

@@ -236,11 +236,12 @@ std::vector<OptionRow> MakeTable() {
                   ValueType::number,
                   "number",
                   "0",
-                  "with --shuffles, E-values for this many targets (default: the targets)",
+                  "temperature mode: E-values for a database of this many targets (default: the targets)",
                   [](const OptionValue& v, Options& o) { o.databaseSize = v.number; }};
   row.low = 1;
   row.limitText = "must be at least 1";
-  row.needs = "shuffles";
+  row.modes = temperatureMode;
+  row.refusedOutside = "--database-size needs temperature mode (-t)";
   add();
   rows.push_back(PictureFile("posterior",
                              "write the posterior probability of every aligned pair to this TSV file",

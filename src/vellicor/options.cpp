@@ -376,7 +376,9 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
       if (ModeTable()[m].mode == options.mode && ModeTable()[m].option.type == ValueType::numbers)
         options.temperatures = ParseTemperatures(given[m].second.text, *modeArgs[m], output, cmd);
     CheckPairSources(options);
-    if (options.verbose &&
+    // A search in temperature mode reads --verbose: the statistics' source.
+    const bool verboseSearch = options.Batch() && options.mode == Mode::temperature;
+    if (options.verbose && !verboseSearch &&
         (options.Batch() || options.format.value_or("text") != "text" || !options.output.empty()))
       options.warnings.insert(
           options.warnings.begin(),

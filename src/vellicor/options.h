@@ -46,8 +46,9 @@ struct Options {
 
   // Significance by shuffles (temperature mode): `shuffles` shuffles of the
   // second sequence, shuffle i made with the generator seeded with i, within
-  // windows of `shuffleWindow` residues (0: the whole sequence); E-values
-  // against `databaseSize` targets (0: the number of target records).
+  // windows of `shuffleWindow` residues (0: the whole sequence). E-values,
+  // the shuffles' and a search's without them, against a database of
+  // `databaseSize` targets (0: the target records).
   unsigned shuffles = 0;
   unsigned shuffleWindow = 0;
   double databaseSize = 0;

@@ -13,10 +13,14 @@
 #include "stats/shuffle_statistics.h"
 #include "traceback/alignment.h"
 
-// The vellicor T*ln Z at one temperature.
+// The vellicor T*ln Z at one temperature. `vellicor` prints as the exact
+// kernel's value; the exact value itself lies in [exactLow, exactHigh] (the
+// two equal it when the exact kernel ran; -inf and +inf when nothing bounds
+// it beyond its printed digits).
 struct VellicorAt {
   double temperature = 0.0;
   double vellicor = 0.0;
+  double exactLow = 0.0, exactHigh = 0.0;
 };
 
 // How surprising the scores are, from shuffles of the second sequence: the
@@ -29,6 +33,14 @@ struct Significance {
   double targets = 0;                 // the E-values' multiplier; 0: no E-values
 };
 
+// A search's E-values and bit scores without shuffles (search_statistics.h):
+// for the optimal score, and for the vellicor at each temperature; NaN where
+// no statistics apply to the run's settings.
+struct SearchFigures {
+  double optScoreBits = 0, optScoreEvalue = 0;
+  std::vector<double> vellicorBits, vellicorEvalue;  // one per temperature, as TemperatureResult::vellicors
+};
+
 // Temperature and shuffle mode: the vellicor at each temperature of the run
 // (one, or a scan) and the optimal score; with --word the word variants of
 // both and the length of the best word.
@@ -38,6 +50,7 @@ struct TemperatureResult {
   std::optional<unsigned> wordLength;        // with --word only
   std::optional<Alignment> alignment;        // with --align: the optimal alignment, of score optScore
   std::optional<Significance> significance;  // with --shuffles
+  std::optional<SearchFigures> search;       // many pairs in temperature mode
 };
 
 // K-best mode: the score of each alignment, in the order found.

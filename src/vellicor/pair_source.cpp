@@ -158,6 +158,13 @@ PairSet ReadPairSet(const Options& options, std::istream& in, std::ostream& erro
   return PairSet::QueryAgainstTarget(std::move(queries), std::move(targets));
 }
 
+double PairSet::DatabaseResidues() const {
+  double residues = 0;
+  for (const SequenceRecord& record : sameRecords ? queries : targets)
+    residues += static_cast<double>(record.sequence.Length());
+  return residues;
+}
+
 double EvalueTargets(const Options& options, std::size_t searchedTargets) {
   return options.databaseSize > 0 ? options.databaseSize : static_cast<double>(searchedTargets);
 }

@@ -51,6 +51,12 @@ class PairSet {
   std::size_t SearchedTargets() const {
     return single ? 0 : targets.size();
   }  // none kept for all against all
+  // The database a query is searched against, for E-values: the targets, or
+  // for all against all every record; its residues and its records.
+  double DatabaseResidues() const;
+  double DatabaseRecords() const {
+    return static_cast<double>(sameRecords ? queries.size() : targets.size());
+  }
   // A run of one pair: the text report's run.
   bool Single() const { return single; }
 

@@ -29,12 +29,13 @@ std::array<SummaryField, 7> SummaryFields(const NullSummary& summary) {
 
 class TsvWriter : public ResultWriter {
  public:
-  TsvWriter(std::ostream& stream, const RunModel& runModel, bool withEvalues, bool withHeader)
-      : out(stream), model(runModel), evalues(withEvalues), header(withHeader) {}
+  TsvWriter(std::ostream& stream, const RunModel& runModel, bool withEvalues, bool withHeader,
+            bool withSearch)
+      : out(stream), model(runModel), evalues(withEvalues), header(withHeader), search(withSearch) {}
 
   void Begin() override {
     if (!header) return;
-    const std::vector<std::string> columns = TsvColumns(model, evalues);
+    const std::vector<std::string> columns = TsvColumns(model, evalues, search);
     for (std::size_t k = 0; k < columns.size(); ++k) out << (k ? "\t" : "") << columns[k];
     out << '\n';
   }
@@ -50,9 +51,17 @@ class TsvWriter : public ResultWriter {
                 out << '\t' << FormatNumber(row.temperature) << '\t' << FormatNumber(row.vellicor) << '\t'
                     << temperature.optScore;
                 if (temperature.wordLength) out << '\t' << *temperature.wordLength;
+                const std::size_t k = static_cast<std::size_t>(&row - temperature.vellicors.data());
+                if (search) {
+                  const SearchFigures& figures = *temperature.search;
+                  const bool own = !temperature.significance;  // with shuffles the E-values are theirs
+                  out << '\t' << FormatNumber(figures.optScoreBits);
+                  if (own) out << '\t' << FormatNumber(figures.optScoreEvalue);
+                  out << '\t' << FormatNumber(figures.vellicorBits[k]);
+                  if (own) out << '\t' << FormatNumber(figures.vellicorEvalue[k]);
+                }
                 if (temperature.significance) {
                   const Significance& significance = *temperature.significance;
-                  const std::size_t k = static_cast<std::size_t>(&row - temperature.vellicors.data());
                   out << '\t' << significance.shuffles;
                   for (const NullSummary* summary : {&significance.vellicor[k], &significance.optScore})
                     for (const SummaryField& field : SummaryFields(*summary))
@@ -99,6 +108,7 @@ class TsvWriter : public ResultWriter {
   const RunModel& model;
   const bool evalues;  // the E-value columns: the run knows its targets
   const bool header;   // the column line
+  const bool search;   // the E-values and bits without shuffles
 };
 
 // A number of the report as a JSON number: the report's digits, read back.
@@ -120,6 +130,14 @@ void AddSummary(nlohmann::ordered_json& object, const std::string& score, const 
 }
 
 class JsonWriter : public ResultWriter {
+  // The vellicor's bits and E-value without shuffles (with shuffles the
+  // E-value is theirs).
+  static void AddSearch(nlohmann::ordered_json& object, const TemperatureResult& result, std::size_t k) {
+    if (!result.search) return;
+    object["vellicor_bits"] = ReportNumber(result.search->vellicorBits[k]);
+    if (!result.significance) object["evalue"] = ReportNumber(result.search->vellicorEvalue[k]);
+  }
+
   nlohmann::ordered_json AlignmentObject(const Alignment& alignment, const PairLabel& label) const {
     const AlignmentSummary summary = SummarizeAlignment(alignment, label.querySequence, label.targetSequence,
                                                         model.matrix, model.open, model.ext);
@@ -136,8 +154,8 @@ class JsonWriter : public ResultWriter {
 
  public:
   JsonWriter(std::ostream& stream, const RunModel& runModel, const std::vector<std::string>& words,
-             const std::string& programVersion)
-      : out(stream), model(runModel), commandLine(words), version(programVersion) {}
+             const std::string& programVersion, const SearchStatistics* statistics)
+      : out(stream), model(runModel), commandLine(words), version(programVersion), search(statistics) {}
 
   void Begin() override {
     nlohmann::ordered_json run = {{"program", "vellicor"},
@@ -159,6 +177,12 @@ class JsonWriter : public ResultWriter {
       run["minw"] = model.minWord;
     }
     if (model.mode == Mode::kbest) run["kbest"] = model.kbest;
+    if (search) {
+      nlohmann::ordered_json vellicor = nlohmann::ordered_json::array();
+      for (const ScoreStatistics& score : search->Vellicor()) vellicor.push_back(search->Method(score));
+      run["statistics"] = {{"opt_score", search->Method(search->OptScore())},
+                           {"vellicor", vellicor.size() == 1 ? vellicor[0] : vellicor}};
+    }
     out << run.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
   }
 
@@ -177,8 +201,13 @@ class JsonWriter : public ResultWriter {
         nlohmann::ordered_json point = pair;
         point["temperature"] = ReportNumber(temperature->vellicors[k].temperature);
         point["vellicor"] = ReportNumber(temperature->vellicors[k].vellicor);
+        AddSearch(point, *temperature, k);
         if (significance) AddSummary(point, "vellicor", significance->vellicor[k], significance->targets);
         point["opt_score"] = temperature->optScore;
+        if (temperature->search) {
+          point["opt_score_bits"] = ReportNumber(temperature->search->optScoreBits);
+          if (!significance) point["opt_score_evalue"] = ReportNumber(temperature->search->optScoreEvalue);
+        }
         if (significance) {
           point["shuffles"] = significance->shuffles;
           AddSummary(point, "opt_score", significance->optScore, significance->targets);
@@ -212,6 +241,7 @@ class JsonWriter : public ResultWriter {
   const RunModel& model;
   const std::vector<std::string> commandLine;
   const std::string version;
+  const SearchStatistics* search;
 };
 
 // The text report of a single pair: the report's header before the pair is
@@ -255,12 +285,17 @@ class TextWriter : public ResultWriter {
 
 }  // namespace
 
-std::vector<std::string> TsvColumns(const RunModel& model, bool evalues) {
+std::vector<std::string> TsvColumns(const RunModel& model, bool evalues, bool search) {
   std::vector<std::string> columns{"query", "target", "query_length", "target_length"};
   const auto add = [&](std::initializer_list<const char*> names) {
     for (const char* name : names) columns.emplace_back(name);
   };
   for (std::string& column : DescriptorOf(model.mode).tsvColumns(model)) columns.push_back(std::move(column));
+  // A search's statistics without shuffles; with them, the E-values are the shuffles' (below).
+  if (search) add({"opt_score_bits"});
+  if (search && model.shuffles == 0) add({"opt_score_evalue"});
+  if (search) add({"vellicor_bits"});
+  if (search && model.shuffles == 0) add({"evalue"});
   if (model.shuffles > 0) {
     add({"shuffles"});
     for (const char* score : {"vellicor", "opt_score"})
@@ -283,12 +318,12 @@ const std::vector<OutputFormat>& OutputFormats() {
       {"tsv",
        [](std::ostream& out, const RunModel& model,
           const RunDescription& run) -> std::unique_ptr<ResultWriter> {
-         return std::make_unique<TsvWriter>(out, model, run.evalues, run.tsvHeader);
+         return std::make_unique<TsvWriter>(out, model, run.evalues, run.tsvHeader, run.search != nullptr);
        }},
       {"json",
        [](std::ostream& out, const RunModel& model,
           const RunDescription& run) -> std::unique_ptr<ResultWriter> {
-         return std::make_unique<JsonWriter>(out, model, run.commandLine, run.version);
+         return std::make_unique<JsonWriter>(out, model, run.commandLine, run.version, run.search);
        }},
   };
   return formats;

@@ -25,6 +25,7 @@
 #include "vellicor/options.h"
 #include "vellicor/pair_result.h"
 #include "vellicor/run_model.h"
+#include "vellicor/search_statistics.h"
 
 // A pair's outcome: its result, or the error it met (its message without
 // the program's name, and the exception itself).
@@ -44,9 +45,9 @@ class ResultWriter {
 };
 
 // The TSV writer's column names, in order, for a run of `model` (`evalues`
-// as RunDescription's): its header line, and the names library callers
-// give the cells of its rows.
-std::vector<std::string> TsvColumns(const RunModel& model, bool evalues);
+// and `search` as RunDescription's): its header line, and the names library
+// callers give the cells of its rows.
+std::vector<std::string> TsvColumns(const RunModel& model, bool evalues, bool search = false);
 
 // What the writers record of a run beside the run model.
 struct RunDescription {
@@ -60,6 +61,12 @@ struct RunDescription {
   // The pair of a single-pair run written to standard output: text is then
   // its text report, headed by it; else text is a block per pair.
   const PairLabel* reportPair = nullptr;
+  // A many-pairs run in temperature mode: its E-values and bits without
+  // shuffles (columns opt_score_bits, opt_score_evalue, vellicor_bits and
+  // evalue after the scores; with --shuffles, whose E-values keep the names
+  // evalue and opt_score_evalue, the two bits columns only), and JSON's
+  // "statistics" says where they come from.
+  const SearchStatistics* search = nullptr;
 };
 
 // An output format: its --format name and its writer. Adding a format is a

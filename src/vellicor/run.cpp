@@ -6,12 +6,14 @@
 
 #include "output/atomic_file.h"
 #include "output/output_error.h"
+#include "stats/karlin_altschul_fit.h"
 #include "vellicor/mode_table.h"
 #include "vellicor/pair_source.h"
 #include "vellicor/pictures.h"
 #include "vellicor/result_writer.h"
 #include "vellicor/run_model.h"
 #include "vellicor/run_pairs.h"
+#include "vellicor/search_statistics.h"
 
 int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out) {
   return Run(argc, argv, in, out, std::cerr);
@@ -48,7 +50,25 @@ int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
       WritePictures(options, model, label, std::get<TemperatureResult>(result));
     };
 
+  // A search's E-values and bits without shuffles (temperature mode, many
+  // pairs); the run says where they come from, and when they are missing.
+  const PairSpace::Slice slice = pairs.Space().Shard(options.shardIndex, options.shardCount);
+  std::optional<SearchStatistics> search = SearchStatisticsOf(model, options, pairs, slice.end - slice.begin);
+  if (search) {
+    settings.search = &*search;
+    if (options.verbose) errors << "vellicor: statistics: " << search->Describe() << std::endl;
+    if (search->Missing())
+      errors << "vellicor: no E-values without shuffles for " << search->MissingScores() << " with "
+             << options.scoreMatrix << ' ' << options.open << '/' << options.ext
+             << (model.maxWord ? " and --word" : "") << ": not in the table, and "
+             << (slice.end - slice.begin) << (slice.end - slice.begin == 1 ? " pair is" : " pairs are")
+             << " too few to fit (" << minRunFitPairs
+             << " needed); their bits and E-values print nan (--shuffles N gives E-values from shuffles)"
+             << std::endl;
+  }
+
   RunDescription run;
+  run.search = search ? &*search : nullptr;
   run.commandLine.assign(argv, argv + argc);
   run.version = VELLICOR_VERSION;
   run.evalues = settings.evalueTargets > 0;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <new>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "output/output_error.h"
 #include "pool/ordered_pool.h"
@@ -62,7 +64,8 @@ unsigned AvailableCores() {
 }
 
 void ComputePairs(const RunModel& model, const PairSet& pairs, PairSpace::Slice slice, unsigned threadsAsked,
-                  double evalueTargets, const PairWriter& write, const std::function<void()>& tick) {
+                  double evalueTargets, const PairWriter& write, const std::function<void()>& tick,
+                  SearchStatistics* search) {
   const PairSpace& space = pairs.Space();
   const std::size_t pairCount = slice.end - slice.begin;
   const unsigned cores = threadsAsked ? threadsAsked : AvailableCores();
@@ -77,8 +80,18 @@ void ComputePairs(const RunModel& model, const PairSet& pairs, PairSpace::Slice 
     try {
       outcome.result = ComputePair(model, pairs.Query(pair).sequence, pairs.Target(pair).sequence,
                                    workspaces[worker], shuffleThreads);
-      if (auto* temperature = std::get_if<TemperatureResult>(&*outcome.result))
+      if (auto* temperature = std::get_if<TemperatureResult>(&*outcome.result)) {
         if (temperature->significance) temperature->significance->targets = evalueTargets;
+        if (search) {
+          const Sequence& query = pairs.Query(pair).sequence;
+          const Sequence& target = pairs.Target(pair).sequence;
+          if (search->NeedsRunFit()) {
+            search->ExactVellicors(*temperature, query, target, workspaces[worker]);
+          } else {
+            search->Fill(*temperature, query, target, workspaces[worker]);
+          }
+        }
+      }
     } catch (const ExceptionBase& error) {
       outcome.error = PairError(error.Message());
       outcome.exception = std::current_exception();
@@ -92,9 +105,34 @@ void ComputePairs(const RunModel& model, const PairSet& pairs, PairSpace::Slice 
     const PairPosition pair = space.At(position);
     write(pair, pairs.Label(pair), std::move(outcome));
   };
-  RunOrdered<PairOutcome>(slice.begin, slice.end, threads, 64 * std::size_t{threads}, compute, hand, [&] {
+  const auto idle = [&] {
     if (tick) tick();
-  });
+  };
+  if (!search || !search->NeedsRunFit()) {
+    RunOrdered<PairOutcome>(slice.begin, slice.end, threads, 64 * std::size_t{threads}, compute, hand, idle);
+    return;
+  }
+  // A fit to the run needs every pair's score: the outcomes wait for it.
+  std::vector<std::pair<PairPosition, PairOutcome>> held;
+  RunOrdered<PairOutcome>(
+      slice.begin, slice.end, threads, 64 * std::size_t{threads}, compute,
+      [&](std::size_t position, PairOutcome&& outcome) {
+        held.emplace_back(space.At(position), std::move(outcome));
+      },
+      idle);
+  std::vector<SearchStatistics::FitPair> fitPairs;
+  for (const auto& [pair, outcome] : held)
+    if (outcome.result)
+      if (const auto* temperature = std::get_if<TemperatureResult>(&*outcome.result))
+        fitPairs.push_back({temperature, static_cast<double>(pairs.Query(pair).sequence.Length()),
+                            static_cast<double>(pairs.Target(pair).sequence.Length())});
+  search->FitToRun(fitPairs);
+  for (auto& [pair, outcome] : held) {
+    if (outcome.result)
+      if (auto* temperature = std::get_if<TemperatureResult>(&*outcome.result))
+        search->Fill(*temperature, pairs.Query(pair).sequence, pairs.Target(pair).sequence, workspaces[0]);
+    write(pair, pairs.Label(pair), std::move(outcome));
+  }
 }
 
 int RunPairs(const RunModel& model, const PairSet& pairs, ResultWriter& writer, std::ostream& sink,
@@ -116,8 +154,9 @@ int RunPairs(const RunModel& model, const PairSet& pairs, ResultWriter& writer, 
     }
     progress.Done();
   };
-  ComputePairs(model, pairs, slice, settings.threads, settings.evalueTargets, write,
-               [&] { progress.Tick(); });
+  ComputePairs(
+      model, pairs, slice, settings.threads, settings.evalueTargets, write, [&] { progress.Tick(); },
+      settings.search);
   CheckOutput(sink);
   return anyFailed ? 8 : 0;
 }

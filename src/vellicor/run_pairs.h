@@ -17,12 +17,16 @@
 #include "vellicor/pair_source.h"
 #include "vellicor/result_writer.h"
 #include "vellicor/run_model.h"
+#include "vellicor/search_statistics.h"
 
 struct PairRunSettings {
   unsigned threads = 0;                     // 0: every core the process may use
   bool progress = false;                    // the progress line on standard error (many pairs only)
   unsigned shardIndex = 1, shardCount = 1;  // 1-based
   double evalueTargets = 0;                 // the E-values' multiplier; 0: no E-values
+  // A many-pairs run in temperature mode: the E-values and bits without
+  // shuffles. With a fit to the run, the rows wait for the last pair.
+  SearchStatistics* search = nullptr;
   // Called with each computed pair before the writer is: the files a
   // single-pair run writes beside its report. May throw.
   std::function<void(const PairLabel&, const PairResult&)> beforeWriter;
@@ -37,8 +41,12 @@ struct PairRunSettings {
 // none). The loop beneath RunPairs, for callers with writers of their own.
 using PairWriter =
     std::function<void(const PairPosition& pair, const PairLabel& label, PairOutcome&& outcome)>;
+// With `search`, each temperature result gets its figures; when some wait
+// for a fit to the run's own pairs, the outcomes are held (memory grows with
+// the pairs) until the last is computed, then fitted and handed over in order.
 void ComputePairs(const RunModel& model, const PairSet& pairs, PairSpace::Slice slice, unsigned threads,
-                  double evalueTargets, const PairWriter& write, const std::function<void()>& tick);
+                  double evalueTargets, const PairWriter& write, const std::function<void()>& tick,
+                  SearchStatistics* search = nullptr);
 
 // Returns the run's status: 0 when every pair has its result, 8 when some
 // pair failed. Errors that stop the whole run are thrown; `writer` writes

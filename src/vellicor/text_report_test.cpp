@@ -21,14 +21,14 @@ std::string Report(const PairResult& result) {
 }
 
 TEST(TextReport, TemperatureRowKeepsFillOfLastField) {
-  EXPECT_EQ(Report(TemperatureResult{{{2, 45.3579}}, 42, {}, {}, {}}),
+  EXPECT_EQ(Report(TemperatureResult{{{2, 45.3579}}, 42, {}, {}, {}, {}}),
             "#T          vellicor   opt_score\n2           45.3579      42          \n");
 }
 
 TEST(TextReport, NumbersUseDefaultFormatAndLongValuesStayWhole) {
-  EXPECT_EQ(Report(TemperatureResult{{{0.25, 1e10}}, 1234567890, {}, {}, {}}),
+  EXPECT_EQ(Report(TemperatureResult{{{0.25, 1e10}}, 1234567890, {}, {}, {}, {}}),
             "#T          vellicor   opt_score\n0.25        1e+10        1234567890  \n");
-  EXPECT_EQ(Report(TemperatureResult{{{1.23456789e-300, -123456.789}}, -2147483647, {}, {}, {}}),
+  EXPECT_EQ(Report(TemperatureResult{{{1.23456789e-300, -123456.789}}, -2147483647, {}, {}, {}, {}}),
             "#T          vellicor   opt_score\n1.23457e-300 -123457      -2147483647 \n");
 }
 
@@ -45,12 +45,12 @@ TEST(NumberFormat, NotANumberIsNanWhateverItsSign) {
 }
 
 TEST(TextReport, WordRowAppendsLength) {
-  EXPECT_EQ(Report(TemperatureResult{{{2, 8.86531}}, 8, 2u, {}, {}}),
+  EXPECT_EQ(Report(TemperatureResult{{{2, 8.86531}}, 8, 2u, {}, {}, {}}),
             "#T          vellicor   opt_score\n2           8.86531      8            2\n");
 }
 
 TEST(TextReport, ScanWritesARowPerTemperature) {
-  EXPECT_EQ(Report(TemperatureResult{{{0.5, 114.2}, {2, 130.75}}, 114, {}, {}, {}}),
+  EXPECT_EQ(Report(TemperatureResult{{{0.5, 114.2}, {2, 130.75}}, 114, {}, {}, {}, {}}),
             "#T          vellicor   opt_score\n0.5         114.2        114         \n"
             "2           130.75       114         \n");
 }

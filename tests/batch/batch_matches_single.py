@@ -54,6 +54,19 @@ def single_rows(binary, mode, first, second):
     return [lines[1].split()]
 
 
+# A search's figures against its database (E-values, bits): no single-pair
+# run has them.
+SEARCH_COLUMNS = {"opt_score_bits", "opt_score_evalue", "vellicor_bits", "evalue"}
+
+
+def pair_rows(lines):
+    """The batch rows as the single-pair numbers: the two ids, then every
+    column after the lengths but the search's."""
+    names = lines[0].split("\t")
+    keep = [k for k, name in enumerate(names) if k < 2 or (k >= 4 and name not in SEARCH_COLUMNS)]
+    return [[line.split("\t")[k] for k in keep] for line in lines[1:]]
+
+
 def main():
     binary, fasta = sys.argv[1], sys.argv[2]
     entries = records(fasta)
@@ -66,8 +79,7 @@ def main():
                 for row in single_rows(binary, mode, entries[i], entries[j]):
                     expected.append([ids[i], ids[j]] + row)
         for threads in ["1", "3"]:
-            batch = run(binary, mode + ["--all-vs-all", "-i", fasta, "--threads", threads]).splitlines()
-            got = [line.split("\t")[:2] + line.split("\t")[4:] for line in batch[1:]]
+            got = pair_rows(run(binary, mode + ["--all-vs-all", "-i", fasta, "--threads", threads]).splitlines())
             if got != expected:
                 print(f"{mode} threads {threads}: batch rows differ\n{got}\n{expected}")
                 failures += 1
@@ -86,8 +98,7 @@ def main():
                 out.write(f"{entries[0][0]}\n{entries[0][1]}")
             with open(tail, "w") as out:
                 out.write("".join(f"{h}\n{b}" for h, b in entries[1:]))
-            rows = run(binary, mode + ["--query", head, "--target", tail, "--threads", "2"]).splitlines()[1:]
-            got = [line.split("\t")[:2] + line.split("\t")[4:] for line in rows]
+            got = pair_rows(run(binary, mode + ["--query", head, "--target", tail, "--threads", "2"]).splitlines())
             want = [row for row in expected if row[0] == ids[0]]
             if got != want:
                 print(f"{mode}: query against target differs\n{got}\n{want}")

@@ -41,3 +41,12 @@ vellicor_golden(single_pair_bad_third_record  bad_third_record.fa  -t 1 --format
 # --no-header: the TSV rows without the column line; JSON and text are as they were.
 vellicor_golden(batch_tsv_no_header      globins.fa  -t 1,2 --all-vs-all --self --no-header)
 vellicor_golden(batch_json_no_header     globins.fa  -k 1 --all-vs-all --format json --no-header)
+# E-values and bits without shuffles: from the table (the defaults), fitted
+# to the run's own 780 pairs (penalties the table does not hold), or none
+# (too few pairs to fit: nan, and a message).
+vellicor_golden(search_statistics_table       -  -t 1 --query globins.fa --target hemoglobins.fa)
+vellicor_golden(search_statistics_scan_json   -  -t 0.5,1,20 --query globins.fa --target hemoglobins.fa --format json)
+vellicor_golden(search_statistics_fit         -  -t 1 --open 9 --ext 2 -v --all-vs-all -i random40.fa)
+vellicor_golden(search_statistics_none        -  -t 1 --open 9 --ext 2 --query globins.fa --target hemoglobins.fa)
+vellicor_golden(search_statistics_shuffles    -  -t 1 --shuffles 20 --query globins.fa --target hemoglobins.fa)
+vellicor_golden(search_statistics_database    -  -t 1 --database-size 1000000 --query globins.fa --target hemoglobins.fa)

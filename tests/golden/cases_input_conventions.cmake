@@ -24,7 +24,8 @@ vellicor_golden(warn_word_in_kbest       globins.fa      -k 2 --word 3)
 vellicor_golden(warn_minw_without_word   globins.fa      -t 1 --minw 2)
 vellicor_golden(warn_word_in_shuffle     globins.fa      --shuffle 1 --word 3)
 vellicor_golden(warn_matrix_in_entropy   globins.fa      --entropy -s pam250)
-vellicor_golden(warn_verbose_in_batch       -               -t 1 -v --all-vs-all -i globins.fa)
+vellicor_golden(warn_verbose_in_batch       -               -k 2 -v --all-vs-all -i globins.fa)
+vellicor_golden(verbose_search_statistics  -               -t 1 -v --all-vs-all -i globins.fa)
 # The mode is known before any option is checked: --align with --word is
 # refused only in temperature mode, where both are used; in k-best mode
 # --word only warns.
