@@ -15,7 +15,7 @@ std::vector<ModeDescriptor> MakeModes() {
   std::vector<ModeDescriptor> modes;
   modes.push_back(
       {Mode::temperature, "temperature", "temperature mode",
-       OptionRow{"t", "temperature", ValueType::numbers, "floating point number", "1",
+       OptionRow{"t", "temperature", ValueType::numbers, "floating point number",
                  "temperature mode at temperature T; a scan over a list of temperatures (0.5,1,2) or COUNT "
                  "temperatures from LOW to HIGH on a log scale (LOW:HIGH:COUNT, e.g. 0.1:100:13)",
                  NoValue},
@@ -36,7 +36,6 @@ std::vector<ModeDescriptor> MakeModes() {
       "kbest",
       ValueType::integer,
       "integer",
-      "100",
       "sum of k-best",
       [](const OptionValue& value, Options& options) { options.kbest = static_cast<int>(value.integer); }};
   kbest.low = 0;
@@ -55,7 +54,7 @@ std::vector<ModeDescriptor> MakeModes() {
   // a temperature at which they leave the range ends the report after it.
   modes.push_back(
       {Mode::shuffle, "shuffle", "shuffle mode",
-       OptionRow{"", "shuffle", ValueType::number, "floating point number", "1", "Temperature",
+       OptionRow{"", "shuffle", ValueType::number, "floating point number", "Temperature",
                  [](const OptionValue& value, Options& options) { options.temperatures = {value.number}; }},
        true,
        [](const Options&) -> std::vector<AlgorithmLine> {
@@ -66,13 +65,12 @@ std::vector<ModeDescriptor> MakeModes() {
           unsigned) -> PairResult { return ComputeShuffle(model, first, second, workspace); },
        TemperatureColumns});
 
-  modes.push_back(
-      {Mode::entropy, "entropy", "entropy mode",
-       OptionRow{"", "entropy", ValueType::none, "", "", "shuffle input for entropy test", NoValue}, false,
-       [](const Options&) { return std::vector<AlgorithmLine>{}; },
-       [](const RunModel&, const ProteinSequence& first, const ProteinSequence& second, PairWorkspace&,
-          unsigned) -> PairResult { return ComputeEntropy(first, second); },
-       [](const RunModel&) -> std::vector<std::string> { return {"entropy_score"}; }});
+  modes.push_back({Mode::entropy, "entropy", "entropy mode",
+                   OptionRow{"", "entropy", ValueType::none, "", "shuffle input for entropy test", NoValue},
+                   false, [](const Options&) { return std::vector<AlgorithmLine>{}; },
+                   [](const RunModel&, const ProteinSequence& first, const ProteinSequence& second,
+                      PairWorkspace&, unsigned) -> PairResult { return ComputeEntropy(first, second); },
+                   [](const RunModel&) -> std::vector<std::string> { return {"entropy_score"}; }});
   return modes;
 }
 }  // namespace

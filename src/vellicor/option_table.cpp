@@ -21,7 +21,7 @@ const std::vector<Conflict> pictureConflicts{
      "--posterior, --posterior-summary and --plot describe one pair: not with --all-vs-all or --query"}};
 
 OptionRow PictureFile(const char* name, const char* help, void (*store)(const OptionValue&, Options&)) {
-  OptionRow row{"", name, ValueType::text, "filename", "", help, store};
+  OptionRow row{"", name, ValueType::text, "filename", help, store};
   row.needsText = true;
   row.modes = temperatureMode;
   row.refusedOutside = picturesNeedTemperature;
@@ -32,14 +32,13 @@ OptionRow PictureFile(const char* name, const char* help, void (*store)(const Op
 
 std::vector<OptionRow> MakeTable() {
   std::vector<OptionRow> rows;
-  OptionRow row{"", "", ValueType::none, "", "", "", nullptr};
+  OptionRow row{"", "", ValueType::none, "", "", nullptr};
   const auto add = [&] { rows.push_back(row); };
 
   row = OptionRow{"s",
                   "scorematrix",
                   ValueType::text,
                   "filename or matrix name",
-                  "blosum62",
                   "select score matrix (e.g. blosum62) or a filename where the matrix is stored",
                   [](const OptionValue& v, Options& o) { o.scoreMatrix = v.text; }};
   row.modes = gappedModes;
@@ -48,7 +47,6 @@ std::vector<OptionRow> MakeTable() {
                   "open",
                   ValueType::integer,
                   "integer",
-                  "11",
                   "gap open penalty (default: 11)",
                   [](const OptionValue& v, Options& o) { o.open = static_cast<int>(v.integer); }};
   row.modes = gappedModes;
@@ -57,7 +55,6 @@ std::vector<OptionRow> MakeTable() {
                   "ext",
                   ValueType::integer,
                   "integer",
-                  "1",
                   "gap extension penalty (default: 1)",
                   [](const OptionValue& v, Options& o) { o.ext = static_cast<int>(v.integer); }};
   row.modes = gappedModes;
@@ -66,7 +63,6 @@ std::vector<OptionRow> MakeTable() {
                   "minw",
                   ValueType::integer,
                   "integer",
-                  "1",
                   "minimale size of a word",
                   [](const OptionValue& v, Options& o) { o.minw = static_cast<int>(v.integer); }};
   row.low = 0;
@@ -74,16 +70,11 @@ std::vector<OptionRow> MakeTable() {
   row.modes = temperatureMode;
   row.usedOnlyWith = "word";
   add();
-  row = OptionRow{"w",
-                  "word",
-                  ValueType::integer,
-                  "integer",
-                  "4",
-                  "max size of a word",
-                  [](const OptionValue& v, Options& o) {
-                    o.word = static_cast<int>(v.integer);
-                    o.wordGiven = true;
-                  }};
+  row = OptionRow{
+      "w", "word", ValueType::integer, "integer", "max size of a word", [](const OptionValue& v, Options& o) {
+        o.word = static_cast<int>(v.integer);
+        o.wordGiven = true;
+      }};
   row.low = 0;
   row.limitText = "must not be negative (got {})";
   row.modes = temperatureMode;
@@ -92,7 +83,6 @@ std::vector<OptionRow> MakeTable() {
                   "input",
                   ValueType::text,
                   "filename",
-                  "",
                   "two sequences in fasta-format if not provided, read from stdin",
                   [](const OptionValue& v, Options& o) {
                     o.input = v.text;
@@ -100,15 +90,13 @@ std::vector<OptionRow> MakeTable() {
                   }};
   row.namesFile = true;
   add();
-  row = OptionRow{
-      "v", "verbose", ValueType::none, "", "", "verbose output ", [](const OptionValue& v, Options& o) {
-        o.verbose = v.on;
-      }};
+  row = OptionRow{"v", "verbose",         ValueType::none,
+                  "",  "verbose output ", [](const OptionValue& v, Options& o) {
+        o.verbose = v.on; }};
   add();
   row = OptionRow{"a",
                   "align",
                   ValueType::none,
-                  "",
                   "",
                   "show the optimal alignment (temperature mode) or the K alignments (k-best mode)",
                   [](const OptionValue& v, Options& o) { o.align = v.on; }};
@@ -119,14 +107,12 @@ std::vector<OptionRow> MakeTable() {
                   "all-vs-all",
                   ValueType::none,
                   "",
-                  "",
                   "every record of the input against every other (pairs i < j)",
                   [](const OptionValue& v, Options& o) { o.allVsAll = v.on; }};
   add();
   row = OptionRow{"",
                   "self",
                   ValueType::none,
-                  "",
                   "",
                   "with --all-vs-all, also each record against itself",
                   [](const OptionValue& v, Options& o) { o.self = v.on; }};
@@ -135,7 +121,6 @@ std::vector<OptionRow> MakeTable() {
                   "query",
                   ValueType::text,
                   "filename",
-                  "",
                   "every record of this FASTA file against every target",
                   [](const OptionValue& v, Options& o) { o.query = v.text; }};
   row.namesFile = true;
@@ -144,7 +129,6 @@ std::vector<OptionRow> MakeTable() {
                   "target",
                   ValueType::text,
                   "filename",
-                  "",
                   "the targets of --query",
                   [](const OptionValue& v, Options& o) { o.target = v.text; }};
   row.namesFile = true;
@@ -153,7 +137,6 @@ std::vector<OptionRow> MakeTable() {
                   "skip-bad-records",
                   ValueType::none,
                   "",
-                  "",
                   "report records with invalid letters and go on without them",
                   [](const OptionValue& v, Options& o) { o.skipBadRecords = v.on; }};
   add();
@@ -161,7 +144,6 @@ std::vector<OptionRow> MakeTable() {
                   "format",
                   ValueType::text,
                   "",
-                  "text",
                   "output format: text (one pair), tsv (default for many pairs), json",
                   [](const OptionValue& v, Options& o) { o.format = v.text; }};
   for (const OutputFormat& format : OutputFormats()) row.allowed.emplace_back(format.name);
@@ -170,7 +152,6 @@ std::vector<OptionRow> MakeTable() {
                   "no-header",
                   ValueType::none,
                   "",
-                  "",
                   "TSV (the results and --posterior) without the line of column names, e.g. to sort or join",
                   [](const OptionValue& v, Options& o) { o.header = !v.on; }};
   add();
@@ -178,7 +159,6 @@ std::vector<OptionRow> MakeTable() {
                   "output",
                   ValueType::text,
                   "filename",
-                  "",
                   "write the results to this file",
                   [](const OptionValue& v, Options& o) { o.output = v.text; }};
   row.needsText = true;
@@ -188,7 +168,6 @@ std::vector<OptionRow> MakeTable() {
                   "threads",
                   ValueType::integer,
                   "integer",
-                  "0",
                   "threads for many pairs (default: every core)",
                   [](const OptionValue& v, Options& o) { o.threads = static_cast<unsigned>(v.integer); }};
   row.low = 1;
@@ -199,7 +178,6 @@ std::vector<OptionRow> MakeTable() {
                   "quiet",
                   ValueType::none,
                   "",
-                  "",
                   "no progress line on standard error",
                   [](const OptionValue& v, Options& o) { o.quiet = v.on; }};
   add();
@@ -208,7 +186,6 @@ std::vector<OptionRow> MakeTable() {
       "shuffles",
       ValueType::integer,
       "integer",
-      "0",
       "temperature mode: how surprising the scores are, from this many shuffles of the second sequence",
       [](const OptionValue& v, Options& o) { o.shuffles = static_cast<unsigned>(v.integer); }};
   row.low = minShuffles;
@@ -224,7 +201,6 @@ std::vector<OptionRow> MakeTable() {
                 "shuffle-window",
                 ValueType::integer,
                 "integer",
-                "0",
                 "with --shuffles, shuffle within windows of this many residues",
                 [](const OptionValue& v, Options& o) { o.shuffleWindow = static_cast<unsigned>(v.integer); }};
   row.low = 1;
@@ -235,7 +211,6 @@ std::vector<OptionRow> MakeTable() {
                   "database-size",
                   ValueType::number,
                   "number",
-                  "0",
                   "temperature mode: E-values for a database of this many targets (default: the targets)",
                   [](const OptionValue& v, Options& o) { o.databaseSize = v.number; }};
   row.low = 1;
@@ -250,7 +225,6 @@ std::vector<OptionRow> MakeTable() {
                   "posterior-min",
                   ValueType::number,
                   "floating point number",
-                  "0.01",
                   "the least posterior written by --posterior (default: 0.01)",
                   [](const OptionValue& v, Options& o) { o.posteriorMin = v.number; }};
   row.low = 0;
@@ -268,7 +242,6 @@ std::vector<OptionRow> MakeTable() {
                   "list-matrices",
                   ValueType::none,
                   "",
-                  "",
                   "print the names of the built-in matrices and stop",
                   [](const OptionValue&, Options&) {}};
   add();
@@ -276,7 +249,6 @@ std::vector<OptionRow> MakeTable() {
                   "shard",
                   ValueType::text,
                   "I/N",
-                  "",
                   "run only slice I of N of the pairs (e.g. 2/8)",
                   [](const OptionValue&, Options&) {}};  // read by the parser: I/N
   add();

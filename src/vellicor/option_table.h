@@ -2,7 +2,7 @@
 #define VELLICOR_VELLICOR_OPTION_TABLE_H
 
 // Every option of the command line, declared once: its TCLAP declaration
-// (flag, name, value type and name, default, help), where its value goes in
+// (flag, name, value type and name, help; the defaults are those of Options), where its value goes in
 // Options, the checks of its value and the modes and options it goes with.
 // The parser (options.cpp), the usage text, the "not used in this mode"
 // warnings and the command-line fuzz target all read this table. The mode
@@ -54,20 +54,18 @@ struct Conflict {
 struct OptionRow {
   using Store = void (*)(const OptionValue& value, Options& options);
   OptionRow(const char* flagLetter, const char* longName, ValueType valueType, const char* nameOfValue,
-            const char* defaultText, const char* helpText, Store storeValue)
+            const char* helpText, Store storeValue)
       : flag(flagLetter),
         name(longName),
         type(valueType),
         valueName(nameOfValue),
-        defaultValue(defaultText),
         help(helpText),
         store(storeValue) {}
 
   const char* flag;  // one letter, or "" for none
   const char* name;  // the long name, without "--"
   ValueType type;
-  const char* valueName;     // TCLAP's name of the value ("integer"); unused by a switch
-  const char* defaultValue;  // as TCLAP's default; unused by a switch
+  const char* valueName;  // TCLAP's name of the value ("integer"); unused by a switch
   const char* help;
   Store store;                         // where the value goes in Options
   std::vector<std::string> allowed{};  // the only values TCLAP takes (its value name lists them)

@@ -216,11 +216,10 @@ std::unique_ptr<TCLAP::Arg> Declare(
     case ValueType::none:
       return std::make_unique<TCLAP::SwitchArg>(row.flag, row.name, row.help, false);
     case ValueType::integer:
-      return std::make_unique<TCLAP::ValueArg<int>>(row.flag, row.name, row.help, required,
-                                                    std::stoi(row.defaultValue), row.valueName);
+      return std::make_unique<TCLAP::ValueArg<int>>(row.flag, row.name, row.help, required, 0, row.valueName);
     case ValueType::number:
-      return std::make_unique<TCLAP::ValueArg<double>>(row.flag, row.name, row.help, required,
-                                                       std::stod(row.defaultValue), row.valueName);
+      return std::make_unique<TCLAP::ValueArg<double>>(row.flag, row.name, row.help, required, 0.0,
+                                                       row.valueName);
     case ValueType::text:
     case ValueType::numbers:
       break;
@@ -228,11 +227,11 @@ std::unique_ptr<TCLAP::Arg> Declare(
   if (!row.allowed.empty()) {
     std::vector<std::string> allowed = row.allowed;
     constraints.push_back(std::make_unique<TCLAP::ValuesConstraint<std::string>>(allowed));
-    return std::make_unique<TCLAP::ValueArg<std::string>>(row.flag, row.name, row.help, required,
-                                                          row.defaultValue, constraints.back().get());
+    return std::make_unique<TCLAP::ValueArg<std::string>>(row.flag, row.name, row.help, required, "",
+                                                          constraints.back().get());
   }
-  return std::make_unique<TCLAP::ValueArg<std::string>>(row.flag, row.name, row.help, required,
-                                                        row.defaultValue, row.valueName);
+  return std::make_unique<TCLAP::ValueArg<std::string>>(row.flag, row.name, row.help, required, "",
+                                                        row.valueName);
 }
 
 OptionValue ValueOf(const OptionRow& row, TCLAP::Arg& arg) {
