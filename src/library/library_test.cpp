@@ -140,7 +140,8 @@ TEST_F(Library, BatchColumnsAreTheTsvWritersAndFollowTheSettings) {
   vellicor::Settings settings;
   const std::vector<std::string> plain = vellicor::TsvColumns(spec, settings);
   EXPECT_EQ(plain, (std::vector<std::string>{"query", "target", "query_length", "target_length",
-                                             "temperature", "vellicor", "opt_score"}));
+                                             "temperature", "vellicor", "opt_score", "opt_score_bits",
+                                             "opt_score_evalue", "vellicor_bits", "evalue"}));
   settings.shuffles = 20;
   spec.targets = {globin};
   const std::vector<std::string> searched = vellicor::TsvColumns(spec, settings);
