@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 
 namespace {
@@ -151,6 +152,65 @@ AlignmentSummary SummarizeAlignment(const Alignment& alignment, const Sequence& 
   return summary;
 }
 
+namespace {
+// One block of a display: up to `width` columns of the alignment, each side's
+// letters ('-' a gap) with the 1-based positions of its first and last
+// residue (a side without a residue there: the residue before it, at both
+// ends), and the pairs' marks.
+struct Block {
+  std::string top, middle, bottom;
+  long firstStart = 0, firstEnd = 0, secondStart = 0, secondEnd = 0;
+};
+
+// What the middle line shows for a letter pair (a, b); gaps are ' '.
+using MarkOf = char (*)(int a, int b, int score, char letter);
+
+std::vector<Block> Blocks(const std::vector<AlignedColumn>& columns, const Sequence& first,
+                          const Sequence& second, const ScoreMatrix& matrix, std::size_t width, MarkOf mark) {
+  std::vector<Block> blocks;
+  long firstBefore = 0, secondBefore = 0;  // 1-based position of the last residue shown so far
+  for (std::size_t blockStart = 0; blockStart < columns.size(); blockStart += width) {
+    const std::size_t blockEnd = std::min(columns.size(), blockStart + width);
+    Block block;
+    for (std::size_t k = blockStart; k < blockEnd; ++k) {
+      const AlignedColumn& column = columns[k];
+      if (column.first >= 0) {
+        if (block.firstStart == 0) block.firstStart = column.first + 1;
+        firstBefore = column.first + 1;
+        block.top += first.GetAlphabet().Letter(first[column.first]);
+      } else {
+        block.top += '-';
+      }
+      if (column.second >= 0) {
+        if (block.secondStart == 0) block.secondStart = column.second + 1;
+        secondBefore = column.second + 1;
+        block.bottom += second.GetAlphabet().Letter(second[column.second]);
+      } else {
+        block.bottom += '-';
+      }
+      char shown = ' ';
+      if (column.first >= 0 && column.second >= 0) {
+        const int a = first[column.first], b = second[column.second];
+        shown = mark(a, b, matrix[a][b], block.top.back());
+      }
+      block.middle += shown;
+    }
+    if (block.firstStart == 0) block.firstStart = firstBefore;
+    if (block.secondStart == 0) block.secondStart = secondBefore;
+    block.firstEnd = firstBefore;
+    block.secondEnd = secondBefore;
+    blocks.push_back(block);
+  }
+  return blocks;
+}
+
+std::string Percent(long count, long length, const char* format) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, length > 0 ? 100.0 * static_cast<double>(count) / length : 0.0);
+  return text;
+}
+}  // namespace
+
 std::string FormatAlignment(const Alignment& alignment, const Sequence& first, const Sequence& second,
                             const ScoreMatrix& matrix, const std::string& firstName,
                             const std::string& secondName) {
@@ -158,7 +218,6 @@ std::string FormatAlignment(const Alignment& alignment, const Sequence& first, c
   matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
   CheckColumns(columns, first, second);
   if (columns.empty()) return "";
-  constexpr std::size_t blockColumns = 60;
   const std::string firstShown = firstName.substr(0, alignmentNameWidth);
   const std::string secondShown = secondName.substr(0, alignmentNameWidth);
   const std::size_t nameWidth = std::max(firstShown.size(), secondShown.size());
@@ -167,50 +226,97 @@ std::string FormatAlignment(const Alignment& alignment, const Sequence& first, c
     largest = std::max<long>({largest, column.first + 1L, column.second + 1L});
   const std::size_t numberWidth = std::to_string(largest).size();
   const std::string margin(nameWidth + 1 + numberWidth + 1, ' ');
+  const auto mark = [](int a, int b, int score, char) { return a == b ? '|' : score > 0 ? ':' : ' '; };
 
   std::string text;
-  long firstBefore = 0, secondBefore = 0;  // 1-based position of the last residue shown so far
-  for (std::size_t blockStart = 0; blockStart < columns.size(); blockStart += blockColumns) {
-    const std::size_t blockEnd = std::min(columns.size(), blockStart + blockColumns);
-    std::string top, middle, bottom;
-    long firstStart = 0, secondStart = 0;
-    for (std::size_t k = blockStart; k < blockEnd; ++k) {
-      const AlignedColumn& column = columns[k];
-      if (column.first >= 0) {
-        if (firstStart == 0) firstStart = column.first + 1;
-        firstBefore = column.first + 1;
-        top += first.GetAlphabet().Letter(first[column.first]);
-      } else {
-        top += '-';
-      }
-      if (column.second >= 0) {
-        if (secondStart == 0) secondStart = column.second + 1;
-        secondBefore = column.second + 1;
-        bottom += second.GetAlphabet().Letter(second[column.second]);
-      } else {
-        bottom += '-';
-      }
-      char mark = ' ';
-      if (column.first >= 0 && column.second >= 0) {
-        const int a = first[column.first], b = second[column.second];
-        if (a == b) {
-          mark = '|';
-        } else if (matrix[a][b] > 0) {
-          mark = ':';
-        }
-      }
-      middle += mark;
-    }
-    if (firstStart == 0) firstStart = firstBefore;
-    if (secondStart == 0) secondStart = secondBefore;
-    if (blockStart > 0) text += '\n';
+  for (const Block& block : Blocks(columns, first, second, matrix, 60, mark)) {
+    if (!text.empty()) text += '\n';
     text += Padded(firstShown, nameWidth, false) + ' ' +
-            Padded(std::to_string(firstStart), numberWidth, true) + ' ' + top + ' ' +
-            Padded(std::to_string(firstBefore), numberWidth, true) + '\n';
-    text += margin + middle + '\n';
+            Padded(std::to_string(block.firstStart), numberWidth, true) + ' ' + block.top + ' ' +
+            Padded(std::to_string(block.firstEnd), numberWidth, true) + '\n';
+    text += margin + block.middle + '\n';
     text += Padded(secondShown, nameWidth, false) + ' ' +
-            Padded(std::to_string(secondStart), numberWidth, true) + ' ' + bottom + ' ' +
-            Padded(std::to_string(secondBefore), numberWidth, true) + '\n';
+            Padded(std::to_string(block.secondStart), numberWidth, true) + ' ' + block.bottom + ' ' +
+            Padded(std::to_string(block.secondEnd), numberWidth, true) + '\n';
+  }
+  return text;
+}
+
+std::string FormatAlignmentPair(const Alignment& alignment, const Sequence& first, const Sequence& second,
+                                const ScoreMatrix& matrix, const AlignmentHeading& heading) {
+  const std::vector<AlignedColumn>& columns = alignment.columns;
+  matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
+  CheckColumns(columns, first, second);
+  const AlignmentSummary summary =
+      SummarizeAlignment(alignment, first, second, matrix, heading.open, heading.ext);
+  const long length = summary.length;
+  const auto count = [&](long n) {
+    return Padded(std::to_string(n), 7, true) + '/' + std::to_string(length);
+  };
+  std::string text = "#=======================================\n#\n# Aligned_sequences: 2\n";
+  text += "# 1: " + heading.firstName + "\n# 2: " + heading.secondName + "\n";
+  text += "# Matrix: " + heading.matrixName + "\n";
+  // A gap run of one costs open + ext: the first-gap penalty of this layout.
+  text += "# Gap_penalty: " + std::to_string(static_cast<long>(heading.open) + heading.ext) + "\n";
+  text += "# Extend_penalty: " + std::to_string(heading.ext) + "\n#\n";
+  text += "# Length: " + std::to_string(length) + "\n";
+  text += "# Identity:   " + count(summary.identities) + " (" +
+          Percent(summary.identities, length, "%4.1f%%") + ")\n";
+  text += "# Similarity: " + count(summary.similarities) + " (" +
+          Percent(summary.similarities, length, "%4.1f%%") + ")\n";
+  text += "# Gaps:       " + count(summary.gaps) + " (" + Percent(summary.gaps, length, "%4.1f%%") + ")\n";
+  text +=
+      "# Score: " + std::to_string(alignment.score) + "\n#\n#\n#=======================================\n";
+  const std::string firstShown = heading.firstName.substr(0, alignmentNameWidth);
+  const std::string secondShown = heading.secondName.substr(0, alignmentNameWidth);
+  const auto mark = [](int a, int b, int score, char) {
+    return a == b ? '|' : score > 0 ? ':' : score == 0 ? '.' : ' ';
+  };
+  const std::string margin(alignmentNameWidth + 1 + 6 + 1, ' ');
+  for (const Block& block : Blocks(columns, first, second, matrix, 50, mark)) {
+    text += '\n';
+    text += Padded(firstShown, alignmentNameWidth, false) + ' ' +
+            Padded(std::to_string(block.firstStart), 6, true) + ' ' + block.top + ' ' +
+            Padded(std::to_string(block.firstEnd), 6, true) + '\n';
+    text += margin + block.middle + '\n';
+    text += Padded(secondShown, alignmentNameWidth, false) + ' ' +
+            Padded(std::to_string(block.secondStart), 6, true) + ' ' + block.bottom + ' ' +
+            Padded(std::to_string(block.secondEnd), 6, true) + '\n';
+  }
+  return text;
+}
+
+std::string FormatAlignmentBlast(const Alignment& alignment, const Sequence& first, const Sequence& second,
+                                 const ScoreMatrix& matrix, const AlignmentHeading& heading) {
+  const std::vector<AlignedColumn>& columns = alignment.columns;
+  matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
+  CheckColumns(columns, first, second);
+  const AlignmentSummary summary =
+      SummarizeAlignment(alignment, first, second, matrix, heading.open, heading.ext);
+  const long length = summary.length;
+  const auto ratio = [&](long n) {
+    return std::to_string(n) + '/' + std::to_string(length) + " (" + Percent(n, length, "%.0f%%") + ")";
+  };
+  std::string text =
+      " Score = " + std::to_string(alignment.score) + ", Identities = " + ratio(summary.identities) +
+      ", Positives = " + ratio(summary.similarities) + ", Gaps = " + ratio(summary.gaps) + "\n";
+  if (columns.empty()) return text;
+  long largest = 0;
+  for (const AlignedColumn& column : columns)
+    largest = std::max<long>({largest, column.first + 1L, column.second + 1L});
+  const std::size_t numberWidth = std::max<std::size_t>(std::to_string(largest).size(), 3);
+  const std::string margin(7 + numberWidth + 2, ' ');
+  // Identities show their letter, other pairs of positive score '+'.
+  const auto mark = [](int a, int b, int score, char letter) {
+    return a == b ? letter : score > 0 ? '+' : ' ';
+  };
+  for (const Block& block : Blocks(columns, first, second, matrix, 60, mark)) {
+    text += '\n';
+    text += "Query  " + Padded(std::to_string(block.firstStart), numberWidth, false) + "  " + block.top +
+            "  " + std::to_string(block.firstEnd) + '\n';
+    text += margin + block.middle + '\n';
+    text += "Sbjct  " + Padded(std::to_string(block.secondStart), numberWidth, false) + "  " + block.bottom +
+            "  " + std::to_string(block.secondEnd) + '\n';
   }
   return text;
 }

@@ -107,4 +107,34 @@ std::string FormatAlignment(const Alignment& alignment, const Sequence& first, c
                             const ScoreMatrix& matrix, const std::string& firstName,
                             const std::string& secondName);
 
+// What the pair and BLAST-like layouts print about the run beside the
+// alignment.
+struct AlignmentHeading {
+  std::string firstName, secondName;  // whole; the blocks cut them at alignmentNameWidth
+  std::string matrixName;
+  int open = 0, ext = 0;  // the run's penalties: a run of L gaps costs open + L*ext
+};
+
+// The alignment in the field's pairwise layout of EMBOSS's "pair": a '#'
+// header (the names, matrix, "Gap_penalty" open + ext, the cost of a one-gap
+// run, "Extend_penalty" ext, length, identities, similarities (pairs of
+// positive score) and gap columns as counts over the length with
+// percentages, the score), then blocks of 50 columns, each line the name cut
+// at alignmentNameWidth and padded to it, the first residue's position and
+// the last one's right-aligned in 6, and a middle line marking '|' equal
+// letters, ':' other pairs of positive score, '.' pairs of score 0. The
+// empty alignment gives the header alone.
+std::string FormatAlignmentPair(const Alignment& alignment, const Sequence& first, const Sequence& second,
+                                const ScoreMatrix& matrix, const AlignmentHeading& heading);
+
+// The alignment in the layout of BLAST's pairwise report: a line
+// " Score = S, Identities = i/n (p%), Positives = s/n (p%), Gaps = g/n (p%)"
+// (percentages rounded to whole numbers), then blocks of 60 columns as
+// "Query  START  LETTERS  END", the middle line, "Sbjct  START  LETTERS  END"
+// (START left-aligned to the width of the largest position, at least 3), the
+// middle line showing the letter of an identity and '+' another pair of
+// positive score. The empty alignment gives the score line alone.
+std::string FormatAlignmentBlast(const Alignment& alignment, const Sequence& first, const Sequence& second,
+                                 const ScoreMatrix& matrix, const AlignmentHeading& heading);
+
 #endif

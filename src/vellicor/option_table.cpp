@@ -104,6 +104,17 @@ std::vector<OptionRow> MakeTable() {
   row.conflicts = {{"word", "--align shows gapped alignments; it does not go with --word"}};
   add();
   row = OptionRow{"",
+                  "align-format",
+                  ValueType::text,
+                  "",
+                  "the layout of --align in the text report: blocks (default), pair (EMBOSS pair-like) or "
+                  "blast (BLAST pairwise-like)",
+                  [](const OptionValue& v, Options& o) { o.alignFormat = v.text; }};
+  row.allowed = {"blocks", "pair", "blast"};
+  row.modes = ModeBit(Mode::temperature) | ModeBit(Mode::kbest);
+  row.usedOnlyWith = "align";
+  add();
+  row = OptionRow{"",
                   "all-vs-all",
                   ValueType::none,
                   "",

@@ -28,7 +28,8 @@ struct Options {
   std::string input;  // empty: read standard input
   bool inputGiven = false;
   bool verbose = false;
-  bool align = false;  // show the alignments behind the scores
+  bool align = false;                  // show the alignments behind the scores
+  std::string alignFormat = "blocks";  // their text layout: blocks, pair or blast
 
   // Many pairs per run: every record of the input against every other
   // (pairs i < j, with `self` also i = i), or every query against every

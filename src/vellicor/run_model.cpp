@@ -65,6 +65,7 @@ RunModel::RunModel(const Options& options, const ScoreMatrix& given)
       // Both word sizes were refused on the command line when negative.
       minWord(static_cast<unsigned>(options.minw)),
       align(Used(options, "align", options.align)),
+      alignFormat(options.alignFormat),
       shuffles(Used(options, "shuffles", options.shuffles > 0) ? options.shuffles : 0),
       shuffleWindow(options.shuffleWindow),
       algorithms(DescriptorOf(options.mode).algorithms(options)) {

@@ -71,6 +71,7 @@ class RunModel {
   std::optional<unsigned> maxWord;   // temperature mode with --word
   unsigned minWord;                  // counted only with maxWord
   bool align;                        // the alignments too (temperature and k-best mode)
+  std::string alignFormat;           // their layout in the text report: blocks, pair or blast
   unsigned shuffles;                 // temperature mode: shuffles for the significance, 0 for none
   std::size_t shuffleWindow;         // 0: shuffle the whole sequence
   std::vector<AlgorithmLine> algorithms;

@@ -48,6 +48,24 @@ std::string Percent(long count, long length) {
 
 void TextReport::Alignments(const std::vector<Alignment>& alignments, const PairLabel& label,
                             const RunModel& model) {
+  if (model.alignFormat != "blocks") {
+    const AlignmentHeading heading{label.query, label.target, model.matrixName, model.open, model.ext};
+    const bool blast = model.alignFormat == "blast";
+    if (blast)
+      out << std::endl
+          << "Query= " << label.query << std::endl
+          << "Length=" << label.querySequence.Length() << std::endl
+          << std::endl
+          << '>' << label.target << std::endl
+          << "Length=" << label.targetSequence.Length() << std::endl;
+    for (const Alignment& alignment : alignments) {
+      out << std::endl;
+      out << (blast ? FormatAlignmentBlast : FormatAlignmentPair)(alignment, label.querySequence,
+                                                                  label.targetSequence, model.matrix, heading)
+          << std::flush;
+    }
+    return;
+  }
   for (std::size_t k = 0; k < alignments.size(); ++k) {
     const Alignment& alignment = alignments[k];
     out << std::endl;
