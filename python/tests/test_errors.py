@@ -72,7 +72,11 @@ def test_bad_arguments_of_the_python_side():
 
 
 def test_a_record_without_letters_stops_a_batch_before_any_pair():
-    with pytest.raises(ValueError, match="no letters"):
+    with pytest.raises(ValueError) as raised:
         vellicor.all_vs_all(["AAAA", "", "CCCC"])
+    assert str(raised.value) == "vellicor: record 2 (seq2): no letters"
+    with pytest.raises(ValueError) as raised:
+        vellicor.search("AAAA", [("a", "CCCC"), ("b", "CJC")])
+    assert str(raised.value) == "vellicor: target record 2 (b): Invalid character 'J' in protein"
     with pytest.raises(ValueError, match="at least 2"):
         vellicor.all_vs_all(["AAAA"])

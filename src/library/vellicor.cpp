@@ -229,10 +229,17 @@ std::vector<SequenceRecord> RecordsOf(const std::vector<Record>& records, const 
   for (std::size_t k = 0; k < records.size(); ++k) {
     converted[k].id = records[k].id;
     converted[k].number = k + 1;
-    converted[k].sequence = SequenceOf(records[k]);
-    if (converted[k].sequence.Length() == 0)
-      throw Error(ErrorKind::invalid, std::string("vellicor: ") + role + " record " + std::to_string(k + 1) +
-                                          " (" + records[k].id + "): no letters");
+    // Named as the program names a file's record: "vellicor: query record 3 (ID): ...".
+    const auto refuse = [&](const std::string& why) {
+      throw Error(ErrorKind::invalid, std::string("vellicor: ") + role + "record " + std::to_string(k + 1) +
+                                          " (" + records[k].id + "): " + why);
+    };
+    try {
+      converted[k].sequence = SequenceOf(records[k]);
+    } catch (const Alphabet::InvalidCharacter& error) {
+      refuse(error.Message());
+    }
+    if (converted[k].sequence.Length() == 0) refuse("no letters");
   }
   return converted;
 }
@@ -390,9 +397,9 @@ void RunBatch(const BatchSpec& spec, const Settings& settings,
     const Options options = OptionsOf(settings, spec.mode, SourceWords(spec));
     const RunModel model(options, Access::Of(settings.matrix).matrix);
     const bool allVsAll = spec.targets.empty();
-    const std::vector<SequenceRecord> queries = RecordsOf(spec.queries, allVsAll ? "" : "query");
+    const std::vector<SequenceRecord> queries = RecordsOf(spec.queries, allVsAll ? "" : "query ");
     const std::vector<SequenceRecord> targetsRead =
-        allVsAll ? std::vector<SequenceRecord>{} : RecordsOf(spec.targets, "target");
+        allVsAll ? std::vector<SequenceRecord>{} : RecordsOf(spec.targets, "target ");
     const std::vector<SequenceRecord>& targets = allVsAll ? queries : targetsRead;
     const std::size_t needed = allVsAll && !spec.self ? 2 : 1;
     if (queries.size() < needed) {
