@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <vellicor/vellicor.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -145,6 +146,7 @@ TEST_F(Library, BatchColumnsAreTheTsvWritersAndFollowTheSettings) {
   settings.shuffles = 20;
   spec.targets = {globin};
   const std::vector<std::string> searched = vellicor::TsvColumns(spec, settings);
+  EXPECT_NE(std::find(searched.begin(), searched.end(), "shuffles"), searched.end());
   EXPECT_NE(std::find(searched.begin(), searched.end(), "evalue"), searched.end());
   std::size_t cells = 0;
   vellicor::RunBatch(spec, settings,
