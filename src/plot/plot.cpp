@@ -495,18 +495,28 @@ void PlotTemperatureScan(const std::string& path, const std::vector<double>& tem
   const double xMargin = 0.03 * (xHigh - xLow);  // whole dots at the ends
   xLow -= xMargin;
   xHigh += xMargin;
-  double yLow = std::min(optScore, *std::min_element(vellicors.begin(), vellicors.end()));
-  double yHigh = std::max(optScore, *std::max_element(vellicors.begin(), vellicors.end()));
-  if (yHigh - yLow < 1e-9 * std::max(1.0, std::fabs(yHigh))) {
-    yLow -= 1;
-    yHigh += 1;
-  }
-  const double yMargin = 0.06 * (yHigh - yLow);
-  yLow -= yMargin;
-  yHigh += yMargin;
+  // The excess of the vellicor over the optimal score, on a log axis: it
+  // spans decades (0.1 near T = 0 to thousands at high T), which a linear
+  // axis of the vellicor flattens at the low temperatures. An excess of 0
+  // (or below: a negative temperature) sits on the axis floor.
+  std::vector<double> excess;
+  for (const double v : vellicors) excess.push_back(v - optScore);
+  double smallest = 0, largest = 0;
+  for (const double e : excess)
+    if (e > 0) {
+      smallest = smallest > 0 ? std::min(smallest, e) : e;
+      largest = std::max(largest, e);
+    }
+  if (!(smallest > 0)) smallest = largest = 1;
+  const double yLow = std::floor(std::log10(smallest)),
+               yHigh = std::max(yLow + 1, std::ceil(std::log10(largest)));
+  const bool floored = std::any_of(excess.begin(), excess.end(), [&](double e) { return !(e >= smallest); });
   constexpr double left = 120, top = 90, width = 720, height = 680;
   const auto X = [&](double t) { return left + (std::log10(t) - xLow) / (xHigh - xLow) * width; };
-  const auto Y = [&](double v) { return top + height - (v - yLow) / (yHigh - yLow) * height; };
+  const auto Y = [&](double e) {
+    const double at = e > 0 ? std::max(std::log10(e), yLow) : yLow;
+    return top + height - (at - yLow) / (yHigh - yLow) * height;
+  };
 
   Render(path, [&](cairo_t* cr) {
     cairo_set_source_rgb(cr, 0, 0, 0);
@@ -528,47 +538,41 @@ void PlotTemperatureScan(const std::string& path, const std::vector<double>& tem
         cairo_stroke(cr);
         if (labelled) ShowText(cr, x, top + height + 22, NumberText(t), Anchor::centre);
       }
-    const double yStep = NiceStep(yHigh - yLow, 8);
-    for (double v = std::ceil(yLow / yStep) * yStep; v <= yHigh; v += yStep) {
-      const double y = Y(v);
-      cairo_move_to(cr, left, y);
-      cairo_line_to(cr, left - 6, y);
-      cairo_stroke(cr);
-      ShowText(cr, left - 9, y, NumberText(std::fabs(v) < yStep * 1e-9 ? 0.0 : v), Anchor::right, true);
-    }
+    // The excess's decades, labelled, with 2 to 9 times them as short ticks.
+    for (double decade = yLow; decade <= yHigh; ++decade)
+      for (const double factor : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0}) {
+        const double e = factor * std::pow(10.0, decade);
+        if (std::log10(e) > yHigh + 1e-12) continue;
+        const double y = Y(e);
+        cairo_move_to(cr, left, y);
+        cairo_line_to(cr, left - (factor == 1 ? 6 : 3), y);
+        cairo_stroke(cr);
+        if (factor == 1) ShowText(cr, left - 9, y, NumberText(e), Anchor::right, true);
+      }
     Font(cr, 15, true);
     ShowText(cr, left + width / 2, top + height + 52, "temperature T (log scale)", Anchor::centre);
     cairo_save(cr);
     cairo_translate(cr, 40, top + height / 2);
     cairo_rotate(cr, -M_PI / 2);
-    ShowText(cr, 0, 0, "vellicor T ln Z", Anchor::centre, true);
+    ShowText(cr, 0, 0, "vellicor T ln Z - optimal score (log scale)", Anchor::centre, true);
     cairo_restore(cr);
     Font(cr, 17, true);
     ShowText(cr, plotWidth / 2.0, 40, "Vellicor against temperature: " + ids, Anchor::centre);
 
-    // The optimal score, dashed, clipped to the frame.
     cairo_save(cr);
     cairo_rectangle(cr, left, top, width, height);
     cairo_clip(cr);
-    const double dashes[] = {8, 5};
-    cairo_set_dash(cr, dashes, 2, 0);
-    cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
-    cairo_set_line_width(cr, 1.5);
-    cairo_move_to(cr, left, Y(optScore));
-    cairo_line_to(cr, left + width, Y(optScore));
-    cairo_stroke(cr);
-    cairo_set_dash(cr, nullptr, 0, 0);
     cairo_set_source_rgb(cr, pathColour.red, pathColour.green, pathColour.blue);
     cairo_set_line_width(cr, 2);
     for (std::size_t k = 0; k < temperatures.size(); ++k) {
       if (k == 0)
-        cairo_move_to(cr, X(temperatures[k]), Y(vellicors[k]));
+        cairo_move_to(cr, X(temperatures[k]), Y(excess[k]));
       else
-        cairo_line_to(cr, X(temperatures[k]), Y(vellicors[k]));
+        cairo_line_to(cr, X(temperatures[k]), Y(excess[k]));
     }
     cairo_stroke(cr);
     for (std::size_t k = 0; k < temperatures.size(); ++k) {
-      cairo_arc(cr, X(temperatures[k]), Y(vellicors[k]), 3.5, 0, 2 * M_PI);
+      cairo_arc(cr, X(temperatures[k]), Y(excess[k]), 3.5, 0, 2 * M_PI);
       cairo_fill(cr);
     }
     cairo_restore(cr);
@@ -580,17 +584,13 @@ void PlotTemperatureScan(const std::string& path, const std::vector<double>& tem
     cairo_line_to(cr, left + 50, top + 24);
     cairo_stroke(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    ShowText(cr, left + 58, top + 24, "vellicor T ln Z", Anchor::left, true);
-    cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
-    cairo_set_line_width(cr, 1.5);
-    cairo_set_dash(cr, dashes, 2, 0);
-    cairo_move_to(cr, left + 16, top + 46);
-    cairo_line_to(cr, left + 50, top + 46);
-    cairo_stroke(cr);
-    cairo_set_dash(cr, nullptr, 0, 0);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    ShowText(cr, left + 58, top + 46,
-             "optimal score " + NumberText(optScore) + " (the limit as T falls to 0)", Anchor::left, true);
+    ShowText(cr, left + 58, top + 24, "vellicor T ln Z minus the optimal score " + NumberText(optScore),
+             Anchor::left, true);
+    ShowText(cr, left + 58, top + 46, "(its limit as T falls to 0, where the excess vanishes)", Anchor::left,
+             true);
+    if (floored)
+      ShowText(cr, left + 58, top + 68, "an excess below " + NumberText(smallest) + " is drawn on the floor",
+               Anchor::left, true);
   });
 }
 

@@ -66,9 +66,11 @@ constexpr Rgb pathColour{0.0, 0.45, 1.0};
 void PlotPosteriors(const std::string& path, const PlotPosteriorView& table, const std::string& firstId,
                     const std::string& secondId, const std::vector<std::pair<int, int>>& optimalPath);
 
-// The vellicor against the temperature (log axis), points joined in the
-// order given, and the optimal score as a dashed horizontal line: the limit
-// of the vellicor as T falls to 0. `ids` titles the picture. Throws PlotError
+// The vellicor's excess over the optimal score (its limit as T falls to 0)
+// against the temperature, both on log axes, points joined in the order
+// given; an excess of 0 or less (as printed digits may give at a low T) is
+// drawn on the floor of the axis, a decade at or below the least positive
+// one. `ids` titles the picture. Throws PlotError
 // for an unknown extension, no points, vectors of different lengths, a
 // temperature that is not positive and finite, a value that is not finite,
 // or a file that cannot be written.

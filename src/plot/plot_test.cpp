@@ -524,4 +524,23 @@ TEST_F(GlobinPicture, SvgTextIsTextAndCellsAreShapes) {
   EXPECT_NE(Bytes(scan).find(">temperature T (log scale)</text>"), std::string::npos);
   std::remove(scan.c_str());
 }
+
+// The scan draws the excess over the optimal score on a log axis: from 0.1
+// to 1 is a decade, a third of the height from 0.1 to 100, where a linear
+// axis of the vellicor would show 0.9 of 100 as a few pixels.
+TEST(ScanPicture, TheExcessOverTheOptimalScoreIsOnALogAxis) {
+  const std::string file = Scratch("scan_excess.png");
+  PlotTemperatureScan(file, {0.1, 1, 10}, {114.1, 115, 214}, 114, "a b");
+  const Picture picture = ReadPng(file);
+  int top = picture.height, bottom = 0;  // of the curve over the lower half of the temperatures
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 180; x < 480; ++x)  // right of the legend's line
+      if (IsPathBlue(picture.At(x, y))) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  EXPECT_GT(bottom - top, 150);
+  EXPECT_LT(bottom - top, 300);
+  std::remove(file.c_str());
+}
 }  // namespace
