@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 // Writes `value` left-adjusted in a field of `width` (0: no padding); a
 // longer value is written whole.
@@ -28,12 +29,37 @@ void Field(std::ostream& out, const Value& value, int width = 0) {
   out << value;
 }
 
-// `value` as Field writes it without padding.
+// `value` as Field writes it without padding. One stream per thread, emptied
+// before each number: building a stream (its locale) cost more than the
+// formatting, and a search formats several numbers per pair. Field sets
+// every flag it relies on, and nothing else changes the stream.
 template <typename Value>
 std::string FormatNumber(const Value& value) {
-  std::ostringstream text;
+  thread_local std::ostringstream text;
+  text.str(std::string());
+  text.clear();
   Field(text, value);
   return text.str();
+}
+
+// Whether `a` and `b` print alike (FormatNumber(a) == FormatNumber(b)),
+// mostly without formatting: two finite numbers of one sign whose scaled
+// values a/10^(d-5), b/10^(d-5) (d the decimal exponent of the larger) round
+// to one integer below 10^6 with a margin of 1e-6 (far beyond the scaling's
+// rounding, some 1e-9) have the same six significant digits and exponent,
+// hence the same text; anything else is settled by formatting both.
+inline bool PrintsAlike(double a, double b) {
+  if (a == b) return true;
+  if (std::isfinite(a) && std::isfinite(b) && a != 0 && b != 0 && (a > 0) == (b > 0)) {
+    double low = std::fabs(a), high = std::fabs(b);
+    if (low > high) std::swap(low, high);
+    const double scale = std::pow(10.0, std::floor(std::log10(high)) - 5);
+    const double scaledLow = low / scale, scaledHigh = high / scale;
+    if (scaledHigh >= 1e5 && scaledHigh < 1e6 - 1 && scaledLow >= 1e5 &&
+        std::floor(scaledLow + 0.5 - 1e-6) == std::floor(scaledHigh + 0.5 + 1e-6))
+      return true;
+  }
+  return FormatNumber(a) == FormatNumber(b);
 }
 
 #endif

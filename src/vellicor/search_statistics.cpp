@@ -96,8 +96,8 @@ void SearchStatistics::Fill(TemperatureResult& result, const Sequence& query, co
       const KarlinAltschul& p = vellicor[k].parameters;
       const KarlinAltschulBounds bounds =
           KarlinAltschulFiguresWithin(p, at.exactLow, at.exactHigh, m, residues, records);
-      const bool settled = FormatNumber(bounds.evalueLow) == FormatNumber(bounds.evalueHigh) &&
-                           FormatNumber(bounds.bitsLow) == FormatNumber(bounds.bitsHigh);
+      const bool settled =
+          PrintsAlike(bounds.evalueLow, bounds.evalueHigh) && PrintsAlike(bounds.bitsLow, bounds.bitsHigh);
       // A figure that prints alike over the interval prints as the exact
       // value's, whatever the interval's point: take its middle's.
       if (!settled) {
@@ -110,8 +110,8 @@ void SearchStatistics::Fill(TemperatureResult& result, const Sequence& query, co
       bits = BitScore(p, score);
       evalue = KarlinAltschulEValue(p, score, m, residues, records);
       if (settled) {  // the middle's figures print as the bounds do
-        bits = FormatNumber(bits) == FormatNumber(bounds.bitsLow) ? bits : bounds.bitsLow;
-        evalue = FormatNumber(evalue) == FormatNumber(bounds.evalueLow) ? evalue : bounds.evalueLow;
+        bits = PrintsAlike(bits, bounds.bitsLow) ? bits : bounds.bitsLow;
+        evalue = PrintsAlike(evalue, bounds.evalueLow) ? evalue : bounds.evalueLow;
       }
     }
     figures.vellicorBits.push_back(bits);

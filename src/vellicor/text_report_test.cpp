@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "seqtools/drand48.h"
 #include "vellicor/number_format.h"
 
 namespace {
@@ -42,6 +43,20 @@ TEST(NumberFormat, NotANumberIsNanWhateverItsSign) {
     EXPECT_EQ(field.str(), "nan  |");
   }
   EXPECT_EQ(FormatNumber(-0.5), "-0.5");
+}
+
+// PrintsAlike is FormatNumber's comparison, on numbers next to one another
+// across rounding boundaries, signs, exponents and the non-finite ones.
+TEST(NumberFormat, PrintsAlikeIsTheComparisonOfThePrintedTexts) {
+  DRand48 random(5);
+  for (int i = 0; i < 20000; ++i) {
+    const double a = (random.Next() - 0.3) * std::pow(10.0, std::floor(random.Next() * 40) - 20);
+    const double b = a * (1 + (random.Next() - 0.5) * std::pow(10.0, -std::floor(random.Next() * 12)));
+    EXPECT_EQ(PrintsAlike(a, b), FormatNumber(a) == FormatNumber(b)) << a << " " << b;
+  }
+  for (const double x : {0.0, 1.0, 999999.5, 1e6, 123456.5, 0.0001, -2.5, HUGE_VAL, -HUGE_VAL, std::nan("")})
+    for (const double y : {0.0, 1.0000001, 999999.4, 1e6, 123457.0, 0.00010000001, -2.5000001, HUGE_VAL})
+      EXPECT_EQ(PrintsAlike(x, y), FormatNumber(x) == FormatNumber(y)) << x << " " << y;
 }
 
 TEST(TextReport, WordRowAppendsLength) {
