@@ -183,7 +183,8 @@ PYBIND11_MODULE(_vellicor, m) {
   // between pairs and while it waits the batch looks for Ctrl-C. Returns the
   // column names and the rows of cells, in the pairs' order.
   m.def("batch", [](const std::string& mode, const Records& queries, const Records& targets, bool self,
-                    unsigned shardIndex, unsigned shardCount, const vellicor::Settings& settings) {
+                    unsigned shardIndex, unsigned shardCount, const vellicor::Settings& settings,
+                    std::optional<bool> sorted, std::optional<double> maxEvalue, std::size_t maxHits) {
     vellicor::BatchSpec spec;
     spec.mode = mode == "kbest"     ? vellicor::Mode::kbest
                 : mode == "shuffle" ? vellicor::Mode::shuffle
@@ -194,6 +195,9 @@ PYBIND11_MODULE(_vellicor, m) {
     spec.self = self;
     spec.shardIndex = shardIndex;
     spec.shardCount = shardCount;
+    spec.sorted = sorted;
+    spec.maxEvalue = maxEvalue;
+    spec.maxHits = maxHits;
     std::vector<std::string> columns = Released([&] { return vellicor::TsvColumns(spec, settings); });
     py::list rows, errors;
     Released([&] {

@@ -192,6 +192,13 @@ struct BatchSpec {
   std::vector<Record> targets;              // empty: all against all over `queries`
   bool self = false;                        // all against all: each record against itself too
   unsigned shardIndex = 1, shardCount = 1;  // only this slice of the pairs (1-based)
+  // The hit list, as the program's --sort, --evalue and --max-hits: each
+  // query's pairs sorted by E-value, then score (unset: sorted for a search,
+  // in pair order all against all), those with an E-value above `maxEvalue`
+  // dropped, at most `maxHits` (0: all) kept per query.
+  std::optional<bool> sorted;
+  std::optional<double> maxEvalue;
+  std::size_t maxHits = 0;
 };
 
 // One pair's outcome, handed out in the order of the pairs. `result` holds

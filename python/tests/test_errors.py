@@ -68,7 +68,9 @@ def test_bad_arguments_of_the_python_side():
     with pytest.raises(TypeError):
         vellicor.matrix([[1]])
     with pytest.raises(ValueError):
-        vellicor.search("AAA", "CCC", mode="entropy", evalue=1.0)  # entropy mode has no E-value column
+        vellicor.search("AAA", "CCC", max_hits=0)
+    with pytest.raises(ValueError):
+        vellicor.search("AAA", "CCC", sort="score")
 
 
 def test_a_record_without_letters_stops_a_batch_before_any_pair():

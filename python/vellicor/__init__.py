@@ -339,41 +339,24 @@ class Results:
         return pandas.DataFrame(self._rows, columns=self.columns)
 
 
-def _best_first(results: Results, evalue: Optional[float], max_hits: Optional[int]) -> Results:
-    """Rows with E-value at most ``evalue``; at most ``max_hits`` rows per query, best first."""
-    rows = list(results)
-    columns = results.columns
-    if evalue is not None:
-        if "evalue" not in columns:
-            raise ValueError("vellicor: evalue= needs the E-value column (temperature mode)")
-        rows = [row for row in rows if row.evalue <= evalue]
-    if max_hits is not None:
-        if max_hits < 1:
-            raise ValueError(f"vellicor: max_hits must be at least 1 (got {max_hits})")
-        if "evalue" in columns:
-            key = lambda row: row.evalue  # noqa: E731
-        else:
-            score = next(c for c in ("vellicor", "score", "entropy_score") if c in columns)
-            key = lambda row: -getattr(row, score)  # noqa: E731
-        kept, start = [], 0
-        while start < len(rows):
-            end = start
-            while end < len(rows) and rows[end].query == rows[start].query:
-                end += 1
-            kept.extend(sorted(rows[start:end], key=key)[:max_hits])
-            start = end
-        rows = kept
-    filtered = Results(columns, [], results.errors)
-    filtered._rows = rows
-    return filtered
+def _sorted(sort: Optional[str]) -> Optional[bool]:
+    if sort is None:
+        return None
+    if sort not in ("evalue", "none"):
+        raise ValueError(f"vellicor: sort is 'evalue' or 'none' (got {sort!r})")
+    return sort == "evalue"
 
 
 def _batch(mode: str, queries: List[Tuple[str, str]], targets: List[Tuple[str, str]], self_pairs: bool,
-           shard: Optional[Tuple[int, int]], settings: _vellicor.Settings) -> Results:
+           shard: Optional[Tuple[int, int]], settings: _vellicor.Settings, sort: Optional[bool] = None,
+           evalue: Optional[float] = None, max_hits: Optional[int] = None) -> Results:
     if mode not in ("temperature", "kbest", "shuffle", "entropy"):
         raise ValueError(f"vellicor: mode is temperature, kbest, shuffle or entropy (got {mode!r})")
     index, count = shard if shard is not None else (1, 1)
-    columns, rows, errors = _vellicor.batch(mode, queries, targets, self_pairs, int(index), int(count), settings)
+    if max_hits is not None and max_hits < 1:
+        raise ValueError(f"vellicor: --max-hits must be at least 1 (got {max_hits})")
+    columns, rows, errors = _vellicor.batch(mode, queries, targets, self_pairs, int(index), int(count), settings,
+                                            sort, evalue, int(max_hits or 0))
     names = [(queries[q][0], (targets or queries)[t][0], message) for q, t, message in errors]
     for query, target, message in names:
         warnings.warn(f"vellicor: pair ({query}, {target}): {message}", RuntimeWarning, stacklevel=3)
@@ -384,29 +367,32 @@ def search(queries: Any, targets: Any, T: Any = 1.0, threads: Optional[int] = No
            max_hits: Optional[int] = None, *, mode: str = "temperature", matrix: Any = "blosum62", open: int = 11,
            ext: int = 1, word: Optional[int] = None, minw: int = 1, k: int = 100, align: bool = False,
            shuffles: int = 0, window: int = 0, database_size: Optional[float] = None,
-           shard: Optional[Tuple[int, int]] = None) -> Results:
+           shard: Optional[Tuple[int, int]] = None, sort: str = "evalue") -> Results:
     """Every query against every target (``vellicor --query Q --target D``),
     on ``threads`` threads (None: every core); the rows are the TSV's, in
-    its order, whatever the thread count. ``evalue`` keeps the rows whose
-    E-value is at most that (with ``shuffles``); ``max_hits`` keeps the best
-    rows of each query. ``mode`` is "temperature", "kbest", "shuffle" or
-    "entropy"; ``shard=(i, n)`` runs slice i of n (``--shard i/n``)."""
+    its order, whatever the thread count: each query's hits sorted by
+    E-value, then score (``sort="none"``: in target order, ``--sort none``).
+    ``evalue`` keeps the hits whose E-value is at most that (``--evalue``);
+    ``max_hits`` keeps the best that many of each query (``--max-hits``).
+    ``mode`` is "temperature", "kbest", "shuffle" or "entropy";
+    ``shard=(i, n)`` runs slice i of n (``--shard i/n``)."""
     settings = _settings(T, matrix, open, ext, word, minw, kbest=k, align=align, shuffles=shuffles, window=window,
                          database_size=database_size, threads=threads)
     target_records = _records(targets)
     if not target_records:
         raise ValueError("vellicor: no target records")
-    results = _batch(mode, _records(queries), target_records, False, shard, settings)
-    return _best_first(results, evalue, max_hits) if evalue is not None or max_hits is not None else results
+    return _batch(mode, _records(queries), target_records, False, shard, settings, _sorted(sort), evalue,
+                  max_hits)
 
 
 def all_vs_all(records: Any, T: Any = 1.0, threads: Optional[int] = None, *, self: bool = False,
                mode: str = "temperature", matrix: Any = "blosum62", open: int = 11, ext: int = 1,
                word: Optional[int] = None, minw: int = 1, k: int = 100, align: bool = False, shuffles: int = 0,
                window: int = 0, database_size: Optional[float] = None,
-               shard: Optional[Tuple[int, int]] = None) -> Results:
+               shard: Optional[Tuple[int, int]] = None, sort: str = "none") -> Results:
     """Every record against every later one (``vellicor --all-vs-all``;
-    ``self=True`` adds each against itself), rows as ``search``'s."""
+    ``self=True`` adds each against itself), rows as ``search``'s, in pair
+    order (``sort="evalue"``: each record's hits sorted as ``search``'s)."""
     settings = _settings(T, matrix, open, ext, word, minw, kbest=k, align=align, shuffles=shuffles, window=window,
                          database_size=database_size, threads=threads)
-    return _batch(mode, _records(records), [], self, shard, settings)
+    return _batch(mode, _records(records), [], self, shard, settings, _sorted(sort))

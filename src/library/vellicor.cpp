@@ -22,6 +22,7 @@
 #include "seqio/record_reader.h"
 #include "seqtools/score_out_of_range.h"
 #include "traceback/alignment_summary.h"
+#include "vellicor/hit_list.h"
 #include "vellicor/modes.h"
 #include "vellicor/number_format.h"
 #include "vellicor/options.h"
@@ -252,6 +253,9 @@ std::vector<std::string> SourceWords(const BatchSpec& spec) {
   } else {
     words.insert(words.end(), {"--query", "queries", "--target", "targets"});
   }
+  if (spec.sorted) words.insert(words.end(), {"--sort", *spec.sorted ? "evalue" : "none"});
+  if (spec.maxEvalue) words.insert(words.end(), {"--evalue", Exact(*spec.maxEvalue)});
+  if (spec.maxHits != 0) words.insert(words.end(), {"--max-hits", std::to_string(spec.maxHits)});
   if (spec.shardCount != 1 || spec.shardIndex != 1)
     words.insert(words.end(),
                  {"--shard", std::to_string(spec.shardIndex) + "/" + std::to_string(spec.shardCount)});
@@ -419,7 +423,8 @@ void RunBatch(const BatchSpec& spec, const Settings& settings,
     RunDescription run;
     run.version = VELLICOR_VERSION;
     run.evalues = evalueTargets > 0;
-    const PairSpace::Slice slice = pairs.Space().Shard(options.shardIndex, options.shardCount);
+    const PairSpace::Slice slice = pairs.Space().Shard(options.shardIndex, options.shardCount,
+                                                       HitListOf(options, false)->NeedsWholeQueries());
     std::optional<SearchStatistics> search =
         SearchStatisticsOf(model, options, pairs, slice.end - slice.begin);
     run.search = search ? &*search : nullptr;
@@ -444,8 +449,17 @@ void RunBatch(const BatchSpec& spec, const Settings& settings,
       }
       visit(std::move(outcome));
     };
-    ComputePairs(model, pairs, slice, options.threads, evalueTargets, write, idle,
-                 search ? &*search : nullptr);
+    const std::optional<HitListSettings> hitSettings = HitListOf(options, false);
+    HitList hits(*hitSettings, [&](const PairPosition& pair, ::PairOutcome&& internal) {
+      write(pair, pairs.Label(pair), std::move(internal));
+    });
+    ComputePairs(
+        model, pairs, slice, options.threads, evalueTargets,
+        [&](const PairPosition& pair, const PairLabel&, ::PairOutcome&& internal) {
+          hits.Add(pair, std::move(internal));
+        },
+        idle, search ? &*search : nullptr);
+    hits.Finish();
   });
 }
 

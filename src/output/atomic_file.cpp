@@ -125,14 +125,21 @@ AtomicFile::AtomicFile(const std::string& name, std::string kind)
   const std::string last = LastComponent(finalPath_);
   static std::atomic<unsigned> counter{0};
   int descriptor = -1;
-  for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
     writePath_ = directory + "/.vellicor-" + std::to_string(getpid()) + "-" +
                  std::to_string(counter.fetch_add(1)) + "." + last;
+    // Registered before it exists: an interrupt right after the file is
+    // made must find it in the table.
+    registration_ = Register(writePath_);
     descriptor = open(writePath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0 && errno != EEXIST) break;
+    if (descriptor >= 0) break;
+    const int error = errno;
+    Unregister(registration_);
+    registration_ = -1;
+    errno = error;
+    if (error != EEXIST) break;
   }
   if (descriptor < 0) throw OutputFileError(name_, errno, kind_);
-  registration_ = Register(writePath_);
   if (exists) fchmod(descriptor, status.st_mode & 07777);
   close(descriptor);
 }

@@ -185,6 +185,33 @@ std::vector<OptionRow> MakeTable() {
   row.limitText = "must be at least 1 (got {})";
   row.fuzzCeiling = 8;
   add();
+  row = OptionRow{"",
+                  "sort",
+                  ValueType::text,
+                  "",
+                  "each query's hits by E-value, then score (default with --query), or none: in target order "
+                  "(default with --all-vs-all)",
+                  [](const OptionValue& v, Options& o) { o.sortHits = v.text == "evalue"; }};
+  row.allowed = {"evalue", "none"};
+  add();
+  row = OptionRow{"",
+                  "evalue",
+                  ValueType::number,
+                  "number",
+                  "many pairs: only hits whose E-value is at most this",
+                  [](const OptionValue& v, Options& o) { o.maxEvalue = v.number; }};
+  row.low = 0;
+  row.limitText = "must not be negative";
+  add();
+  row = OptionRow{"",
+                  "max-hits",
+                  ValueType::integer,
+                  "integer",
+                  "many pairs: at most this many hits per query, the best ones",
+                  [](const OptionValue& v, Options& o) { o.maxHits = static_cast<std::size_t>(v.integer); }};
+  row.low = 1;
+  row.limitText = "must be at least 1 (got {})";
+  add();
   row = OptionRow{"q",
                   "quiet",
                   ValueType::none,

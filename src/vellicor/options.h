@@ -4,6 +4,7 @@
 // The command line: declared once in option_table.h, parsed with TCLAP
 // once into plain values.
 
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -44,6 +45,13 @@ struct Options {
   bool quiet = false;                       // no progress line
   bool header = true;                       // the TSV files' column line (--no-header: none)
   unsigned shardIndex = 1, shardCount = 1;  // --shard I/N, 1-based
+
+  // The hit list of a many-pairs run (hit_list.h): per query, sorted by the
+  // headline E-value or in target order (unset: sorted for --query/--target,
+  // pair order for --all-vs-all), cut by E-value and count.
+  std::optional<bool> sortHits;
+  double maxEvalue = std::numeric_limits<double>::infinity();
+  std::size_t maxHits = 0;  // 0: every pair
 
   // Significance by shuffles (temperature mode): `shuffles` shuffles of the
   // second sequence, shuffle i made with the generator seeded with i, within

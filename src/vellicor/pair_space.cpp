@@ -45,7 +45,7 @@ CellCount PairSpace::CellsBefore(std::size_t position) const {
          queryLengths[pair.query] * (targetPrefix[pair.target] - targetPrefix[FirstTarget(pair.query)]);
 }
 
-PairSpace::Slice PairSpace::Shard(unsigned index, unsigned count) const {
+PairSpace::Slice PairSpace::Shard(unsigned index, unsigned count, bool wholeRows) const {
   const CellCount total = rowCells.back();
   // The first position whose cells before it reach `bound`.
   const auto firstReaching = [&](CellCount bound) {
@@ -58,7 +58,9 @@ PairSpace::Slice PairSpace::Shard(unsigned index, unsigned count) const {
         low = middle + 1;
       }
     }
-    return low;
+    if (!wholeRows) return low;
+    // The first row start at or after `low`.
+    return *std::lower_bound(rowStart.begin(), rowStart.end(), low);
   };
   const auto boundOf = [&](unsigned k) { return total * k / count; };
   const std::size_t begin = index == 1 ? 0 : firstReaching(boundOf(index - 1));

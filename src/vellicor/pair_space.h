@@ -37,11 +37,14 @@ class PairSpace {
   // position, balanced by cells (the product of the two lengths), not by
   // pairs: shard k takes the pairs whose cells before them lie in
   // [(k-1)*C/count, k*C/count), C the cells of all pairs. So concatenating
-  // the shards' outputs in shard order gives the unsharded output.
+  // the shards' outputs in shard order gives the unsharded output. With
+  // `wholeRows` each bound moves on to the next row's start (the pairs whose
+  // row starts in that range), so that a row is never split: a hit list
+  // ranks a query's pairs together.
   struct Slice {
     std::size_t begin, end;
   };
-  Slice Shard(unsigned index, unsigned count) const;
+  Slice Shard(unsigned index, unsigned count, bool wholeRows = false) const;
 
   // Cells of the pairs before `position`.
   CellCount CellsBefore(std::size_t position) const;

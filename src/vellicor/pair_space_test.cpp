@@ -103,3 +103,33 @@ TEST(PairSpace, MoreShardsThanPairsLeavesSomeEmpty) {
 }
 
 }  // namespace
+
+// Whole rows: every shard begins at a row's start, the shards still cover
+// every pair once, and each begins at the first row start at or after the
+// plain shard's begin.
+TEST(PairSpace, WholeRowShardsNeverSplitARow) {
+  std::mt19937 random(20261225);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<std::size_t> queries(1 + random() % 6), targets(1 + random() % 30);
+    for (std::size_t& length : queries) length = 1 + random() % 500;
+    for (std::size_t& length : targets) length = 1 + random() % 500;
+    const PairSpace space = round % 2 ? PairSpace::QueryAgainstTarget(queries, targets)
+                                      : PairSpace::AllAgainstAll(targets, round % 4 == 0);
+    for (unsigned count : {1u, 2u, 3u, 5u, 16u}) {
+      std::size_t expectedBegin = 0;
+      for (unsigned index = 1; index <= count; ++index) {
+        const PairSpace::Slice slice = space.Shard(index, count, true);
+        const PairSpace::Slice plain = space.Shard(index, count);
+        EXPECT_EQ(slice.begin, expectedBegin);
+        if (slice.begin > 0 && slice.begin < space.Size()) {
+          EXPECT_NE(space.At(slice.begin - 1).query, space.At(slice.begin).query) << "a row is split";
+          EXPECT_GE(slice.begin, plain.begin);
+          for (std::size_t p = plain.begin; p < slice.begin; ++p)
+            EXPECT_EQ(space.At(p).query, space.At(plain.begin).query) << "moved past more than one row's end";
+        }
+        expectedBegin = slice.end;
+      }
+      EXPECT_EQ(expectedBegin, space.Size());
+    }
+  }
+}

@@ -52,7 +52,9 @@ int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
 
   // A search's E-values and bits without shuffles (temperature mode, many
   // pairs); the run says where they come from, and when they are missing.
-  const PairSpace::Slice slice = pairs.Space().Shard(options.shardIndex, options.shardCount);
+  settings.hits = HitListOf(options, pairs.Single());
+  const PairSpace::Slice slice = pairs.Space().Shard(options.shardIndex, options.shardCount,
+                                                     settings.hits && settings.hits->NeedsWholeQueries());
   std::optional<SearchStatistics> search = SearchStatisticsOf(model, options, pairs, slice.end - slice.begin);
   if (search) {
     settings.search = &*search;

@@ -137,13 +137,15 @@ void ComputePairs(const RunModel& model, const PairSet& pairs, PairSpace::Slice 
 
 int RunPairs(const RunModel& model, const PairSet& pairs, ResultWriter& writer, std::ostream& sink,
              const PairRunSettings& settings, std::ostream& errors) {
-  const PairSpace::Slice slice = pairs.Space().Shard(settings.shardIndex, settings.shardCount);
+  const PairSpace::Slice slice = pairs.Space().Shard(settings.shardIndex, settings.shardCount,
+                                                     settings.hits && settings.hits->NeedsWholeQueries());
   writer.Begin();
   CheckOutput(sink);
 
   Progress progress(settings.progress && !pairs.Single() && isatty(STDERR_FILENO), slice.end - slice.begin);
   bool anyFailed = false;
-  const auto write = [&](const PairPosition&, const PairLabel& label, PairOutcome&& outcome) {
+  const auto emit = [&](const PairPosition& pair, PairOutcome&& outcome) {
+    const PairLabel label = pairs.Label(pair);
     if (settings.beforeWriter && outcome.result) settings.beforeWriter(label, *outcome.result);
     writer.Pair(label, outcome);
     if (!sink) CheckOutput(sink);
@@ -152,11 +154,20 @@ int RunPairs(const RunModel& model, const PairSet& pairs, ResultWriter& writer, 
       errors << "vellicor: pair (" << label.query << ", " << label.target << "): " << outcome.error
              << std::endl;
     }
+  };
+  std::optional<HitList> hits;
+  if (settings.hits) hits.emplace(*settings.hits, emit);
+  const auto write = [&](const PairPosition& pair, const PairLabel&, PairOutcome&& outcome) {
+    if (hits)
+      hits->Add(pair, std::move(outcome));
+    else
+      emit(pair, std::move(outcome));
     progress.Done();
   };
   ComputePairs(
       model, pairs, slice, settings.threads, settings.evalueTargets, write, [&] { progress.Tick(); },
       settings.search);
+  if (hits) hits->Finish();
   CheckOutput(sink);
   return anyFailed ? 8 : 0;
 }

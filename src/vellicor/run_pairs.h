@@ -11,8 +11,10 @@
 // other pairs go on, and the run returns 8.
 
 #include <functional>
+#include <optional>
 #include <ostream>
 
+#include "vellicor/hit_list.h"
 #include "vellicor/pair_result.h"
 #include "vellicor/pair_source.h"
 #include "vellicor/result_writer.h"
@@ -27,6 +29,8 @@ struct PairRunSettings {
   // A many-pairs run in temperature mode: the E-values and bits without
   // shuffles. With a fit to the run, the rows wait for the last pair.
   SearchStatistics* search = nullptr;
+  // Many pairs: the pairs reach the writer through a hit list (hit_list.h).
+  std::optional<HitListSettings> hits;
   // Called with each computed pair before the writer is: the files a
   // single-pair run writes beside its report. May throw.
   std::function<void(const PairLabel&, const PairResult&)> beforeWriter;

@@ -90,7 +90,8 @@ def main():
         if sharded != whole:
             print(f"{mode}: concatenated shards differ from the whole run")
             failures += 1
-        # Query against target: the same pairs, in query-major order.
+        # Query against target: the same pairs, in query-major order (the
+        # hit list's sorting is held by its own golden rows).
         with tempfile.TemporaryDirectory() as scratch:
             head = os.path.join(scratch, "head.fa")
             tail = os.path.join(scratch, "tail.fa")
@@ -98,7 +99,7 @@ def main():
                 out.write(f"{entries[0][0]}\n{entries[0][1]}")
             with open(tail, "w") as out:
                 out.write("".join(f"{h}\n{b}" for h, b in entries[1:]))
-            got = pair_rows(run(binary, mode + ["--query", head, "--target", tail, "--threads", "2"]).splitlines())
+            got = pair_rows(run(binary, mode + ["--query", head, "--target", tail, "--threads", "2", "--sort", "none"]).splitlines())
             want = [row for row in expected if row[0] == ids[0]]
             if got != want:
                 print(f"{mode}: query against target differs\n{got}\n{want}")

@@ -50,3 +50,14 @@ vellicor_golden(search_statistics_fit         -  -t 1 --open 9 --ext 2 -v --all-
 vellicor_golden(search_statistics_none        -  -t 1 --open 9 --ext 2 --query globins.fa --target hemoglobins.fa)
 vellicor_golden(search_statistics_shuffles    -  -t 1 --shuffles 20 --query globins.fa --target hemoglobins.fa)
 vellicor_golden(search_statistics_database    -  -t 1 --database-size 1000000 --query globins.fa --target hemoglobins.fa)
+# The hit list: each query's hits sorted by E-value, then score, then target
+# (k-best and entropy by score alone), cut by --evalue and --max-hits; --sort
+# none keeps target order; all against all keeps pair order unless asked.
+vellicor_golden(hits_sorted_by_evalue       -  -t 1 --shuffles 20 --query hemoglobins.fa --target globins.fa)
+vellicor_golden(hits_evalue_cut             -  -t 1 --shuffles 20 --query hemoglobins.fa --target globins.fa --evalue 1e-20)
+vellicor_golden(hits_max_hits               -  -t 1 --query hemoglobins.fa --target few_pairs.fa --max-hits 1)
+vellicor_golden(hits_max_hits_unsorted      -  -k 2 --query hemoglobins.fa --target few_pairs.fa --max-hits 2 --sort none)
+vellicor_golden(hits_all_vs_all_sorted      -  --entropy --all-vs-all -i six_globins.fa --sort evalue --max-hits 2)
+vellicor_golden(hits_bad_max_hits           -  -t 1 --query hemoglobins.fa --target globins.fa --max-hits 0)
+vellicor_golden(hits_bad_evalue             -  -t 1 --query hemoglobins.fa --target globins.fa --evalue -1)
+vellicor_golden(hits_bad_sort               -  -t 1 --query hemoglobins.fa --target globins.fa --sort score)

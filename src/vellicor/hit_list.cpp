@@ -1,0 +1,77 @@
+#include "vellicor/hit_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+HitRank RankOf(const PairResult& result) {
+  const double none = std::nan("");
+  if (const auto* temperature = std::get_if<TemperatureResult>(&result)) {
+    // The `evalue` column's: from the shuffles with --shuffles, else the
+    // search statistics'.
+    double evalue = none;
+    if (temperature->significance && temperature->significance->targets > 0)
+      evalue = temperature->significance->vellicor.front().gumbelP * temperature->significance->targets;
+    else if (temperature->significance == std::nullopt && temperature->search)
+      evalue = temperature->search->vellicorEvalue.front();
+    return {evalue, temperature->vellicors.front().vellicor};
+  }
+  if (const auto* kbest = std::get_if<KBestResult>(&result))
+    return {none, kbest->scores.empty() ? 0.0 : static_cast<double>(kbest->scores.front())};
+  return {none, std::get<EntropyResult>(result).score};
+}
+
+std::optional<HitListSettings> HitListOf(const Options& options, bool singlePair) {
+  if (singlePair) return std::nullopt;
+  return HitListSettings{options.sortHits.value_or(!options.allVsAll), options.maxEvalue, options.maxHits};
+}
+
+HitList::HitList(const HitListSettings& settings, Emit emit) : settings_(settings), emit_(std::move(emit)) {}
+
+// Ascending E-value, a missing one last; then descending score; then target.
+bool HitList::Better(const Hit& a, const Hit& b) {
+  const bool aHas = !std::isnan(a.rank.evalue), bHas = !std::isnan(b.rank.evalue);
+  if (aHas != bHas) return aHas;
+  if (aHas && a.rank.evalue != b.rank.evalue) return a.rank.evalue < b.rank.evalue;
+  if (a.rank.score != b.rank.score) return a.rank.score > b.rank.score;
+  return a.pair.target < b.pair.target;
+}
+
+void HitList::Add(const PairPosition& pair, PairOutcome&& outcome) {
+  if (anyPair_ && pair.query != query_) EmitQuery();
+  anyPair_ = true;
+  query_ = pair.query;
+  if (!outcome.result) {
+    emit_(pair, std::move(outcome));
+    return;
+  }
+  Hit hit{RankOf(*outcome.result), pair, std::move(outcome)};
+  if (hit.rank.evalue > settings_.maxEvalue) return;  // false for NaN: kept
+  if (settings_.maxHits == 0) {
+    kept_.push_back(std::move(hit));
+    return;
+  }
+  if (kept_.size() == settings_.maxHits) {
+    if (!Better(hit, kept_.front())) return;
+    std::pop_heap(kept_.begin(), kept_.end(), Better);
+    kept_.back() = std::move(hit);
+  } else {
+    kept_.push_back(std::move(hit));
+  }
+  std::push_heap(kept_.begin(), kept_.end(), Better);
+}
+
+void HitList::Finish() {
+  if (anyPair_) EmitQuery();
+  anyPair_ = false;
+}
+
+void HitList::EmitQuery() {
+  if (settings_.sorted)
+    std::sort(kept_.begin(), kept_.end(), Better);
+  else
+    std::sort(kept_.begin(), kept_.end(),
+              [](const Hit& a, const Hit& b) { return a.pair.target < b.pair.target; });
+  for (Hit& hit : kept_) emit_(hit.pair, std::move(hit.outcome));
+  kept_.clear();
+}
