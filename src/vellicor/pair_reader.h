@@ -11,6 +11,11 @@
 // a record throws Alphabet::InvalidCharacter; codes read before it stay. Input that ends early leaves the
 // sequences short (even empty): not an error here. A stream that fails ends the reading like its end does.
 
+// The program reads its pairs with the record reader (seqio/record_reader.h,
+// through pair_source.h); this reader stays as the plain statement of the
+// format that the record reader's tests and the fasta_reader fuzz target
+// hold the record reader to.
+
 #include <istream>
 
 #include "seqtools/sequence.h"

@@ -82,7 +82,7 @@ PairSet ReadSinglePair(const Options& options, std::istream& in, std::ostream& e
 
 // Every record of the input `name` ("-": `in`). A record with an invalid
 // letter or no letters stops the run, or with `skipBad` is reported on
-// `errors` and left out.
+// `errors` and left out. Records that look like nucleotides get one warning.
 std::vector<SequenceRecord> ReadRecords(const std::string& name, std::istream& in, bool skipBad,
                                         std::ostream& errors) {
   InputSource source(name, in);
@@ -102,6 +102,10 @@ std::vector<SequenceRecord> ReadRecords(const std::string& name, std::istream& i
     }
     records.push_back(std::move(record));
   }
+  if (const std::size_t nucleotides = reader.Counts().nucleotideLooking)
+    errors << "vellicor: warning: " << ShownName(name) << ": " << nucleotides
+           << (nucleotides == 1 ? " record looks" : " records look")
+           << " like nucleotides; the program compares proteins" << std::endl;
   return NamedByNumber(std::move(records));
 }
 }  // namespace

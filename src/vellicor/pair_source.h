@@ -79,7 +79,8 @@ class PairSet {
 // protein"). Many pairs: every record is read; a record with an invalid
 // letter or no letters stops the run (RecordReader::InvalidCharacter,
 // PairInputError), or with --skip-bad-records is reported on `errors` and
-// left out; too few records for the pairs asked for is a PairInputError.
+// left out; too few records for the pairs asked for is a PairInputError;
+// records that look like nucleotides are counted in one warning.
 PairSet ReadPairSet(const Options& options, std::istream& in, std::ostream& errors);
 
 // The E-values' multiplier: the stated database size, else the targets a

@@ -61,3 +61,5 @@ vellicor_golden(hits_all_vs_all_sorted      -  --entropy --all-vs-all -i six_glo
 vellicor_golden(hits_bad_max_hits           -  -t 1 --query hemoglobins.fa --target globins.fa --max-hits 0)
 vellicor_golden(hits_bad_evalue             -  -t 1 --query hemoglobins.fa --target globins.fa --evalue -1)
 vellicor_golden(hits_bad_sort               -  -t 1 --query hemoglobins.fa --target globins.fa --sort score)
+# Many pairs warn about input that looks like nucleotides too, once per file.
+vellicor_golden(batch_nucleotides_warning   -  --entropy --all-vs-all -i nucleotides.fa)
