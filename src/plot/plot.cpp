@@ -269,7 +269,7 @@ void DrawHeatMap(cairo_t* cr, const PlotPosteriorView& table, const PosteriorMap
   const double cell = frame.residuePixels * static_cast<double>(frame.bin);
   const auto channel = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
   const auto pixelOf = [&](double probability) {
-    const Rgb colour = ProbabilityColour(probability);
+    const Rgb colour = ProbabilityColour(ScalePosition(probability, table.logScale != 0));
     return channel(colour.red) << 16 | channel(colour.green) << 8 | channel(colour.blue);
   };
   if (SvgTextsOf(cr) != nullptr) {
@@ -317,7 +317,7 @@ void DrawHeatMap(cairo_t* cr, const PlotPosteriorView& table, const PosteriorMap
   cairo_restore(cr);
 }
 
-void DrawColourScale(cairo_t* cr) {
+void DrawColourScale(cairo_t* cr, bool logScale) {
   const double left = mapLeft + mapSide + 40, width = 22, top = mapTop, height = mapSide;
   cairo_pattern_t* gradient = cairo_pattern_create_linear(0, top + height, 0, top);
   for (int stop = 0; stop <= rampIntervals; ++stop)
@@ -336,12 +336,14 @@ void DrawColourScale(cairo_t* cr) {
     cairo_move_to(cr, left + width, y);
     cairo_line_to(cr, left + width + 5, y);
     cairo_stroke(cr);
-    ShowText(cr, left + width + 8, y, NumberText(tick / 4.0), Anchor::left, true);
+    ShowText(cr, left + width + 8, y, NumberText(logScale ? std::pow(10.0, tick - 4.0) : tick / 4.0),
+             Anchor::left, true);
   }
   cairo_save(cr);
   cairo_translate(cr, left + width + 62, top + height / 2);
   cairo_rotate(cr, -M_PI / 2);
-  ShowText(cr, 0, 0, "P(residues aligned)", Anchor::centre, true);
+  ShowText(cr, 0, 0, logScale ? "P(residues aligned), log scale" : "P(residues aligned)", Anchor::centre,
+           true);
   cairo_restore(cr);
 }
 
@@ -434,13 +436,22 @@ std::vector<std::string> PosteriorCaption(const PlotPosteriorView& table, const 
   const std::size_t cells = table.probability == nullptr ? 0 : table.rows * table.columns;
   double largest = 0;
   for (std::size_t k = 0; k < cells; ++k) largest = std::max(largest, table.probability[k]);
-  if (largest < faintPosterior) {
+  if (table.logScale != 0) {
+    lines.push_back(
+        "Colours on a log scale: each decade of probability from 0.0001 to 1 a quarter of the ramp");
+  } else if (largest < faintPosterior) {
     std::ostringstream faint;
     faint << "Faint map: no pair aligned with confidence; largest posterior " << NumberText(largest)
           << ", total posterior mass " << NumberText(table.expectedPairs);
     lines.push_back(faint.str());
   }
   return lines;
+}
+
+double ScalePosition(double probability, bool logScale) {
+  if (!logScale) return probability;
+  if (!(probability >= logScaleFloor)) return 0;  // nan too
+  return std::min(1.0, 1 + std::log10(probability) / 4);
 }
 
 Rgb ProbabilityColour(double probability) {
@@ -467,7 +478,7 @@ void PlotPosteriors(const std::string& path, const PlotPosteriorView& table, con
   Render(path, [&](cairo_t* cr) {
     DrawHeatMap(cr, table, frame);
     DrawPosteriorAxes(cr, table, frame, firstId, secondId);
-    DrawColourScale(cr);
+    DrawColourScale(cr, table.logScale != 0);
     DrawPath(cr, frame, optimalPath);
   });
 }

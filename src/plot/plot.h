@@ -43,9 +43,10 @@ constexpr double faintPosterior = 0.25;
 
 // The lines under the map: the table's size, T and expected aligned pairs
 // (the sum of all posteriors), the binning when there is one; and, when
-// every posterior is below faintPosterior, a line saying the map is
-// faint, with the largest posterior and that sum
-// (the total posterior mass, which is the expected aligned pairs).
+// every posterior is below faintPosterior on the linear scale, a line saying
+// the map is faint, with the largest posterior and that sum (the total
+// posterior mass, which is the expected aligned pairs); on the log scale, a
+// line saying so.
 std::vector<std::string> PosteriorCaption(const PlotPosteriorView& table, const PosteriorMapFrame& frame);
 
 // The colour of a probability (clamped to 0..1) on the map and its scale:
@@ -54,6 +55,12 @@ struct Rgb {
   double red, green, blue;
 };
 Rgb ProbabilityColour(double probability);
+
+// Where a probability lies on the colour ramp, 0 to 1: the probability
+// itself, or with `logScale` 1 + log10(p)/4, each decade from
+// logScaleFloor = 1e-4 to 1 a quarter of the ramp (below the floor 0).
+constexpr double logScaleFloor = 1e-4;
+double ScalePosition(double probability, bool logScale);
 // The colour of the optimal path drawn over the map: a blue the scale never uses.
 constexpr Rgb pathColour{0.0, 0.45, 1.0};
 

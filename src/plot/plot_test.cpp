@@ -496,7 +496,7 @@ TEST(PosteriorPicture, TheCaptionOfAFaintMapSaysSo) {
              0,
              {size + "0",
               "Faint map: no pair aligned with confidence; largest posterior 0, total posterior mass 0"}}}) {
-    const PlotPosteriorView view{2, 2, c.probabilities.data(), 1.0, c.expectedPairs};
+    const PlotPosteriorView view{2, 2, c.probabilities.data(), 1.0, c.expectedPairs, 0};
     EXPECT_EQ(PosteriorCaption(view, PosteriorMapFrameOf(2, 2)), c.lines);
   }
 }
@@ -542,5 +542,42 @@ TEST(ScanPicture, TheExcessOverTheOptimalScoreIsOnALogAxis) {
   EXPECT_GT(bottom - top, 150);
   EXPECT_LT(bottom - top, 300);
   std::remove(file.c_str());
+}
+
+// --plot-scale log: each decade from 1e-4 to 1 a quarter of the ramp, so a
+// map of small posteriors shows them; the caption says which scale it is.
+TEST(PosteriorPicture, TheLogScaleShowsSmallPosteriors) {
+  struct Case {
+    double probability, linear, log;
+  };
+  for (const Case& c : {Case{1, 1, 1}, Case{0.1, 0.1, 0.75}, Case{0.01, 0.01, 0.5}, Case{1e-4, 1e-4, 0},
+                        Case{5e-5, 5e-5, 0}, Case{0, 0, 0}, Case{2, 2, 1}}) {
+    EXPECT_DOUBLE_EQ(ScalePosition(c.probability, false), c.linear) << c.probability;
+    EXPECT_NEAR(ScalePosition(c.probability, true), c.log, 1e-12) << c.probability;
+  }
+  EXPECT_EQ(ScalePosition(std::nan(""), true), 0);
+
+  std::vector<double> small(20 * 20, 0.0);
+  for (std::size_t k = 0; k < 20; ++k) small[k * 20 + k] = 0.003;  // a faint diagonal
+  for (const int logScale : {0, 1}) {
+    const PlotPosteriorView view{20, 20, small.data(), 1.0, 0.06, logScale};
+    const std::vector<std::string> caption = PosteriorCaption(view, PosteriorMapFrameOf(20, 20));
+    ASSERT_EQ(caption.size(), 2u);
+    EXPECT_EQ(caption[1].substr(0, 10), logScale ? "Colours on" : "Faint map:");
+    const std::string file = Scratch("small.png");
+    PlotPosteriors(file, view, "a", "b", {});
+    const Picture picture = ReadPng(file);
+    const PosteriorMapFrame frame = PosteriorMapFrameOf(20, 20);
+    const std::uint32_t cell = picture.At(static_cast<int>(frame.left + 5.5 * frame.residuePixels),
+                                          static_cast<int>(frame.top + 5.5 * frame.residuePixels));
+    const int green = cell >> 8 & 0xFF, blue = cell & 0xFF;
+    if (logScale) {
+      EXPECT_LT(blue, 160) << std::hex << cell;  // well into the ramp: yellow to orange
+      EXPECT_LT(green, 240) << std::hex << cell;
+    } else {
+      EXPECT_GT(blue, 240) << std::hex << cell;  // next to white
+    }
+    std::remove(file.c_str());
+  }
 }
 }  // namespace

@@ -276,6 +276,18 @@ std::vector<OptionRow> MakeTable() {
   rows.push_back(PictureFile("plot",
                              "draw the posteriors (or a temperature scan) into this .svg, .png or .pdf file",
                              [](const OptionValue& v, Options& o) { o.plot = v.text; }));
+  row =
+      OptionRow{"",
+                "plot-scale",
+                ValueType::text,
+                "",
+                "the colours of the --plot posterior map: linear (default) in the probability, or log, from "
+                "0.0001 to 1, for small posteriors",
+                [](const OptionValue& v, Options& o) { o.plotScale = v.text; }};
+  row.allowed = {"linear", "log"};
+  row.modes = temperatureMode;
+  row.usedOnlyWith = "plot";
+  add();
   row = OptionRow{"",
                   "list-matrices",
                   ValueType::none,

@@ -31,6 +31,7 @@ struct Options {
   bool verbose = false;
   bool align = false;                  // show the alignments behind the scores
   std::string alignFormat = "blocks";  // their text layout: blocks, pair or blast
+  std::string plotScale = "linear";    // the posterior map's colours: linear or log
 
   // Many pairs per run: every record of the input against every other
   // (pairs i < j, with `self` also i = i), or every query against every

@@ -101,7 +101,8 @@ void WritePictures(const Options& options, const RunModel& model, const PairLabe
     if (!options.plot.empty() && !scanPicture) {
       const Alignment optimal = OptimalLocalAlignment(first, second, model.matrix, model.open, model.ext);
       DrawFile(options.plot, [&](const std::string& path) {
-        PlotPosteriorMap(path, posteriors, label.query, label.target, PairsOf(optimal));
+        PlotPosteriorMap(path, posteriors, label.query, label.target, PairsOf(optimal),
+                         options.plotScale == "log");
       });
     }
   }

@@ -11,3 +11,4 @@ vellicor_golden(plot_unknown_extension     globins.fa  -t 1 --plot picture.gif)
 vellicor_golden(plot_unwritable            globins.fa  -t 1 --plot /nonexistent/p.png)
 # --no-header: the rows alone, for sort and join.
 vellicor_golden(posterior_no_header        one_pair_alignment.fa  -t 0.2 --posterior /dev/stdout --posterior-min 0.5 --no-header)
+vellicor_golden(plot_scale_without_plot  globins.fa  -t 1 --plot-scale log)

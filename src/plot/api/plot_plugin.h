@@ -18,7 +18,7 @@
 #include "posterior/posterior.h"
 
 // Raised by the table's version when its layout changes.
-constexpr int plotPluginVersion = 3;
+constexpr int plotPluginVersion = 4;
 
 // Room for an error's message, with its terminating NUL.
 constexpr size_t plotErrorSize = 1024;
@@ -31,6 +31,7 @@ struct PlotPosteriorView {
   const double* probability;  // rows * columns values; null when either is 0
   double temperature;
   double expectedPairs;
+  int logScale;  // 0: colours linear in the probability; 1: in its logarithm, 1e-4 to 1
 };
 
 // A letter pair of the optimal path, 0-based.
@@ -59,9 +60,10 @@ constexpr const char* plotPluginFile = "libvellicor-plot.so";
 constexpr const char* plotPluginEntry = "VellicorPlotFunctions";
 
 // The view of `table`, valid while the table lives unchanged.
-inline PlotPosteriorView PosteriorViewOf(const PosteriorTable& table) {
-  return {table.rows, table.columns, table.probability.empty() ? nullptr : table.probability.data(),
-          table.temperature, table.expectedPairs};
+inline PlotPosteriorView PosteriorViewOf(const PosteriorTable& table, bool logScale = false) {
+  return {
+      table.rows,        table.columns,       table.probability.empty() ? nullptr : table.probability.data(),
+      table.temperature, table.expectedPairs, logScale ? 1 : 0};
 }
 
 #endif

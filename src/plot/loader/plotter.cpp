@@ -51,11 +51,12 @@ const PlotFunctions& Plotter() {
 }  // namespace
 
 void PlotPosteriorMap(const std::string& path, const PosteriorTable& table, const std::string& firstId,
-                      const std::string& secondId, const std::vector<std::pair<int, int>>& optimalPath) {
+                      const std::string& secondId, const std::vector<std::pair<int, int>>& optimalPath,
+                      bool logScale) {
   std::vector<PlotResiduePair> pairs;
   pairs.reserve(optimalPath.size());
   for (const auto& [i, j] : optimalPath) pairs.push_back({i, j});
-  const PlotPosteriorView view = PosteriorViewOf(table);
+  const PlotPosteriorView view = PosteriorViewOf(table, logScale);
   char error[plotErrorSize] = {};
   if (!Plotter().plotPosteriors(path.c_str(), &view, firstId.c_str(), secondId.c_str(), pairs.data(),
                                 pairs.size(), error))

@@ -22,9 +22,11 @@ class PictureError : public ExceptionBase {
   explicit PictureError(const char* text) : ExceptionBase(text) {}
 };
 
-// The plugin's pictures, with its errors thrown as PictureError.
+// The plugin's pictures, with its errors thrown as PictureError; the map's
+// colours on a log scale with `logScale`.
 void PlotPosteriorMap(const std::string& path, const PosteriorTable& table, const std::string& firstId,
-                      const std::string& secondId, const std::vector<std::pair<int, int>>& optimalPath);
+                      const std::string& secondId, const std::vector<std::pair<int, int>>& optimalPath,
+                      bool logScale = false);
 void PlotScan(const std::string& path, const std::vector<double>& temperatures,
               const std::vector<double>& vellicors, double optScore, const std::string& ids);
 void ReleasePictureCaches();
