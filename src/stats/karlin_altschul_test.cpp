@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "proteinmatrix/matrix_testing.h"
+#include "seqtools/drand48.h"
 #include "stats/background.h"
 #include "stats/karlin_altschul_fit.h"
 #include "stats/null_simulation.h"
@@ -55,6 +56,30 @@ TEST(KarlinAltschulEValue, FollowsTheFormulaWithItsClampsAndBits) {
   EXPECT_NEAR(KarlinAltschulEValue(edged, 40, 200, 1e6, 3000),
               SearchSpace(edged, 40, 200, 1e6, 3000) * std::exp2(-bits),
               1e-12 * KarlinAltschulEValue(edged, 40, 200, 1e6, 3000));
+}
+
+// What is computed at any score of [low, high] lies within the bounds, also
+// where the effective lengths are clamped and where the interval is one
+// double wide; beyond the interval's own spread (E moves with the score
+// and with the length adjustment) they add little.
+TEST(KarlinAltschulFiguresWithin, BoundTheFiguresOfEveryScoreInTheInterval) {
+  const KarlinAltschul p = {0.2894, 0.0848, 0.466};
+  DRand48 random(17);
+  for (int i = 0; i < 3000; ++i) {
+    const double low = 5 + random.Next() * 800;
+    const double high = i % 3 == 0 ? std::nextafter(low, HUGE_VAL) : low * (1 + random.Next() * 1e-8);
+    const double m = 20 + random.Next() * 2000, records = 1 + std::floor(random.Next() * 5000);
+    const double residues = records * (20 + random.Next() * 600);
+    const KarlinAltschulBounds bounds = KarlinAltschulFiguresWithin(p, low, high, m, residues, records);
+    EXPECT_LT(bounds.evalueHigh / bounds.evalueLow - 1, 10 * p.lambda / p.h * (high - low) + 1e-9);
+    for (int k = 0; k <= 8; ++k) {
+      const double score = k == 8 ? high : low + (high - low) * k / 8;
+      const double e = KarlinAltschulEValue(p, score, m, residues, records);
+      const double bits = BitScore(p, score);
+      ASSERT_TRUE(bounds.evalueLow <= e && e <= bounds.evalueHigh) << low << " " << high << " " << m;
+      ASSERT_TRUE(bounds.bitsLow <= bits && bits <= bounds.bitsHigh) << low << " " << high;
+    }
+  }
 }
 
 TEST(KarlinAltschulTable, HoldsTheCommonSettingsAndInterpolatesTheVellicor) {
@@ -154,6 +179,12 @@ TEST(FitKarlinAltschul, CensoringKeepsRelatedPairsOutOfTheFit) {
   EXPECT_LT(open.lambda, 0.9 * truth.lambda);
   EXPECT_NEAR(cut.lambda, truth.lambda, 0.04 * truth.lambda);
   EXPECT_EQ(cut.h, infinity);
+  // A run's fit cuts off its top tenth, inside the null bulk: the rest must
+  // be fitted as the law below the cut, or lambda comes out far too high.
+  const KarlinAltschul run = FitRunScores(sample, true);
+  EXPECT_NEAR(run.lambda, truth.lambda, 0.05 * truth.lambda);
+  EXPECT_NEAR(std::log(run.k), std::log(truth.k), 0.3);
+  EXPECT_TRUE(std::isnan(FitRunScores(LawSample(truth, true, 100, 3), true).lambda));  // 400 < 500 pairs
   EXPECT_TRUE(std::isnan(FitKarlinAltschul({{3, 10, 10}, {3, 10, 10}}, options).lambda));
   EXPECT_TRUE(std::isnan(FitKarlinAltschul({{3, 10, 10}}, options).lambda));
 }
