@@ -146,16 +146,21 @@ void BM_PartitionExactRandom(benchmark::State& state) {
 }
 BENCHMARK(BM_PartitionExactRandom)->Arg(100)->Arg(300)->Arg(1000);
 
-// The second argument picks the widest build of the certified sweep
-// (0 AVX-512, 1 AVX2 with FMA, 2 portable); the label names the one that ran.
+// The second argument picks the build of the certified sweep, an index into
+// PartitionSweepTargets() (0 the widest this processor runs); the label names it.
 void BM_PartitionFastRandom(benchmark::State& state) {
   const auto length = static_cast<std::size_t>(state.range(0));
   const ProteinSequence first = RandomProtein(length, 1), second = RandomProtein(length, 2);
   const BoltzmannWeight weights(Blosum62(), 1.0);
+  const std::vector<SimdTarget> builds = PartitionSweepTargets();
+  const auto pick = static_cast<std::size_t>(state.range(1));
+  if (pick >= builds.size()) {
+    state.SkipWithError("this processor runs fewer builds");
+    return;
+  }
   PartitionWorkspace workspace;
-  workspace.sweepBuild = static_cast<SweepBuild>(state.range(1));
-  const SweepBuild runs = DispatchedSweepBuild(workspace.sweepBuild);
-  state.SetLabel(runs == SweepBuild::avx512 ? "avx512" : runs == SweepBuild::avx2 ? "avx2+fma" : "portable");
+  workspace.sweepTarget = builds[pick].id;
+  state.SetLabel(builds[pick].name);
   PartitionStats stats;
   for (auto _ : state)
     benchmark::DoNotOptimize(SwPartitionFunctionCertified(first, second, weights, 11, 1, workspace, &stats));

@@ -80,11 +80,16 @@ bool SimdLanesPay(const SimdEntry<Kernel> (&table)[size]) {
 // The build of `table` for target `id`, forced; throws UnknownSimdTarget
 // (naming `family`) when there is none or this processor does not run it.
 template <typename Kernel, std::size_t size>
-Kernel SimdOn(const SimdEntry<Kernel> (&table)[size], std::int64_t id, const char* family) {
+const SimdEntry<Kernel>& SimdEntryOn(const SimdEntry<Kernel> (&table)[size], std::int64_t id,
+                                     const char* family) {
   for (const SimdEntry<Kernel>& entry : table)
-    if (entry.target == id && entry.kernel != nullptr && (ProcessorSimdTargets() & id) != 0)
-      return entry.kernel;
+    if (entry.target == id && entry.kernel != nullptr && (ProcessorSimdTargets() & id) != 0) return entry;
   throw UnknownSimdTarget(family, id);
+}
+
+template <typename Kernel, std::size_t size>
+Kernel SimdOn(const SimdEntry<Kernel> (&table)[size], std::int64_t id, const char* family) {
+  return SimdEntryOn(table, id, family).kernel;
 }
 
 struct AlignedFree {

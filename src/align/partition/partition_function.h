@@ -1,20 +1,21 @@
 #ifndef VELLICOR_ALIGN_PARTITION_PARTITION_FUNCTION_H
 #define VELLICOR_ALIGN_PARTITION_PARTITION_FUNCTION_H
 
+#include <cstdint>
 #include <vector>
 
 #include "align/dyn_cell.h"
+#include "align/simd_target.h"
 #include "extended_range/xdouble.h"
 #include "seqtools/boltzmann_weight.h"
 #include "seqtools/sequence.h"
 
-// The builds of SwPartitionFunctionCertified's sweep, widest first: AVX-512, AVX2
-// with FMA, and the portable one (plain operations).
-enum class SweepBuild { avx512, avx2, portable };
-
-// The build that runs where `widest` is asked for: of those up to it, the
-// widest this processor runs.
-SweepBuild DispatchedSweepBuild(SweepBuild widest);
+// The builds of SwPartitionFunctionCertified's sweep this processor runs,
+// widest first: AVX-512 ("AVX3": Highway's AVX3 feature group; sixteen
+// lanes), AVX2 with FMA ("AVX2": its AVX2 group) and the portable one
+// ("EMU128": plain operations; eight lanes each). The sweep is dispatched as
+// every SIMD kernel is (align/internal/simd_targets.h).
+std::vector<SimdTarget> PartitionSweepTargets();
 
 // The two rows of the partition function's table. Owned by the caller and
 // reusable across calls, so that repeated calls at similar lengths allocate
@@ -36,10 +37,11 @@ struct PartitionWorkspace {
   std::vector<char> rowLettersPresent, columnLettersPresent;
   std::vector<double> bound[6];
   std::vector<int> reversedRows, reversedColumns;
-  // The widest build of SwPartitionFunctionCertified's sweep to run: of those up to
-  // this one, the widest the processor runs (chosen per call from its
-  // features). Narrower than the default only in tests and measurements.
-  SweepBuild sweepBuild = SweepBuild::avx512;
+  // The build of SwPartitionFunctionCertified's sweep to run: 0 for the best
+  // one this processor runs (chosen once per process), or the id of one of
+  // PartitionSweepTargets(), forced (tests and measurements); another id
+  // throws UnknownSimdTarget ("No partition sweep kernel for target 1234").
+  std::int64_t sweepTarget = 0;
 };
 
 // How many calls of SwPartitionFunctionCertified returned the fast value and how many

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "align/internal/simd_targets.h"
 #include "align/partition/partition_function.h"
 #include "align/partition/partition_recurrence.h"
 
@@ -530,6 +531,7 @@ __attribute__((noinline)) SweepResult SweepPortable(const SweepInput& input, con
   return Sweep<false, Quad, 8>(input, pairWeights, open, ext, buffer);
 }
 
+#if HWY_ARCH_X86
 __attribute__((noinline, target("avx2,fma"))) SweepResult SweepAvx2(const SweepInput& input,
                                                                     const double* pairWeights, double open,
                                                                     double ext, std::vector<double>& buffer) {
@@ -542,20 +544,39 @@ __attribute__((noinline, target("avx512f"))) SweepResult SweepAvx512(const Sweep
                                                                      std::vector<double>& buffer) {
   return Sweep<true, Oct, 16>(input, pairWeights, open, ext, buffer);
 }
+#endif
+
+using SweepKernel = SweepResult (*)(const SweepInput&, const double*, double, double, std::vector<double>&);
+
+// The builds, widest first, in the table every SIMD kernel family has
+// (simd_targets.h): Highway's AVX3 feature group includes AVX-512F, its AVX2
+// group AVX2 and FMA.
+const SimdEntry<SweepKernel> sweepBuilds[] = {
+#if HWY_ARCH_X86
+    {HWY_AVX3, &SweepAvx512},
+    {HWY_AVX2, &SweepAvx2},
+#endif
+    {HWY_EMU128, &SweepPortable},
+};
+
+// The build `target` asks for (0: the best this processor runs).
+const SimdEntry<SweepKernel>& SweepBuildOf(std::int64_t target) {
+  static const SimdEntry<SweepKernel>& best = SimdBestEntry(sweepBuilds);
+  return target == 0 ? best : SimdEntryOn(sweepBuilds, target, "partition sweep");
+}
 
 // The lanes of each build: sixteen where the registers hold eight, so that
 // two vectors carry the horizontal sums' multiply-add chain.
-int LanesOf(SweepBuild runs) { return runs == SweepBuild::avx512 ? 16 : 8; }
+int LanesOf(const SimdEntry<SweepKernel>& build) { return build.target == HWY_AVX3 ? 16 : 8; }
 
-// One sweep in the build `runs` (which this processor runs) with the flags held: `clean` when no overflow,
+// One sweep in the build `runs` with the flags held: `clean` when no overflow,
 // invalid operation or division by zero was raised, `underflowed` when the underflow flag was.
 SweepResult FlaggedSweep(const SweepInput& input, const double* pairWeights, double open, double ext,
-                         std::vector<double>& buffer, SweepBuild runs, bool& clean, bool& underflowed) {
+                         std::vector<double>& buffer, const SimdEntry<SweepKernel>& runs, bool& clean,
+                         bool& underflowed) {
   fenv_t saved;
   std::feholdexcept(&saved);
-  const SweepResult sweep = runs == SweepBuild::avx512 ? SweepAvx512(input, pairWeights, open, ext, buffer)
-                            : runs == SweepBuild::avx2 ? SweepAvx2(input, pairWeights, open, ext, buffer)
-                                                       : SweepPortable(input, pairWeights, open, ext, buffer);
+  const SweepResult sweep = runs.kernel(input, pairWeights, open, ext, buffer);
   clean = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) == 0;
   underflowed = std::fetestexcept(FE_UNDERFLOW) != 0;
   std::fesetenv(&saved);
@@ -609,7 +630,7 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
         return false;
 
   const std::size_t m = first.Length(), n = second.Length();
-  const SweepBuild runs = DispatchedSweepBuild(workspace.sweepBuild);
+  const SimdEntry<SweepKernel>& runs = SweepBuildOf(workspace.sweepTarget);
   const int lanes = LanesOf(runs);
   workspace.rowUnits.resize(m);
   workspace.rowLog2.resize(m);
@@ -767,13 +788,7 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
 
 }  // namespace
 
-SweepBuild DispatchedSweepBuild(SweepBuild widest) {
-  static const bool avx512 = __builtin_cpu_supports("avx512f");
-  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  if (widest == SweepBuild::avx512 && !avx512) widest = SweepBuild::avx2;
-  if (widest == SweepBuild::avx2 && !avx2) widest = SweepBuild::portable;
-  return widest;
-}
+std::vector<SimdTarget> PartitionSweepTargets() { return SimdTargetsOf(sweepBuilds); }
 
 VellicorInterval SwPartitionFunctionInterval(const Sequence& first, const Sequence& second,
                                              const BoltzmannWeight& weights, int open, int ext,

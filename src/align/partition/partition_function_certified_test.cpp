@@ -90,17 +90,19 @@ TEST(CertifiedPartition, PrintsAsTheExactKernelOnRandomAndRealPairs) {
   EXPECT_GT(stats.certified, 3 * stats.exact);
 }
 
-// Each build of the sweep, forced where a wider one runs: what a processor
+// Each build of the sweep this processor runs, forced: what a processor
 // with only AVX2, or neither AVX2 nor AVX-512, computes, held to the exact
-// kernel and to the widest build (a build the processor lacks runs the next
-// narrower one).
+// kernel and to the build dispatched here.
 TEST(CertifiedPartition, EveryBuildOfTheSweepPrintsAsTheExactKernel) {
   const ScoreMatrix matrix = CatalogueMatrix("blosum62");
-  for (const SweepBuild build : {SweepBuild::avx2, SweepBuild::portable}) {
+  const std::vector<SimdTarget> builds = PartitionSweepTargets();
+  ASSERT_FALSE(builds.empty());
+  EXPECT_EQ(builds.back().name, "EMU128");  // the portable build runs everywhere
+  for (const SimdTarget& build : builds) {
     DRand48 random(31);
-    SCOPED_TRACE(build == SweepBuild::avx2 ? "AVX2, seed 31" : "portable, seed 31");
+    SCOPED_TRACE(build.name + ", seed 31");
     PartitionWorkspace forced, widest;
-    forced.sweepBuild = build;
+    forced.sweepTarget = build.id;
     PartitionStats forcedStats;
     for (const double temperature : temperatures) {
       const BoltzmannWeight weights(matrix, temperature);
@@ -116,6 +118,19 @@ TEST(CertifiedPartition, EveryBuildOfTheSweepPrintsAsTheExactKernel) {
       }
     }
     EXPECT_GT(forcedStats.certified, 3 * forcedStats.exact);
+  }
+}
+
+TEST(CertifiedPartition, AnUnknownBuildOfTheSweepIsRefused) {
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
+  const BoltzmannWeight weights(matrix, 1.0);
+  PartitionWorkspace workspace;
+  workspace.sweepTarget = 1;  // no target's bit
+  try {
+    SwPartitionFunctionCertified(Protein("WWW"), Protein("WW"), weights, 11, 1, workspace);
+    FAIL();
+  } catch (const UnknownSimdTarget& error) {
+    EXPECT_EQ(error.Message(), "No partition sweep kernel for target 1");
   }
 }
 
