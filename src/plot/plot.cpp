@@ -484,7 +484,8 @@ void PlotPosteriors(const std::string& path, const PlotPosteriorView& table, con
 }
 
 void PlotTemperatureScan(const std::string& path, const std::vector<double>& temperatures,
-                         const std::vector<double>& vellicors, double optScore, const std::string& ids) {
+                         const std::vector<double>& vellicors, double optScore, const std::string& ids,
+                         const ScanNull& null) {
   FormatOf(path);
   const auto refuse = [&](const std::string& why) {
     throw PlotError("vellicor: cannot plot to " + Quoted(path) + ": " + why);
@@ -496,6 +497,13 @@ void PlotTemperatureScan(const std::string& path, const std::vector<double>& tem
   for (const double v : vellicors)
     if (!std::isfinite(v)) refuse("a vellicor of " + NumberText(v) + " cannot be drawn");
   if (!std::isfinite(optScore)) refuse("an optimal score of " + NumberText(optScore) + " cannot be drawn");
+  const bool band = !null.mean.empty() || !null.sd.empty();
+  if (band && (null.mean.size() != temperatures.size() || null.sd.size() != temperatures.size()))
+    refuse("the shuffles' figures and the temperatures differ in number");
+  for (std::size_t k = 0; band && k < temperatures.size(); ++k)
+    if (!std::isfinite(null.mean[k]) || !std::isfinite(null.sd[k]))
+      refuse("a shuffles' excess of " + NumberText(null.mean[k]) + " ± " + NumberText(null.sd[k]) +
+             " cannot be drawn");
 
   double xLow = std::log10(*std::min_element(temperatures.begin(), temperatures.end()));
   double xHigh = std::log10(*std::max_element(temperatures.begin(), temperatures.end()));
@@ -512,8 +520,12 @@ void PlotTemperatureScan(const std::string& path, const std::vector<double>& tem
   // (or below: a negative temperature) sits on the axis floor.
   std::vector<double> excess;
   for (const double v : vellicors) excess.push_back(v - optScore);
+  std::vector<double> shown = excess;  // every value the axis must hold
+  for (std::size_t k = 0; band && k < temperatures.size(); ++k)
+    for (const double e : {null.mean[k] - null.sd[k], null.mean[k], null.mean[k] + null.sd[k]})
+      shown.push_back(e);
   double smallest = 0, largest = 0;
-  for (const double e : excess)
+  for (const double e : shown)
     if (e > 0) {
       smallest = smallest > 0 ? std::min(smallest, e) : e;
       largest = std::max(largest, e);
@@ -521,7 +533,7 @@ void PlotTemperatureScan(const std::string& path, const std::vector<double>& tem
   if (!(smallest > 0)) smallest = largest = 1;
   const double yLow = std::floor(std::log10(smallest)),
                yHigh = std::max(yLow + 1, std::ceil(std::log10(largest)));
-  const bool floored = std::any_of(excess.begin(), excess.end(), [&](double e) { return !(e >= smallest); });
+  const bool floored = std::any_of(shown.begin(), shown.end(), [](double e) { return !(e > 0); });
   constexpr double left = 120, top = 90, width = 720, height = 680;
   const auto X = [&](double t) { return left + (std::log10(t) - xLow) / (xHigh - xLow) * width; };
   const auto Y = [&](double e) {
@@ -573,6 +585,20 @@ void PlotTemperatureScan(const std::string& path, const std::vector<double>& tem
     cairo_save(cr);
     cairo_rectangle(cr, left, top, width, height);
     cairo_clip(cr);
+    if (band) {  // the shuffles' mean excess ± sd, under the pair's curve
+      for (std::size_t k = 0; k < temperatures.size(); ++k)
+        cairo_line_to(cr, X(temperatures[k]), Y(null.mean[k] + null.sd[k]));
+      for (std::size_t k = temperatures.size(); k-- > 0;)
+        cairo_line_to(cr, X(temperatures[k]), Y(null.mean[k] - null.sd[k]));
+      cairo_close_path(cr);
+      cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
+      cairo_fill(cr);
+      cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
+      cairo_set_line_width(cr, 1.5);
+      for (std::size_t k = 0; k < temperatures.size(); ++k)
+        cairo_line_to(cr, X(temperatures[k]), Y(null.mean[k]));
+      cairo_stroke(cr);
+    }
     cairo_set_source_rgb(cr, pathColour.red, pathColour.green, pathColour.blue);
     cairo_set_line_width(cr, 2);
     for (std::size_t k = 0; k < temperatures.size(); ++k) {
@@ -599,9 +625,22 @@ void PlotTemperatureScan(const std::string& path, const std::vector<double>& tem
              Anchor::left, true);
     ShowText(cr, left + 58, top + 46, "(its limit as T falls to 0, where the excess vanishes)", Anchor::left,
              true);
+    double legendY = top + 68;
+    if (band) {
+      cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
+      cairo_rectangle(cr, left + 16, legendY - 7, 34, 14);
+      cairo_fill(cr);
+      cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
+      cairo_set_line_width(cr, 1.5);
+      cairo_move_to(cr, left + 16, legendY);
+      cairo_line_to(cr, left + 50, legendY);
+      cairo_stroke(cr);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      ShowText(cr, left + 58, legendY, "the shuffles' excess: mean and mean ± sd", Anchor::left, true);
+      legendY += 22;
+    }
     if (floored)
-      ShowText(cr, left + 58, top + 68, "an excess below " + NumberText(smallest) + " is drawn on the floor",
-               Anchor::left, true);
+      ShowText(cr, left + 58, legendY, "an excess of 0 or less is drawn on the floor", Anchor::left, true);
   });
 }
 

@@ -77,12 +77,20 @@ void PlotPosteriors(const std::string& path, const PlotPosteriorView& table, con
 // against the temperature, both on log axes, points joined in the order
 // given; an excess of 0 or less (as printed digits may give at a low T) is
 // drawn on the floor of the axis, a decade at or below the least positive
-// one. `ids` titles the picture. Throws PlotError
+// one. With `null` (as many values as temperatures, or none), the shuffles'
+// mean excess ± its sd as a grey band and its mean as a grey line under the
+// pair's curve (a part of the band at or below 0 on the floor). `ids`
+// titles the picture. A `null` of another length, or not finite, is refused. Throws PlotError
 // for an unknown extension, no points, vectors of different lengths, a
 // temperature that is not positive and finite, a value that is not finite,
 // or a file that cannot be written.
+// The shuffles' excess at each temperature of a scan (both empty: none).
+struct ScanNull {
+  std::vector<double> mean, sd;
+};
 void PlotTemperatureScan(const std::string& path, const std::vector<double>& temperatures,
-                         const std::vector<double>& vellicors, double optScore, const std::string& ids);
+                         const std::vector<double>& vellicors, double optScore, const std::string& ids,
+                         const ScanNull& null = {});
 
 // Frees the caches that cairo and fontconfig keep for the life of the process
 // once text was drawn, so that a leak check at exit sees none. Call with no

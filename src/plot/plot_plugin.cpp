@@ -42,10 +42,16 @@ int Posteriors(const char* file, const PlotPosteriorView* posteriors, const char
 }
 
 int TemperatureScan(const char* file, const double* temperatures, const double* vellicors, size_t count,
-                    double optScore, const char* ids, char error[plotErrorSize]) {
+                    double optScore, const double* nullMean, const double* nullSd, const char* ids,
+                    char error[plotErrorSize]) {
   return Caught(error, [&] {
+    ScanNull null;
+    if (nullMean != nullptr && nullSd != nullptr) {
+      null.mean.assign(nullMean, nullMean + count);
+      null.sd.assign(nullSd, nullSd + count);
+    }
     PlotTemperatureScan(file, std::vector<double>(temperatures, temperatures + count),
-                        std::vector<double>(vellicors, vellicors + count), optScore, ids);
+                        std::vector<double>(vellicors, vellicors + count), optScore, ids, null);
   });
 }
 

@@ -458,8 +458,8 @@ TEST(PlotPlugin, DrawsTheLibrarysPicturesAndReturnsItsErrors) {
 
   const std::vector<double> temperatures{0.1, 1, 10}, vellicors{37.0, 40.5, 120.3};
   PlotTemperatureScan(direct, temperatures, vellicors, 37, "MYG_HORSE HBB_RABIT");
-  ASSERT_EQ(plugin.plotTemperatureScan(loaded.c_str(), temperatures.data(), vellicors.data(), 3, 37,
-                                       "MYG_HORSE HBB_RABIT", error),
+  ASSERT_EQ(plugin.plotTemperatureScan(loaded.c_str(), temperatures.data(), vellicors.data(), 3, 37, nullptr,
+                                       nullptr, "MYG_HORSE HBB_RABIT", error),
             1)
       << error;
   EXPECT_EQ(Bytes(loaded), Bytes(direct));
@@ -469,7 +469,8 @@ TEST(PlotPlugin, DrawsTheLibrarysPicturesAndReturnsItsErrors) {
   EXPECT_EQ(std::string(error), PlotErrorOf([&] {
               PlotPosteriors(loaded, view, "a", "b", {{outside.first, outside.second}});
             }));
-  EXPECT_EQ(plugin.plotTemperatureScan("scan.gif", temperatures.data(), vellicors.data(), 3, 1, "ids", error),
+  EXPECT_EQ(plugin.plotTemperatureScan("scan.gif", temperatures.data(), vellicors.data(), 3, 1, nullptr,
+                                       nullptr, "ids", error),
             0);
   EXPECT_EQ(std::string(error), PlotErrorOf([&] { PlotTemperatureScan("scan.gif", {1}, {1}, 1, "ids"); }));
   std::remove(direct.c_str());
@@ -579,5 +580,36 @@ TEST(PosteriorPicture, TheLogScaleShowsSmallPosteriors) {
     }
     std::remove(file.c_str());
   }
+}
+
+// With the shuffles' figures the scan draws their mean excess ± sd as a grey
+// band: the same picture through the plugin's C types; figures that do not
+// fit the temperatures are refused.
+TEST(ScanPicture, TheShufflesBandIsDrawnGrey) {
+  const std::vector<double> temperatures{0.1, 1, 10}, vellicors{114.1, 115, 214};
+  const ScanNull null{{0.5, 3, 400}, {0.2, 1, 50}};
+  const std::string direct = Scratch("scan_band.png");
+  PlotTemperatureScan(direct, temperatures, vellicors, 114, "a b", null);
+  const Picture picture = ReadPng(direct);
+  int grey = 0;
+  for (const std::uint32_t pixel : picture.pixels) grey += pixel == 0xD9D9D9;
+  EXPECT_GT(grey, 1000);  // the band's fill, 0.85 of white
+  const std::string plain = Scratch("scan_plain.png");
+  PlotTemperatureScan(plain, temperatures, vellicors, 114, "a b");
+  int plainGrey = 0;
+  for (const std::uint32_t pixel : ReadPng(plain).pixels) plainGrey += pixel == 0xD9D9D9;
+  EXPECT_LT(plainGrey, 100);  // antialiased edges only
+
+  EXPECT_EQ(PlotErrorOf([&] {
+              PlotTemperatureScan(direct, temperatures, vellicors, 114, "a b", {{1, 2}, {1, 2}});
+            }),
+            "vellicor: cannot plot to '" + direct +
+                "': the shuffles' figures and the temperatures differ in number");
+  EXPECT_EQ(PlotErrorOf([&] {
+              PlotTemperatureScan(direct, temperatures, vellicors, 114, "a b", {{1, 2, 3}, {1, NAN, 3}});
+            }),
+            "vellicor: cannot plot to '" + direct + "': a shuffles' excess of 2 ± nan cannot be drawn");
+  std::remove(direct.c_str());
+  std::remove(plain.c_str());
 }
 }  // namespace

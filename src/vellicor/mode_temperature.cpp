@@ -57,9 +57,12 @@ TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence
 Significance ComputeSignificance(const RunModel& model, const ProteinSequence& first,
                                  const ProteinSequence& second, const TemperatureResult& observed,
                                  unsigned threads, PairWorkspace& workspace) {
-  // The statistics: the optimal score, then the vellicor at each temperature.
+  // The statistics: the optimal score, the vellicor at each temperature,
+  // then the vellicor's excess over the optimal score at each.
+  const std::size_t temperatures = observed.vellicors.size();
   std::vector<double> observedScores{static_cast<double>(observed.optScore)};
   for (const VellicorAt& at : observed.vellicors) observedScores.push_back(at.vellicor);
+  for (const VellicorAt& at : observed.vellicors) observedScores.push_back(at.vellicor - observed.optScore);
 
   // Worker 0 uses the caller's workspace; the others their own.
   std::vector<std::unique_ptr<PairWorkspace>> workspaces;
@@ -70,7 +73,10 @@ Significance ComputeSignificance(const RunModel& model, const ProteinSequence& f
     const TemperatureResult result =
         ComputeTemperatureScores(model, first, shuffled, own, VellicorDigits::exact);
     scores[0] = result.optScore;
-    for (std::size_t k = 0; k < result.vellicors.size(); ++k) scores[1 + k] = result.vellicors[k].vellicor;
+    for (std::size_t k = 0; k < temperatures; ++k) {
+      scores[1 + k] = result.vellicors[k].vellicor;
+      scores[1 + temperatures + k] = result.vellicors[k].vellicor - result.optScore;
+    }
   };
   std::vector<NullSummary> summaries =
       ShuffleSignificance(second, model.shuffleWindow, model.shuffles, observedScores, threads, score);
@@ -78,7 +84,10 @@ Significance ComputeSignificance(const RunModel& model, const ProteinSequence& f
   Significance significance;
   significance.shuffles = model.shuffles;
   significance.optScore = summaries[0];
-  significance.vellicor.assign(summaries.begin() + 1, summaries.end());
+  const auto vellicors = summaries.begin() + 1,
+             excesses = vellicors + static_cast<std::ptrdiff_t>(temperatures);
+  significance.vellicor.assign(vellicors, excesses);
+  significance.excess.assign(excesses, summaries.end());
   return significance;
 }
 

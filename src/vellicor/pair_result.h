@@ -30,7 +30,10 @@ struct Significance {
   unsigned shuffles = 0;
   NullSummary optScore{};
   std::vector<NullSummary> vellicor;  // one per temperature, as TemperatureResult::vellicors
-  double targets = 0;                 // the E-values' multiplier; 0: no E-values
+  // The shuffles' excess of the vellicor over their own optimal score, per
+  // temperature (what a scan's picture draws beside the pair's excess).
+  std::vector<NullSummary> excess;
+  double targets = 0;  // the E-values' multiplier; 0: no E-values
 };
 
 // A search's E-values and bit scores without shuffles (search_statistics.h):

@@ -112,8 +112,15 @@ void WritePictures(const Options& options, const RunModel& model, const PairLabe
       temperatures.push_back(row.temperature);
       vellicors.push_back(row.vellicor);
     }
+    std::vector<double> nullMean, nullSd;  // with --shuffles: the shuffles' excess
+    if (result.significance)
+      for (const NullSummary& excess : result.significance->excess) {
+        nullMean.push_back(excess.mean);
+        nullSd.push_back(excess.sd);
+      }
     DrawFile(options.plot, [&](const std::string& path) {
-      PlotScan(path, temperatures, vellicors, result.optScore, label.query + " / " + label.target);
+      PlotScan(path, temperatures, vellicors, result.optScore, label.query + " / " + label.target, nullMean,
+               nullSd);
     });
   }
   if (!options.plot.empty()) ReleasePictureCaches();

@@ -18,7 +18,7 @@
 #include "posterior/posterior.h"
 
 // Raised by the table's version when its layout changes.
-constexpr int plotPluginVersion = 4;
+constexpr int plotPluginVersion = 5;
 
 // Room for an error's message, with its terminating NUL.
 constexpr size_t plotErrorSize = 1024;
@@ -47,9 +47,11 @@ struct PlotFunctions {
   int (*plotPosteriors)(const char* file, const PlotPosteriorView* posteriors, const char* firstId,
                         const char* secondId, const PlotResiduePair* path, size_t pathLength,
                         char error[plotErrorSize]);
-  // `count` temperatures and as many vellicors.
+  // `count` temperatures and as many vellicors; `nullMean` and `nullSd`
+  // (both null, or `count` values each) the shuffles' excess at each.
   int (*plotTemperatureScan)(const char* file, const double* temperatures, const double* vellicors,
-                             size_t count, double optScore, const char* ids, char error[plotErrorSize]);
+                             size_t count, double optScore, const double* nullMean, const double* nullSd,
+                             const char* ids, char error[plotErrorSize]);
   void (*releasePlotCaches)(void);
 };
 typedef const PlotFunctions* (*PlotPluginEntry)(void);

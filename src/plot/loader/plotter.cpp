@@ -64,13 +64,17 @@ void PlotPosteriorMap(const std::string& path, const PosteriorTable& table, cons
 }
 
 void PlotScan(const std::string& path, const std::vector<double>& temperatures,
-              const std::vector<double>& vellicors, double optScore, const std::string& ids) {
-  if (temperatures.size() != vellicors.size())  // the plugin reads as many of each
-    throw PictureError(
+              const std::vector<double>& vellicors, double optScore, const std::string& ids,
+              const std::vector<double>& nullMean, const std::vector<double>& nullSd) {
+  const bool null = !nullMean.empty() || !nullSd.empty();
+  if (temperatures.size() != vellicors.size() ||
+      (null && (nullMean.size() != temperatures.size() || nullSd.size() != temperatures.size())))
+    throw PictureError(  // the plugin reads as many of each
         ("vellicor: cannot plot to '" + path + "': temperatures and vellicors differ in number").c_str());
   char error[plotErrorSize] = {};
   if (!Plotter().plotTemperatureScan(path.c_str(), temperatures.data(), vellicors.data(), temperatures.size(),
-                                     optScore, ids.c_str(), error))
+                                     optScore, null ? nullMean.data() : nullptr,
+                                     null ? nullSd.data() : nullptr, ids.c_str(), error))
     throw PictureError(error);
 }
 

@@ -28,7 +28,8 @@ void PlotPosteriorMap(const std::string& path, const PosteriorTable& table, cons
                       const std::string& secondId, const std::vector<std::pair<int, int>>& optimalPath,
                       bool logScale = false);
 void PlotScan(const std::string& path, const std::vector<double>& temperatures,
-              const std::vector<double>& vellicors, double optScore, const std::string& ids);
+              const std::vector<double>& vellicors, double optScore, const std::string& ids,
+              const std::vector<double>& nullMean = {}, const std::vector<double>& nullSd = {});
 void ReleasePictureCaches();
 
 #endif
