@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -183,6 +184,31 @@ __attribute__((always_inline)) inline Lanes<Oct, 16> ShiftLanes(const Lanes<Oct,
   const OctIndex lowIndex = {8, 0, 1, 2, 3, 4, 5, 6}, highIndex = {7, 8, 9, 10, 11, 12, 13, 14};
   return {{__builtin_shuffle(low, zero, lowIndex), __builtin_shuffle(low, high, highIndex)}};
 #endif
+}
+
+// `in` moved up `by` lanes, the lowest `by` lanes zero (GCC's shuffles; the
+// index vectors are constants once the template is instantiated).
+typedef long long QuadIndex __attribute__((vector_size(32)));
+typedef long long OctIndex __attribute__((vector_size(64)));
+template <int by, typename V, int N>
+__attribute__((always_inline)) inline Lanes<V, N> ShiftBy(const Lanes<V, N>& in) {
+  using Index = std::conditional_t<sizeof(V) == 32, QuadIndex, OctIndex>;
+  constexpr int width = Lanes<V, N>::width;
+  Lanes<V, N> result;
+  const V zero = {};
+  for (int q = Lanes<V, N>::parts - 1; q >= 0; --q) {
+    const int whole = by / width, rest = by % width;  // whole parts, then lanes within one
+    const int from = q - whole;
+    if (from < 0) {
+      result.part[q] = zero;
+      continue;
+    }
+    Index index;
+    for (int k = 0; k < width; ++k) index[k] = width + k - rest;  // from `from - 1` below width
+    const V& below = from > 0 ? in.part[from - 1] : zero;
+    result.part[q] = __builtin_shuffle(below, in.part[from], index);
+  }
+  return result;
 }
 
 // The binary exponent of a positive double, floor(log2 x) for a normal one;
@@ -387,6 +413,22 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
                                   ? ext * (powerMantissa * PowerOfTwo(static_cast<int>(powerExponent)))
                                   : 0.0;
   const bool plainCarries = ExponentOf(segmentPower) >= -1000;  // else carries are judged (B2)
+  // The carries as a scan over the lanes where every power ext^(seg*2^b) the
+  // scan multiplies by stays at least 2^-1000 (each the square of the one
+  // before): log2(lanes) multiply-adds deep instead of lanes - 1.
+  L scanPowers[4];
+  bool scanCarries = plainCarries;
+  {
+    double power = segmentPower;
+    for (int b = 0; (1 << b) < lanes; ++b) {
+      scanPowers[b] = Splat<L>(power);
+      if (2 * ExponentOf(power) + 2 < -1000) {
+        if ((2 << b) < lanes) scanCarries = false;
+        break;
+      }
+      power = power * power;
+    }
+  }
 
   // 2^-60 * min(open, ext), rounded low enough to stay a lower bound (B2).
   const double horizontalFloor = negligible * ((open < ext ? open : ext) * (1 - 8 * unitRoundoff));
@@ -426,7 +468,23 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     // c(k) = open*lastSum(k-1) + ext*(lastH(k-1) + ext^(seg-1)*c(k-1)).
     double carries[lanes];
     carries[0] = 0;
-    if (plainCarries) {
+    L carry;
+    bool scanned = false;
+    (void)scanCarries;
+#if !defined(__clang__)  // clang's shuffles take literal indices only: there the carries in turn
+    if (scanCarries) {
+      // c(k) = sum over j < k of a(j)*ext^(seg*(k-1-j)), by doubling
+      // strides: c += E^s * (c moved up s lanes), s = 1, 2, 4, ...
+      carry = ShiftLanes(MulAdd<fused>(extLanes, lastH, openLanes * lastSum));
+      if constexpr (lanes > 1) carry = MulAdd<fused>(scanPowers[0], ShiftBy<1>(carry), carry);
+      if constexpr (lanes > 2) carry = MulAdd<fused>(scanPowers[1], ShiftBy<2>(carry), carry);
+      if constexpr (lanes > 4) carry = MulAdd<fused>(scanPowers[2], ShiftBy<4>(carry), carry);
+      if constexpr (lanes > 8) carry = MulAdd<fused>(scanPowers[3], ShiftBy<8>(carry), carry);
+      scanned = true;
+    }
+#endif
+    if (scanned) {
+    } else if (plainCarries) {
       // Every carry added, as c(k) = a(k-1) + segmentPower*c(k-1): one
       // multiply-add per lane in turn. A product below the normal range
       // raises the underflow flag (its error is then one of the flushed
@@ -435,6 +493,7 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
       double a[lanes];
       std::memcpy(a, &entering, sizeof a);
       for (int k = 1; k < lanes; ++k) carries[k] = MulAdd<fused>(segmentPower, carries[k - 1], a[k - 1]);
+      std::memcpy(&carry, carries, sizeof carries);
     } else {
       for (int k = 1; k < lanes; ++k) {
         const double previous = carries[k - 1];
@@ -456,9 +515,8 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
         }
         carries[k] = open * lastSum[k - 1] + ext * trueLast;
       }
+      std::memcpy(&carry, carries, sizeof carries);
     }
-    L carry;
-    std::memcpy(&carry, carries, sizeof carries);
     // Corrections (B2): d(t) += carry * ext^t until, at a column t = 4, 8, ...
     // (tested at every fourth column only: corrections beyond the first
     // that stops counting are merely exact enough, never wrong), no lane's
