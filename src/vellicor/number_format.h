@@ -8,6 +8,7 @@
 // the one 0/0 gives).
 
 #include <cmath>
+#include <cstdio>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
@@ -29,17 +30,25 @@ void Field(std::ostream& out, const Value& value, int width = 0) {
   out << value;
 }
 
-// `value` as Field writes it without padding. One stream per thread, emptied
-// before each number: building a stream (its locale) cost more than the
-// formatting, and a search formats several numbers per pair. Field sets
-// every flag it relies on, and nothing else changes the stream.
+// `value` as Field writes it without padding. A double is formatted by
+// snprintf's %g, the conversion the stream's default format is defined by
+// (six significant digits; "inf", "-inf" alike), without building a stream:
+// a search formats several numbers per pair. Other types through one
+// stream per thread, emptied before each number.
 template <typename Value>
 std::string FormatNumber(const Value& value) {
-  thread_local std::ostringstream text;
-  text.str(std::string());
-  text.clear();
-  Field(text, value);
-  return text.str();
+  if constexpr (std::is_same_v<Value, double>) {
+    if (std::isnan(value)) return "nan";
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+  } else {
+    thread_local std::ostringstream text;
+    text.str(std::string());
+    text.clear();
+    Field(text, value);
+    return text.str();
+  }
 }
 
 // Whether `a` and `b` print alike (FormatNumber(a) == FormatNumber(b)),

@@ -45,6 +45,23 @@ TEST(NumberFormat, NotANumberIsNanWhateverItsSign) {
   EXPECT_EQ(FormatNumber(-0.5), "-0.5");
 }
 
+// A double prints as the stream's default format prints it (the rule the
+// text report has always had), over magnitudes, signs and infinities.
+TEST(NumberFormat, DoublesPrintAsTheStreamPrintsThem) {
+  DRand48 random(9);
+  for (int i = 0; i < 20000; ++i) {
+    const double value = (random.Next() - 0.5) * std::pow(10.0, std::floor(random.Next() * 80) - 40);
+    std::ostringstream stream;
+    stream << value;
+    EXPECT_EQ(FormatNumber(value), stream.str());
+  }
+  for (const double value : {0.0, -0.0, 1e-5, 1e-4, 999999.0, 999999.5, 1e6, HUGE_VAL, -HUGE_VAL, 5e-324}) {
+    std::ostringstream stream;
+    stream << value;
+    EXPECT_EQ(FormatNumber(value), stream.str());
+  }
+}
+
 // PrintsAlike is FormatNumber's comparison, on numbers next to one another
 // across rounding boundaries, signs, exponents and the non-finite ones.
 TEST(NumberFormat, PrintsAlikeIsTheComparisonOfThePrintedTexts) {
