@@ -1,0 +1,60 @@
+#include "vellicor/search_statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "align/partition/partition_function.h"
+#include "seqtools/sequence_testing.h"
+#include "stats/karlin_altschul.h"
+#include "vellicor/number_format.h"
+
+namespace {
+const char* const myoglobin =
+    "GLSDGEWQQVLNVWGKVEADIAGHGQEVLIRLFTGHPETLEKFDKFKHLKTEAEMKASEDLKKHGTVVLTALGGILKKKGHHEAELKPLAQSHATKHKIP"
+    "IKYLEFISDAIIHVLHSKHPGNFGADAQGAMTKALELFRNDIAAKYKELGFQG";
+const char* const betaGlobin =
+    "VHLSSEEKSAVTALWGKVNVEEVGGEALGRLLVVYPWTQRFFESFGDLSSANAVMNNPKVKAHGKKVLAAFSEGLSHLDNLKGTFAKLSELHCDKLHVDP"
+    "ENFRLLGNVLVIVLSHHFGKEFTPQVQAAYQKVVAGVANALAHKYH";
+
+// The figures print as those of the exact vellicor, whatever interval the
+// result carries: one that settles them, one so wide that the exact kernel
+// must run, and the exact value itself.
+TEST(SearchStatistics, FiguresPrintAsTheExactValuesWhateverTheInterval) {
+  Options options;
+  options.temperatures = {1.0};
+  const RunModel model(options);
+  const SearchStatistics statistics(model, 10, 30000, 100);
+  ASSERT_EQ(statistics.Vellicor()[0].source, StatisticsSource::table);
+  const ProteinSequence first = Protein(myoglobin), second = Protein(betaGlobin);
+  PairWorkspace workspace;
+  const double exact = SwPartitionFunctionExact(first, second, model.Weights(0), 11, 1);
+  const KarlinAltschul& p = statistics.Vellicor()[0].parameters;
+  const std::string bits = FormatNumber(BitScore(p, exact));
+  const std::string evalue = FormatNumber(KarlinAltschulEValue(p, exact, first.Length(), 30000, 100));
+  const VellicorInterval certified =
+      SwPartitionFunctionInterval(first, second, model.Weights(0), 11, 1, workspace.partition);
+  const double intervals[][2] = {{certified.low, certified.high}, {exact - 2, exact + 0.5}, {exact, exact}};
+  for (const auto& interval : intervals) {
+    TemperatureResult result;
+    result.optScore = 114;
+    result.vellicors = {{1.0, exact, interval[0], interval[1]}};
+    statistics.Fill(result, first, second, workspace);
+    ASSERT_TRUE(result.search);
+    EXPECT_EQ(FormatNumber(result.search->vellicorBits[0]), bits) << interval[0] << " " << interval[1];
+    EXPECT_EQ(FormatNumber(result.search->vellicorEvalue[0]), evalue) << interval[0] << " " << interval[1];
+    EXPECT_EQ(result.vellicors[0].exactLow <= exact && exact <= result.vellicors[0].exactHigh, true);
+  }
+  // Without parameters (above the grid, too few pairs to fit): nan.
+  Options hot = options;
+  hot.temperatures = {50.0};
+  const RunModel hotModel(hot);
+  const SearchStatistics none(hotModel, 10, 30000, 100);
+  EXPECT_TRUE(none.Missing());
+  TemperatureResult result;
+  result.vellicors = {{50.0, 3000, 3000, 3000}};
+  none.Fill(result, first, second, workspace);
+  EXPECT_TRUE(std::isnan(result.search->vellicorEvalue[0]));
+  EXPECT_FALSE(std::isnan(result.search->optScoreEvalue));  // the optimal score's table entry
+}
+}  // namespace
