@@ -1,10 +1,17 @@
 """Errors as Python exceptions with the program's messages: ValueError for
 letters and option values, OSError for files, vellicor.RangeError for
 values beyond the program's range; none ends the interpreter."""
+import os
+import subprocess
+import sys
+import textwrap
+
 import pytest
 
 import vellicor
-from conftest import golden, run_program
+from conftest import SOURCE, golden, run_program
+
+FAMILY = os.path.join(SOURCE, "examples", "globins45.fa")
 
 # (command-line words, input file, module call, exception class)
 CASES = [
@@ -82,3 +89,22 @@ def test_a_record_without_letters_stops_a_batch_before_any_pair():
     assert str(raised.value) == "vellicor: target record 2 (b): Invalid character 'J' in protein"
     with pytest.raises(ValueError, match="at least 2"):
         vellicor.all_vs_all(["AAAA"])
+
+
+def test_threads_the_system_refuses_are_an_error_not_the_end(tmp_path):
+    """At an address-space limit too low for the threads asked for, the run
+    fails with an exception and the interpreter goes on."""
+    script = textwrap.dedent("""
+        import resource, vellicor
+        records = vellicor.read_fasta(sys.argv[1])
+        resource.setrlimit(resource.RLIMIT_AS, (1 << 31, 1 << 31))
+        try:
+            vellicor.all_vs_all(records, threads=900)
+            print("ran")
+        except (RuntimeError, MemoryError) as error:
+            print("refused")
+        print("alive")
+    """).replace("import resource", "import resource, sys")
+    done = subprocess.run([sys.executable, "-c", script, FAMILY], capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() in (["refused", "alive"], ["ran", "alive"])

@@ -17,8 +17,9 @@
 // compute(worker, position) -> Outcome runs on worker `worker` (0-based, one
 // per thread) and must not throw; write(position, Outcome&&) runs on the
 // calling thread and may throw: then the workers stop after their current
-// position and the exception leaves RunOrdered. tick() runs on the calling
-// thread between outcomes and at least every 50 ms while it waits (progress
+// position and the exception leaves RunOrdered; so does the std::system_error
+// of a thread the system will not start. tick() runs on the calling thread
+// between outcomes and at least every 50 ms while it waits (progress
 // reports).
 
 #include <atomic>
@@ -103,11 +104,13 @@ void RunOrdered(std::size_t begin, std::size_t end, unsigned threads, std::size_
     }
   };
   std::vector<std::thread> pool;
-  pool.reserve(threads);
-  for (unsigned worker = 0; worker < threads; ++worker) pool.emplace_back(work, worker);
-
   std::exception_ptr failure;
   try {
+    // A thread the system refuses (std::system_error, at a memory or process
+    // limit) fails the run as a writer's exception does: the threads already
+    // started stop and are joined, never left to end the process.
+    pool.reserve(threads);
+    for (unsigned worker = 0; worker < threads; ++worker) pool.emplace_back(work, worker);
     for (std::size_t position = begin; position < end; ++position) {
       Slot& slot = slots[position % window];
       writerBell.WaitUntil([&] { return slot.filled.load() == position + 1; }, tick);
