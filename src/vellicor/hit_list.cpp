@@ -26,7 +26,8 @@ std::optional<HitListSettings> HitListOf(const Options& options, bool singlePair
   return HitListSettings{options.sortHits.value_or(!options.allVsAll), options.maxEvalue, options.maxHits};
 }
 
-HitList::HitList(const HitListSettings& settings, Emit emit) : settings_(settings), emit_(std::move(emit)) {}
+HitList::HitList(const HitListSettings& settings, Emit emit, QueryDone queryDone)
+    : settings_(settings), emit_(std::move(emit)), queryDone_(std::move(queryDone)) {}
 
 // Ascending E-value, a missing one last; then descending score; then target.
 bool HitList::Better(const Hit& a, const Hit& b) {
@@ -41,6 +42,7 @@ void HitList::Add(const PairPosition& pair, PairOutcome&& outcome) {
   if (anyPair_ && pair.query != query_) EmitQuery();
   anyPair_ = true;
   query_ = pair.query;
+  last_ = pair;
   if (!outcome.result) {
     emit_(pair, std::move(outcome));
     return;
@@ -74,4 +76,5 @@ void HitList::EmitQuery() {
               [](const Hit& a, const Hit& b) { return a.pair.target < b.pair.target; });
   for (Hit& hit : kept_) emit_(hit.pair, std::move(hit.outcome));
   kept_.clear();
+  if (queryDone_) queryDone_(last_);
 }

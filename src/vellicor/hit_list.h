@@ -52,7 +52,11 @@ std::optional<HitListSettings> HitListOf(const Options& options, bool singlePair
 class HitList {
  public:
   using Emit = std::function<void(const PairPosition& pair, PairOutcome&& outcome)>;
-  HitList(const HitListSettings& settings, Emit emit);
+  // `queryDone`, if given, follows a query's emitted pairs, with the
+  // query's last pair, also when none of them was kept (blast7 writes a
+  // query without hits too).
+  using QueryDone = std::function<void(const PairPosition& lastPair)>;
+  HitList(const HitListSettings& settings, Emit emit, QueryDone queryDone = nullptr);
 
   // The next pair in pair order.
   void Add(const PairPosition& pair, PairOutcome&& outcome);
@@ -70,8 +74,10 @@ class HitList {
 
   HitListSettings settings_;
   Emit emit_;
+  QueryDone queryDone_;
   bool anyPair_ = false;
   std::size_t query_ = 0;
+  PairPosition last_{};  // the query's last pair so far
   // With maxHits, a heap whose top is the worst kept hit.
   std::vector<Hit> kept_;
 };

@@ -5,12 +5,6 @@ namespace {
 // temperature, a list or a range).
 void NoValue(const OptionValue&, Options&) {}
 
-std::vector<std::string> TemperatureColumns(const RunModel& model) {
-  std::vector<std::string> columns{"temperature", "vellicor", "opt_score"};
-  if (model.maxWord) columns.emplace_back("word_length");
-  return columns;
-}
-
 std::vector<ModeDescriptor> MakeModes() {
   std::vector<ModeDescriptor> modes;
   modes.push_back(
@@ -28,8 +22,7 @@ std::vector<ModeDescriptor> MakeModes() {
        [](const RunModel& model, const ProteinSequence& first, const ProteinSequence& second,
           PairWorkspace& workspace, unsigned shuffleThreads) -> PairResult {
          return ComputeTemperature(model, first, second, workspace, shuffleThreads);
-       },
-       TemperatureColumns});
+       }});
 
   OptionRow kbest{
       "k",
@@ -40,15 +33,13 @@ std::vector<ModeDescriptor> MakeModes() {
       [](const OptionValue& value, Options& options) { options.kbest = static_cast<int>(value.integer); }};
   kbest.low = 0;
   kbest.limitText = "must not be negative (got {})";
-  modes.push_back({Mode::kbest, "kbest", "k-best mode", kbest, false,
-                   [](const Options&) -> std::vector<AlgorithmLine> {
-                     return {{"k-best-align", false}};
-                   },
-                   [](const RunModel& model, const ProteinSequence& first, const ProteinSequence& second,
-                      PairWorkspace&, unsigned) -> PairResult { return ComputeKBest(model, first, second); },
-                   [](const RunModel&) -> std::vector<std::string> {
-                     return {"rank", "score", "sum_of_kbest"};
-                   }});
+  modes.push_back(
+      {Mode::kbest, "kbest", "k-best mode", kbest, false,
+       [](const Options&) -> std::vector<AlgorithmLine> {
+         return {{"k-best-align", false}};
+       },
+       [](const RunModel& model, const ProteinSequence& first, const ProteinSequence& second, PairWorkspace&,
+          unsigned) -> PairResult { return ComputeKBest(model, first, second); }});
 
   // Shuffle mode writes its first line before the weights are built, so that
   // a temperature at which they leave the range ends the report after it.
@@ -62,15 +53,13 @@ std::vector<ModeDescriptor> MakeModes() {
        },
        [](const RunModel& model, const ProteinSequence& first, const ProteinSequence& second,
           PairWorkspace& workspace,
-          unsigned) -> PairResult { return ComputeShuffle(model, first, second, workspace); },
-       TemperatureColumns});
+          unsigned) -> PairResult { return ComputeShuffle(model, first, second, workspace); }});
 
   modes.push_back({Mode::entropy, "entropy", "entropy mode",
                    OptionRow{"", "entropy", ValueType::none, "", "shuffle input for entropy test", NoValue},
                    false, [](const Options&) { return std::vector<AlgorithmLine>{}; },
                    [](const RunModel&, const ProteinSequence& first, const ProteinSequence& second,
-                      PairWorkspace&, unsigned) -> PairResult { return ComputeEntropy(first, second); },
-                   [](const RunModel&) -> std::vector<std::string> { return {"entropy_score"}; }});
+                      PairWorkspace&, unsigned) -> PairResult { return ComputeEntropy(first, second); }});
   return modes;
 }
 }  // namespace

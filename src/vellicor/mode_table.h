@@ -8,8 +8,9 @@
 //
 // Adding a mode: its Mode value, its row here, its result type in the
 // PairResult variant (pair_result.h), and a method for that type in each
-// writer (the text report, TSV, JSON, text blocks), which visit the variant
-// so that a writer without one does not compile. Options it uses or does not
+// writer (the text report, the tabular formats' rows, JSON, text blocks),
+// which visit the variant so that a writer without one does not compile,
+// and its columns in the column table (output_columns.h). Options it uses or does not
 // use say so in their own rows (OptionRow::modes).
 
 #include <string>
@@ -34,8 +35,6 @@ struct ModeDescriptor {
   // One pair's result; `shuffleThreads` for the shuffles of a lone pair.
   PairResult (*compute)(const RunModel& model, const ProteinSequence& first, const ProteinSequence& second,
                         PairWorkspace& workspace, unsigned shuffleThreads);
-  // The TSV columns of its result, after the pair's names and lengths.
-  std::vector<std::string> (*tsvColumns)(const RunModel& model);
 };
 
 // In TCLAP's order of the exclusive mode options.

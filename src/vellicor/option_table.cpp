@@ -151,13 +151,25 @@ std::vector<OptionRow> MakeTable() {
                   "report records with invalid letters and go on without them",
                   [](const OptionValue& v, Options& o) { o.skipBadRecords = v.on; }};
   add();
-  row = OptionRow{"",
-                  "format",
-                  ValueType::text,
-                  "",
-                  "output format: text (one pair), tsv (default for many pairs), json",
-                  [](const OptionValue& v, Options& o) { o.format = v.text; }};
+  row =
+      OptionRow{"",
+                "format",
+                ValueType::text,
+                "",
+                "output format: text (one pair), tsv (default for many pairs), json, blast6 (BLAST's tabular "
+                "layout, from the optimal alignment) or blast7 (the same with BLAST+'s comment lines)",
+                [](const OptionValue& v, Options& o) { o.format = v.text; }};
   for (const OutputFormat& format : OutputFormats()) row.allowed.emplace_back(format.name);
+  add();
+  row = OptionRow{"",
+                  "columns",
+                  ValueType::text,
+                  "LIST",
+                  "the columns of tsv, blast6 and blast7, in order, comma- or blank-separated: TSV names "
+                  "and BLAST's (qseqid sseqid pident length mismatch gapopen qstart qend sstart send evalue "
+                  "bitscore qlen slen score nident positive ppos gaps)",
+                  [](const OptionValue& v, Options& o) { o.columns = v.text; }};
+  row.needsText = true;
   add();
   row = OptionRow{"",
                   "no-header",

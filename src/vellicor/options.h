@@ -41,6 +41,7 @@ struct Options {
   std::string query, target;  // both given, or neither
   bool skipBadRecords = false;
   std::optional<std::string> format;        // a name of OutputFormats(); unset: text for one pair, else TSV
+  std::optional<std::string> columns;       // --columns: the tabular formats' columns (output_columns.h)
   std::string output;                       // empty: standard output
   unsigned threads = 0;                     // 0: every core the process may use
   bool quiet = false;                       // no progress line

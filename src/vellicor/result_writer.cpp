@@ -1,114 +1,175 @@
 #include "vellicor/result_writer.h"
 
-#include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
 
 #include "traceback/alignment_summary.h"
 #include "vellicor/mode_table.h"
 #include "vellicor/number_format.h"
+#include "vellicor/output_columns.h"
 #include "vellicor/text_report.h"
 
 namespace {
 
-// The figures of a statistic's null summary, in the order of the TSV columns
-// and JSON fields SCORE_mean ... SCORE_p_empirical.
-struct SummaryField {
-  const char* name;
-  double value;
-};
-std::array<SummaryField, 7> SummaryFields(const NullSummary& summary) {
-  return {{{"mean", summary.mean},
-           {"sd", summary.sd},
-           {"z", summary.z},
-           {"location", summary.gumbel.location},
-           {"scale", summary.gumbel.scale},
-           {"p", summary.gumbelP},
-           {"p_empirical", summary.empiricalP}}};
+// Each row of a pair's result (output_columns.h), its alignment summarized
+// once for all the temperatures of a scan.
+template <typename Visit>
+void ForEachRow(const RunModel& model, const PairLabel& label, const PairResult& result, Visit&& visit) {
+  const auto summarize = [&](const Alignment& alignment) {
+    return SummarizeAlignment(alignment, label.querySequence, label.targetSequence, model.matrix, model.open,
+                              model.ext);
+  };
+  std::visit(Overloaded{[&](const TemperatureResult& temperature) {
+                          std::optional<AlignmentSummary> summary;
+                          if (temperature.alignment) summary = summarize(*temperature.alignment);
+                          for (std::size_t k = 0; k < temperature.vellicors.size(); ++k) {
+                            ColumnRow row{label};
+                            row.temperature = &temperature;
+                            row.point = k;
+                            row.alignment = summary ? &*summary : nullptr;
+                            visit(row);
+                          }
+                        },
+                        [&](const KBestResult& kbest) {
+                          long long sum = 0;
+                          for (std::size_t i = 0; i < kbest.scores.size(); ++i) {
+                            sum += kbest.scores[i];
+                            std::optional<AlignmentSummary> summary;
+                            if (i < kbest.alignments.size()) summary = summarize(kbest.alignments[i]);
+                            ColumnRow row{label};
+                            row.kbest = &kbest;
+                            row.rank = i;
+                            row.sumOfKBest = sum;
+                            row.alignment = summary ? &*summary : nullptr;
+                            visit(row);
+                          }
+                        },
+                        [&](const EntropyResult& entropy) {
+                          ColumnRow row{label};
+                          row.entropy = &entropy;
+                          visit(row);
+                        }},
+             result);
 }
 
-class TsvWriter : public ResultWriter {
+// One row's cells, tab-separated; a row without an alignment has no
+// alignment cells.
+void WriteRow(std::ostream& out, const std::vector<const Column*>& columns, const ColumnRow& row) {
+  bool first = true;
+  for (const Column* column : columns) {
+    if (column->source == ColumnSource::alignment && !row.alignment) continue;
+    if (!first) out << '\t';
+    first = false;
+    column->write(out, row);
+  }
+  out << '\n';
+}
+
+// The tabular formats: tsv (a header line of column names, unless
+// --no-header), blast6 (no header) and blast7 (BLAST+'s comment lines around
+// each query's rows, which wait for the query's last pair).
+class TableWriter : public ResultWriter {
  public:
-  TsvWriter(std::ostream& stream, const RunModel& runModel, bool withEvalues, bool withHeader,
-            bool withSearch)
-      : out(stream), model(runModel), evalues(withEvalues), header(withHeader), search(withSearch) {}
+  enum class Layout { tsv, blast6, blast7 };
+
+  TableWriter(std::ostream& stream, const RunModel& runModel, const RunDescription& run, Layout kind)
+      : out(stream),
+        model(runModel),
+        layout(kind),
+        header(run.tsvHeader),
+        version(run.version),
+        database(run.database) {
+    const ColumnRun columnRun{runModel, run.evalues, run.search != nullptr};
+    const bool blast = kind != Layout::tsv;
+    const char* format = kind == Layout::tsv ? "tsv" : kind == Layout::blast6 ? "blast6" : "blast7";
+    if (blast && runModel.mode != Mode::temperature)
+      throw CommandLineError(std::string("vellicor: --format ") + format +
+                             " needs temperature mode (-t): its rows are the optimal alignment with the "
+                             "optimal score's E-value and bits\n");
+    if (!run.columns.empty()) {
+      columns = PickColumns(run.columns, blast, columnRun);
+      names = run.columns;
+    } else if (blast) {
+      columns = PickColumns(BlastColumnWords(), true, columnRun, std::string("--format ") + format,
+                            " (--columns picks others)");
+    } else {
+      columns = DefaultTsvColumns(columnRun);
+    }
+    if (names.empty())
+      for (const Column* column : columns) names.push_back(column->name);
+  }
 
   void Begin() override {
-    if (!header) return;
-    const std::vector<std::string> columns = TsvColumns(model, evalues, search);
-    for (std::size_t k = 0; k < columns.size(); ++k) out << (k ? "\t" : "") << columns[k];
+    if (layout != Layout::tsv || !header) return;
+    for (std::size_t k = 0; k < names.size(); ++k) out << (k ? "\t" : "") << names[k];
     out << '\n';
   }
 
   void Pair(const PairLabel& label, const PairOutcome& outcome) override {
+    std::ostream& rows = layout == Layout::blast7 ? QueryBlock(label) : out;
     if (!outcome.result) return;
-    const PairResult& result = *outcome.result;
-    std::visit(
-        Overloaded{
-            [&](const TemperatureResult& temperature) {
-              for (const VellicorAt& row : temperature.vellicors) {  // a row per temperature of a scan
-                Names(label);
-                out << '\t' << FormatNumber(row.temperature) << '\t' << FormatNumber(row.vellicor) << '\t'
-                    << temperature.optScore;
-                if (temperature.wordLength) out << '\t' << *temperature.wordLength;
-                const std::size_t k = static_cast<std::size_t>(&row - temperature.vellicors.data());
-                if (search) {
-                  const SearchFigures& figures = *temperature.search;
-                  const bool own = !temperature.significance;  // with shuffles the E-values are theirs
-                  out << '\t' << FormatNumber(figures.optScoreBits);
-                  if (own) out << '\t' << FormatNumber(figures.optScoreEvalue);
-                  out << '\t' << FormatNumber(figures.vellicorBits[k]);
-                  if (own) out << '\t' << FormatNumber(figures.vellicorEvalue[k]);
-                }
-                if (temperature.significance) {
-                  const Significance& significance = *temperature.significance;
-                  out << '\t' << significance.shuffles;
-                  for (const NullSummary* summary : {&significance.vellicor[k], &significance.optScore})
-                    for (const SummaryField& field : SummaryFields(*summary))
-                      out << '\t' << FormatNumber(field.value);
-                  if (evalues)
-                    out << '\t' << FormatNumber(significance.vellicor[k].gumbelP * significance.targets)
-                        << '\t' << FormatNumber(significance.optScore.gumbelP * significance.targets);
-                }
-                if (temperature.alignment) AlignmentColumns(*temperature.alignment, label);
-                out << '\n';
-              }
-            },
-            [&](const KBestResult& kbest) {
-              long long sum = 0;
-              for (std::size_t i = 0; i < kbest.scores.size(); ++i) {
-                sum += kbest.scores[i];
-                Names(label);
-                out << '\t' << i + 1 << '\t' << kbest.scores[i] << '\t' << sum;
-                if (i < kbest.alignments.size()) AlignmentColumns(kbest.alignments[i], label);
-                out << '\n';
-              }
-            },
-            [&](const EntropyResult& entropy) {
-              Names(label);
-              out << '\t' << FormatNumber(entropy.score) << '\n';
-            }},
-        result);
+    ForEachRow(model, label, *outcome.result, [&](const ColumnRow& row) {
+      WriteRow(rows, columns, row);
+      ++hits;
+    });
+  }
+
+  // A query all of whose pairs the hit list cut still has its block.
+  void QueryEnd(const PairLabel& label) override {
+    if (layout != Layout::blast7) return;
+    QueryBlock(label);
+    EndQuery();
+  }
+
+  void End() override {
+    if (layout != Layout::blast7) return;
+    EndQuery();
+    out << "# VELLICOR processed " << queries << " queries\n";
   }
 
  private:
-  void Names(const PairLabel& label) {
-    out << label.query << '\t' << label.target << '\t' << label.querySequence.Length() << '\t'
-        << label.targetSequence.Length();
+  // blast7: the rows of the current query, a new block when the query changes.
+  std::ostream& QueryBlock(const PairLabel& label) {
+    if (query != &label.query) {
+      EndQuery();
+      query = &label.query;
+      queryName = label.query;
+      ++queries;
+    }
+    return block;
   }
 
-  void AlignmentColumns(const Alignment& alignment, const PairLabel& label) {
-    const AlignmentSummary summary = SummarizeAlignment(alignment, label.querySequence, label.targetSequence,
-                                                        model.matrix, model.open, model.ext);
-    out << '\t' << summary.queryStart << '\t' << summary.queryEnd << '\t' << summary.targetStart << '\t'
-        << summary.targetEnd << '\t' << FormatNumber(summary.identity) << '\t' << summary.cigar;
+  // As BLAST+ writes a query: the program, the query, the database, the
+  // fields when there are hits, the number of hits, the rows.
+  void EndQuery() {
+    if (!query) return;
+    out << "# VELLICOR " << version << "\n# Query: " << queryName << "\n# Database: " << database << '\n';
+    if (hits > 0) {
+      out << "# Fields: ";
+      for (std::size_t k = 0; k < columns.size(); ++k)
+        out << (k ? ", " : "") << (*columns[k]->field ? columns[k]->field : columns[k]->name.c_str());
+      out << '\n';
+    }
+    out << "# " << hits << " hits found\n" << block.str();
+    block.str("");
+    hits = 0;
+    query = nullptr;
   }
 
   std::ostream& out;
   const RunModel& model;
-  const bool evalues;  // the E-value columns: the run knows its targets
-  const bool header;   // the column line
-  const bool search;   // the E-values and bits without shuffles
+  const Layout layout;
+  const bool header;  // tsv: the column line
+  const std::string version, database;
+  std::vector<const Column*> columns;
+  std::vector<std::string> names;  // tsv's header: the --columns words as given, else the columns' names
+  // blast7: the query being written, its name, its rows so far and their count.
+  const std::string* query = nullptr;
+  std::string queryName;
+  std::ostringstream block;
+  std::size_t hits = 0, queries = 0;
 };
 
 // A number of the report as a JSON number: the report's digits, read back.
@@ -286,25 +347,9 @@ class TextWriter : public ResultWriter {
 }  // namespace
 
 std::vector<std::string> TsvColumns(const RunModel& model, bool evalues, bool search) {
-  std::vector<std::string> columns{"query", "target", "query_length", "target_length"};
-  const auto add = [&](std::initializer_list<const char*> names) {
-    for (const char* name : names) columns.emplace_back(name);
-  };
-  for (std::string& column : DescriptorOf(model.mode).tsvColumns(model)) columns.push_back(std::move(column));
-  // A search's statistics without shuffles; with them, the E-values are the shuffles' (below).
-  if (search) add({"opt_score_bits"});
-  if (search && model.shuffles == 0) add({"opt_score_evalue"});
-  if (search) add({"vellicor_bits"});
-  if (search && model.shuffles == 0) add({"evalue"});
-  if (model.shuffles > 0) {
-    add({"shuffles"});
-    for (const char* score : {"vellicor", "opt_score"})
-      for (const SummaryField& field : SummaryFields(NullSummary{}))
-        columns.push_back(std::string(score) + '_' + field.name);
-    if (evalues) add({"evalue", "opt_score_evalue"});
-  }
-  if (model.align) add({"query_start", "query_end", "target_start", "target_end", "identity", "cigar"});
-  return columns;
+  std::vector<std::string> names;
+  for (const Column* column : DefaultTsvColumns({model, evalues, search})) names.push_back(column->name);
+  return names;
 }
 
 const std::vector<OutputFormat>& OutputFormats() {
@@ -314,19 +359,40 @@ const std::vector<OutputFormat>& OutputFormats() {
           const RunDescription& run) -> std::unique_ptr<ResultWriter> {
          if (run.reportPair) return std::make_unique<ReportWriter>(out, model, run.verbose, *run.reportPair);
          return std::make_unique<TextWriter>(out, model);
-       }},
+       },
+       false},
       {"tsv",
        [](std::ostream& out, const RunModel& model,
           const RunDescription& run) -> std::unique_ptr<ResultWriter> {
-         return std::make_unique<TsvWriter>(out, model, run.evalues, run.tsvHeader, run.search != nullptr);
-       }},
+         return std::make_unique<TableWriter>(out, model, run, TableWriter::Layout::tsv);
+       },
+       true},
       {"json",
        [](std::ostream& out, const RunModel& model,
           const RunDescription& run) -> std::unique_ptr<ResultWriter> {
          return std::make_unique<JsonWriter>(out, model, run.commandLine, run.version, run.search);
-       }},
+       },
+       false},
+      {"blast6",
+       [](std::ostream& out, const RunModel& model,
+          const RunDescription& run) -> std::unique_ptr<ResultWriter> {
+         return std::make_unique<TableWriter>(out, model, run, TableWriter::Layout::blast6);
+       },
+       true},
+      {"blast7",
+       [](std::ostream& out, const RunModel& model,
+          const RunDescription& run) -> std::unique_ptr<ResultWriter> {
+         return std::make_unique<TableWriter>(out, model, run, TableWriter::Layout::blast7);
+       },
+       true},
   };
   return formats;
+}
+
+bool FormatIsTabular(const std::string& format) {
+  for (const OutputFormat& entry : OutputFormats())
+    if (format == entry.name) return entry.tabular;
+  return false;
 }
 
 std::unique_ptr<ResultWriter> MakeResultWriter(const std::string& format, std::ostream& out,

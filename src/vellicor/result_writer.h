@@ -11,7 +11,16 @@
 //   json: JSON Lines, a first object describing the run, then one object per
 //         pair (k-best: the scores as an array; a failed pair: "error");
 //   text: per pair a "#pair" line with the two ids, then the pair's text
-//         report as a single-pair run writes it.
+//         report as a single-pair run writes it;
+//   blast6: BLAST's tabular layout, no header: qseqid sseqid pident length
+//         mismatch gapopen qstart qend sstart send evalue bitscore, from the
+//         optimal alignment (temperature mode only; evalue and bitscore are
+//         the optimal score's, so a search's);
+//   blast7: the same with BLAST+'s comment lines per query ("# VELLICOR
+//         VERSION", "# Query:", "# Database:", "# Fields:" when it has
+//         hits, "# N hits found") and "# VELLICOR processed N queries".
+// tsv, blast6 and blast7 take their columns from output_columns.h, and
+// RunDescription::columns picks others.
 // In the other writers a failed pair has no TSV row and no text block: the
 // run reports it on standard error and in JSON only.
 
@@ -42,6 +51,11 @@ class ResultWriter {
   virtual void Begin() = 0;
   // Each pair in pair order.
   virtual void Pair(const PairLabel& label, const PairOutcome& outcome) = 0;
+  // In a run with a hit list, after a query's last hit (whether or not any
+  // pair of it was kept), `label` its last pair.
+  virtual void QueryEnd(const PairLabel& label) { (void)label; }
+  // After the last pair (not after an error that stops the run).
+  virtual void End() {}
 };
 
 // The TSV writer's column names, in order, for a run of `model` (`evalues`
@@ -67,15 +81,22 @@ struct RunDescription {
   // evalue and opt_score_evalue, the two bits columns only), and JSON's
   // "statistics" says where they come from.
   const SearchStatistics* search = nullptr;
+  // --columns: the words naming the tabular formats' columns; empty: the
+  // format's own.
+  std::vector<std::string> columns;
+  std::string database;  // blast7's "# Database:": the targets' file
 };
 
 // An output format: its --format name and its writer. Adding a format is a
 // writer class and its line in OutputFormats().
 struct OutputFormat {
   const char* name;
+  // Throws CommandLineError for a run the format cannot write.
   std::unique_ptr<ResultWriter> (*make)(std::ostream& out, const RunModel& model, const RunDescription& run);
+  bool tabular;  // its columns are output_columns.h's: --columns applies
 };
 const std::vector<OutputFormat>& OutputFormats();
+bool FormatIsTabular(const std::string& format);
 
 // The writer of the format named `format` (one of OutputFormats()) on `out`.
 std::unique_ptr<ResultWriter> MakeResultWriter(const std::string& format, std::ostream& out,

@@ -8,12 +8,22 @@
 #include "output/output_error.h"
 #include "stats/karlin_altschul_fit.h"
 #include "vellicor/mode_table.h"
+#include "vellicor/output_columns.h"
 #include "vellicor/pair_source.h"
 #include "vellicor/pictures.h"
 #include "vellicor/result_writer.h"
 #include "vellicor/run_model.h"
 #include "vellicor/run_pairs.h"
 #include "vellicor/search_statistics.h"
+
+namespace {
+// The file of the targets, as blast7's "# Database:" line names it.
+std::string DatabaseName(const Options& options) {
+  if (!options.target.empty()) return ShownName(options.target);
+  if (options.files.size() == 2) return ShownName(options.files[1]);
+  return ShownName(options.Input());
+}
+}  // namespace
 
 int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out) {
   return Run(argc, argv, in, out, std::cerr);
@@ -56,6 +66,29 @@ int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
   const PairSpace::Slice slice = pairs.Space().Shard(options.shardIndex, options.shardCount,
                                                      settings.hits && settings.hits->NeedsWholeQueries());
   std::optional<SearchStatistics> search = SearchStatisticsOf(model, options, pairs, slice.end - slice.begin);
+  RunDescription run;
+  run.search = search ? &*search : nullptr;
+  run.commandLine.assign(argv, argv + argc);
+  run.version = VELLICOR_VERSION;
+  run.evalues = settings.evalueTargets > 0;
+  run.verbose = options.verbose;
+  run.tsvHeader = options.header;
+  // The text report is the default of a single pair on standard output; TSV
+  // that of the others.
+  std::optional<PairLabel> reportPair;
+  if (pairs.Single() && options.output.empty()) reportPair.emplace(pairs.Label({0, 0}));
+  run.reportPair = reportPair ? &*reportPair : nullptr;
+  const std::string format = options.format.value_or(reportPair ? "text" : "tsv");
+  if (options.columns) {
+    run.columns = ColumnWords(*options.columns);
+    if (!FormatIsTabular(format))
+      throw CommandLineError("vellicor: --columns picks the columns of --format tsv, blast6 or blast7 (not " +
+                             format + ")\n");
+    if (run.columns.empty()) throw CommandLineError("vellicor: --columns names no column\n");
+  }
+  run.database = DatabaseName(options);
+  // The writer refuses a run it cannot write before the run says anything.
+  const auto writer = MakeResultWriter(format, sink, model, run);
   if (search) {
     settings.search = &*search;
     if (options.verbose) errors << "vellicor: statistics: " << search->Describe() << std::endl;
@@ -69,20 +102,6 @@ int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
              << std::endl;
   }
 
-  RunDescription run;
-  run.search = search ? &*search : nullptr;
-  run.commandLine.assign(argv, argv + argc);
-  run.version = VELLICOR_VERSION;
-  run.evalues = settings.evalueTargets > 0;
-  run.verbose = options.verbose;
-  run.tsvHeader = options.header;
-  // The text report is the default of a single pair on standard output; TSV
-  // that of the others.
-  std::optional<PairLabel> reportPair;
-  if (pairs.Single() && options.output.empty()) reportPair.emplace(pairs.Label({0, 0}));
-  run.reportPair = reportPair ? &*reportPair : nullptr;
-  const auto writer =
-      MakeResultWriter(options.format.value_or(reportPair ? "text" : "tsv"), sink, model, run);
   const int status = RunPairs(model, pairs, *writer, sink, settings, errors);
   if (file) file->Commit();
   return status;

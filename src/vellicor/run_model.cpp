@@ -11,6 +11,7 @@
 #include "proteinmatrix/protein_matrix.h"
 #include "vellicor/mode_table.h"
 #include "vellicor/option_table.h"
+#include "vellicor/output_columns.h"
 
 UnknownMatrix::UnknownMatrix(const std::string& name) {
   std::stringstream text;
@@ -50,6 +51,13 @@ namespace {
 bool Used(const Options& options, const char* name, bool given) {
   return given && (FindOption(std::string("--") + name)->modes & ModeBit(options.mode)) != 0;
 }
+
+// The BLAST tables are made of the optimal alignment, and --columns may name
+// alignment columns: the run computes the alignments as with --align.
+bool ColumnsAskAlignment(const Options& options) {
+  if (options.columns) return ColumnsNeedAlignment(ColumnWords(*options.columns));
+  return options.format && options.format->rfind("blast", 0) == 0;
+}
 }  // namespace
 
 RunModel::RunModel(const Options& options) : RunModel(options, ResolveMatrix(options.scoreMatrix)) {}
@@ -64,7 +72,7 @@ RunModel::RunModel(const Options& options, const ScoreMatrix& given)
       kbest(options.kbest),
       // Both word sizes were refused on the command line when negative.
       minWord(static_cast<unsigned>(options.minw)),
-      align(Used(options, "align", options.align)),
+      align(Used(options, "align", options.align) || ColumnsAskAlignment(options)),
       alignFormat(options.alignFormat),
       shuffles(Used(options, "shuffles", options.shuffles > 0) ? options.shuffles : 0),
       shuffleWindow(options.shuffleWindow),

@@ -156,7 +156,8 @@ int RunPairs(const RunModel& model, const PairSet& pairs, ResultWriter& writer, 
     }
   };
   std::optional<HitList> hits;
-  if (settings.hits) hits.emplace(*settings.hits, emit);
+  if (settings.hits)
+    hits.emplace(*settings.hits, emit, [&](const PairPosition& last) { writer.QueryEnd(pairs.Label(last)); });
   const auto write = [&](const PairPosition& pair, const PairLabel&, PairOutcome&& outcome) {
     if (hits)
       hits->Add(pair, std::move(outcome));
@@ -168,6 +169,7 @@ int RunPairs(const RunModel& model, const PairSet& pairs, ResultWriter& writer, 
       model, pairs, slice, settings.threads, settings.evalueTargets, write, [&] { progress.Tick(); },
       settings.search);
   if (hits) hits->Finish();
+  writer.End();
   CheckOutput(sink);
   return anyFailed ? 8 : 0;
 }
