@@ -682,10 +682,18 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
   for (const int code : second.codes) inColumns[code] = 1;
   std::vector<double>& pairWeights = workspace.pairWeights;
   pairWeights.assign(static_cast<std::size_t>(rows) * columns, 0.0);
-  for (int a = 0; a < rows; ++a)
-    for (int b = 0; b < columns; ++b)
-      if (inRows[a] && inColumns[b] && !ToDouble(weights[a].values[b], pairWeights[a * columns + b]))
-        return false;
+  int presentColumns[256];  // the column letters present, in order
+  int present = 0;
+  for (int b = 0; b < columns && present < 256; ++b)
+    if (inColumns[b]) presentColumns[present++] = b;
+  if (present == 256) return false;  // an alphabet this large is not certified here
+  for (int a = 0; a < rows; ++a) {
+    if (!inRows[a]) continue;
+    const xdouble* from = weights[a].values.data();
+    double* to = pairWeights.data() + static_cast<std::size_t>(a) * columns;
+    for (int q = 0; q < present; ++q)
+      if (!ToDouble(from[presentColumns[q]], to[presentColumns[q]])) return false;
+  }
 
   const std::size_t m = first.Length(), n = second.Length();
   const SimdEntry<SweepKernel>& runs = SweepBuildOf(workspace.sweepTarget);
