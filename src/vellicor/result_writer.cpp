@@ -92,6 +92,11 @@ class TableWriter : public ResultWriter {
       columns = PickColumns(run.columns, blast, columnRun);
       names = run.columns;
     } else if (blast) {
+      // BLAST's columns are the same at every temperature of a scan.
+      if (runModel.temperatures.size() > 1)
+        throw CommandLineError(std::string("vellicor: --format ") + format +
+                               " writes a row per pair: not with a temperature scan (--columns with "
+                               "temperature and vellicor writes a row per temperature)\n");
       columns = PickColumns(BlastColumnWords(), true, columnRun, std::string("--format ") + format,
                             " (--columns picks others)");
     } else {

@@ -18,3 +18,6 @@ vellicor_golden(columns_empty              -  -t 1 -q --query hemoglobins.fa --t
 vellicor_golden(blast6_kbest               -  -k 2 -q --query hemoglobins.fa --target globins.fa --format blast6)
 vellicor_golden(blast6_single_pair         globins.fa  -t 1 --format blast6)
 vellicor_golden(blast6_word                -  -t 1 -w 3 -q --query hemoglobins.fa --target globins.fa --format blast6)
+# A scan repeats BLAST's columns at every temperature: refused, unless --columns asks for the temperatures.
+vellicor_golden(blast6_scan                -  -t 1,2 -q --query hemoglobins.fa --target globins.fa --format blast6)
+vellicor_golden(blast6_scan_columns        -  -t 1,2 -q --query hemoglobins.fa --target globins.fa --format blast6 --columns qseqid,sseqid,temperature,vellicor,evalue)
