@@ -176,4 +176,25 @@ TEST_F(AtomicFileTest, InterruptRemovesTemporaryFilesAndEndsByTheSignal) {
   }
 }
 
+// A file committed or discarded gives back its place in the interrupt's
+// clean-up table: a process that has written many files (a library caller)
+// still has the temporary file of the one it is writing removed.
+TEST_F(AtomicFileTest, InterruptAfterManyFilesStillRemovesTheOpenOnesTemporary) {
+  std::set<std::string> committed;
+  for (int k = 0; k < 40; k += 2) committed.insert("kept" + std::to_string(k));
+  EXPECT_EXIT(
+      {
+        for (int k = 0; k < 40; ++k) {
+          AtomicFile file(PathOf((k % 2 ? "dropped" : "kept") + std::to_string(k)));
+          file.Stream() << k << '\n';
+          if (k % 2 == 0) file.Commit();
+        }
+        AtomicFile open(PathOf("out.tsv"));
+        open.Stream() << "half a row" << std::flush;
+        raise(SIGINT);
+      },
+      testing::KilledBySignal(SIGINT), "");
+  EXPECT_EQ(Entries(), committed);
+}
+
 }  // namespace

@@ -50,6 +50,13 @@ vellicor_golden(search_statistics_fit         -  -t 1 --open 9 --ext 2 -v --all-
 vellicor_golden(search_statistics_none        -  -t 1 --open 9 --ext 2 --query globins.fa --target hemoglobins.fa)
 vellicor_golden(search_statistics_shuffles    -  -t 1 --shuffles 20 --query globins.fa --target hemoglobins.fa)
 vellicor_golden(search_statistics_database    -  -t 1 --database-size 1000000 --query globins.fa --target hemoglobins.fa)
+# A scan with shuffles: each temperature's row its own E-value columns.
+vellicor_golden(search_statistics_scan_shuffles -  -t 1,20 --shuffles 20 --query globins.fa --target hemoglobins.fa)
+# A sorted run's shard ends between queries: the statistics count the pairs
+# that shard computes (9 of all against all's 15 here; 8 cut at half the cells).
+vellicor_golden(search_statistics_shard_pairs   -  -t 50 --all-vs-all -i six_globins.fa --sort evalue --shard 1/2)
+# Half of the 780 pairs the fit above takes are too few to fit: a shard has none.
+vellicor_golden(search_statistics_shard_no_fit  -  -t 1 --open 9 --ext 2 -v --all-vs-all -i random40.fa --shard 1/2)
 # The hit list: each query's hits sorted by E-value, then score, then target
 # (k-best and entropy by score alone), cut by --evalue and --max-hits; --sort
 # none keeps target order; all against all keeps pair order unless asked.
