@@ -82,6 +82,22 @@ TEST(KarlinAltschulFiguresWithin, BoundTheFiguresOfEveryScoreInTheInterval) {
   }
 }
 
+// A temperature of the grid, the first one included, gives its entry's own
+// parameters, not an interpolation that rounds near them.
+TEST(KarlinAltschulTable, GridTemperaturesGiveTheirEntriesExactly) {
+  std::size_t count = 0;
+  const KarlinAltschulEntry* table = KarlinAltschulTable(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (table[i].temperature == 0) continue;
+    const std::optional<KarlinAltschul> found =
+        TabulatedVellicor(table[i].matrix, table[i].open, table[i].ext, table[i].temperature);
+    ASSERT_TRUE(found) << table[i].matrix << " T=" << table[i].temperature;
+    EXPECT_EQ(found->lambda, table[i].parameters.lambda) << table[i].matrix << " T=" << table[i].temperature;
+    EXPECT_EQ(found->k, table[i].parameters.k) << table[i].matrix << " T=" << table[i].temperature;
+    EXPECT_EQ(found->h, table[i].parameters.h) << table[i].matrix << " T=" << table[i].temperature;
+  }
+}
+
 TEST(KarlinAltschulTable, HoldsTheCommonSettingsAndInterpolatesTheVellicor) {
   for (const char* matrix :
        {"blosum45", "blosum50", "blosum62", "blosum80", "blosum90", "pam30", "pam70", "pam250"}) {

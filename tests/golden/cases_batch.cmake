@@ -52,6 +52,7 @@ vellicor_golden(search_statistics_shuffles    -  -t 1 --shuffles 20 --query glob
 vellicor_golden(search_statistics_database    -  -t 1 --database-size 1000000 --query globins.fa --target hemoglobins.fa)
 # A scan with shuffles: each temperature's row its own E-value columns.
 vellicor_golden(search_statistics_scan_shuffles -  -t 1,20 --shuffles 20 --query globins.fa --target hemoglobins.fa)
+vellicor_golden(search_statistics_shuffles_json -  -t 1 --shuffles 20 --query globins.fa --target hemoglobins.fa --format json)
 # A sorted run's shard ends between queries: the statistics count the pairs
 # that shard computes (9 of all against all's 15 here; 8 cut at half the cells).
 vellicor_golden(search_statistics_shard_pairs   -  -t 50 --all-vs-all -i six_globins.fa --sort evalue --shard 1/2)
