@@ -97,8 +97,10 @@ int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
              << options.scoreMatrix << ' ' << options.open << '/' << options.ext
              << (model.maxWord ? " and --word" : "") << ": not in the table, and "
              << (slice.end - slice.begin) << (slice.end - slice.begin == 1 ? " pair is" : " pairs are")
-             << " too few to fit (" << minRunFitPairs
-             << " needed); their bits and E-values print nan (--shuffles N gives E-values from shuffles)"
+             << " too few to fit (" << minRunFitPairs << " needed); "
+             << (model.shuffles > 0
+                     ? "their bits print nan (their E-values are the shuffles')"
+                     : "their bits and E-values print nan (--shuffles N gives E-values from shuffles)")
              << std::endl;
   }
 
