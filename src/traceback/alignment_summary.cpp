@@ -204,6 +204,19 @@ std::vector<Block> Blocks(const std::vector<AlignedColumn>& columns, const Seque
   return blocks;
 }
 
+// A block as three lines: each name padded to `nameWidth`, the block's first
+// and last positions to `numberWidth`, and the marks under the margin.
+std::string BlockLines(const Block& block, const std::string& firstShown, const std::string& secondShown,
+                       std::size_t nameWidth, std::size_t numberWidth) {
+  const std::string margin(nameWidth + 1 + numberWidth + 1, ' ');
+  return Padded(firstShown, nameWidth, false) + ' ' +
+         Padded(std::to_string(block.firstStart), numberWidth, true) + ' ' + block.top + ' ' +
+         Padded(std::to_string(block.firstEnd), numberWidth, true) + '\n' + margin + block.middle + '\n' +
+         Padded(secondShown, nameWidth, false) + ' ' +
+         Padded(std::to_string(block.secondStart), numberWidth, true) + ' ' + block.bottom + ' ' +
+         Padded(std::to_string(block.secondEnd), numberWidth, true) + '\n';
+}
+
 std::string Percent(long count, long length, const char* format) {
   char text[32];
   std::snprintf(text, sizeof text, format, length > 0 ? 100.0 * static_cast<double>(count) / length : 0.0);
@@ -225,19 +238,12 @@ std::string FormatAlignment(const Alignment& alignment, const Sequence& first, c
   for (const AlignedColumn& column : columns)
     largest = std::max<long>({largest, column.first + 1L, column.second + 1L});
   const std::size_t numberWidth = std::to_string(largest).size();
-  const std::string margin(nameWidth + 1 + numberWidth + 1, ' ');
   const auto mark = [](int a, int b, int score, char) { return a == b ? '|' : score > 0 ? ':' : ' '; };
 
   std::string text;
   for (const Block& block : Blocks(columns, first, second, matrix, 60, mark)) {
     if (!text.empty()) text += '\n';
-    text += Padded(firstShown, nameWidth, false) + ' ' +
-            Padded(std::to_string(block.firstStart), numberWidth, true) + ' ' + block.top + ' ' +
-            Padded(std::to_string(block.firstEnd), numberWidth, true) + '\n';
-    text += margin + block.middle + '\n';
-    text += Padded(secondShown, nameWidth, false) + ' ' +
-            Padded(std::to_string(block.secondStart), numberWidth, true) + ' ' + block.bottom + ' ' +
-            Padded(std::to_string(block.secondEnd), numberWidth, true) + '\n';
+    text += BlockLines(block, firstShown, secondShown, nameWidth, numberWidth);
   }
   return text;
 }
@@ -272,16 +278,9 @@ std::string FormatAlignmentPair(const Alignment& alignment, const Sequence& firs
   const auto mark = [](int a, int b, int score, char) {
     return a == b ? '|' : score > 0 ? ':' : score == 0 ? '.' : ' ';
   };
-  const std::string margin(alignmentNameWidth + 1 + 6 + 1, ' ');
   for (const Block& block : Blocks(columns, first, second, matrix, 50, mark)) {
     text += '\n';
-    text += Padded(firstShown, alignmentNameWidth, false) + ' ' +
-            Padded(std::to_string(block.firstStart), 6, true) + ' ' + block.top + ' ' +
-            Padded(std::to_string(block.firstEnd), 6, true) + '\n';
-    text += margin + block.middle + '\n';
-    text += Padded(secondShown, alignmentNameWidth, false) + ' ' +
-            Padded(std::to_string(block.secondStart), 6, true) + ' ' + block.bottom + ' ' +
-            Padded(std::to_string(block.secondEnd), 6, true) + '\n';
+    text += BlockLines(block, firstShown, secondShown, alignmentNameWidth, 6);
   }
   return text;
 }
