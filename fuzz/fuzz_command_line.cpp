@@ -155,17 +155,22 @@ void CheckTemperatureRow(std::istream& row) {
   if (vellicor + tolerance < static_cast<double>(score)) std::abort();
 }
 
+// The rows end at the report's end, or at the blank line before the
+// alignments of --align.
 void CheckKBestRows(std::istream& rows, bool gapsCost) {
   long long previousSum = 0, previousScore = 0;
-  long long expectedIndex = 1, index = 0, sum = 0;
-  for (; rows >> index >> sum; ++expectedIndex) {
+  long long expectedIndex = 1;
+  for (std::string line; std::getline(rows, line) && !line.empty(); ++expectedIndex) {
+    std::istringstream fields(line);
+    long long index = 0, sum = 0;
+    std::string rest;
+    if (!(fields >> index >> sum) || fields >> rest) std::abort();
     const long long score = sum - previousSum;
     const bool grew = expectedIndex > 1 && score > previousScore;
     if (index != expectedIndex || score <= 0 || (gapsCost && grew)) std::abort();
     previousSum = sum;
     previousScore = score;
   }
-  if (!rows.eof()) std::abort();
 }
 
 void CheckReport(const std::string& report, bool gapsCost) {
