@@ -248,13 +248,21 @@ std::string FormatAlignment(const Alignment& alignment, const Sequence& first, c
   return text;
 }
 
+namespace {
+// The summary of an alignment a heading-led layout shows, once its matrix
+// and columns are checked against the two sequences.
+AlignmentSummary CheckedSummary(const Alignment& alignment, const Sequence& first, const Sequence& second,
+                                const ScoreMatrix& matrix, const AlignmentHeading& heading) {
+  matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
+  CheckColumns(alignment.columns, first, second);
+  return SummarizeAlignment(alignment, first, second, matrix, heading.open, heading.ext);
+}
+}  // namespace
+
 std::string FormatAlignmentPair(const Alignment& alignment, const Sequence& first, const Sequence& second,
                                 const ScoreMatrix& matrix, const AlignmentHeading& heading) {
   const std::vector<AlignedColumn>& columns = alignment.columns;
-  matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
-  CheckColumns(columns, first, second);
-  const AlignmentSummary summary =
-      SummarizeAlignment(alignment, first, second, matrix, heading.open, heading.ext);
+  const AlignmentSummary summary = CheckedSummary(alignment, first, second, matrix, heading);
   const long length = summary.length;
   const auto count = [&](long n) {
     return Padded(std::to_string(n), 7, true) + '/' + std::to_string(length);
@@ -288,10 +296,7 @@ std::string FormatAlignmentPair(const Alignment& alignment, const Sequence& firs
 std::string FormatAlignmentBlast(const Alignment& alignment, const Sequence& first, const Sequence& second,
                                  const ScoreMatrix& matrix, const AlignmentHeading& heading) {
   const std::vector<AlignedColumn>& columns = alignment.columns;
-  matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
-  CheckColumns(columns, first, second);
-  const AlignmentSummary summary =
-      SummarizeAlignment(alignment, first, second, matrix, heading.open, heading.ext);
+  const AlignmentSummary summary = CheckedSummary(alignment, first, second, matrix, heading);
   const long length = summary.length;
   const auto ratio = [&](long n) {
     return std::to_string(n) + '/' + std::to_string(length) + " (" + Percent(n, length, "%.0f%%") + ")";
