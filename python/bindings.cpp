@@ -185,24 +185,24 @@ PYBIND11_MODULE(_vellicor, m) {
   m.def("batch", [](const std::string& mode, const Records& queries, const Records& targets, bool self,
                     unsigned shardIndex, unsigned shardCount, const vellicor::Settings& settings,
                     std::optional<bool> sorted, std::optional<double> maxEvalue, std::size_t maxHits) {
-    vellicor::BatchSpec spec;
-    spec.mode = mode == "kbest"     ? vellicor::Mode::kbest
-                : mode == "shuffle" ? vellicor::Mode::shuffle
-                : mode == "entropy" ? vellicor::Mode::entropy
-                                    : vellicor::Mode::temperature;
-    spec.queries = RecordsOf(queries);
-    spec.targets = RecordsOf(targets);
-    spec.self = self;
-    spec.shardIndex = shardIndex;
-    spec.shardCount = shardCount;
-    spec.sorted = sorted;
-    spec.maxEvalue = maxEvalue;
-    spec.maxHits = maxHits;
-    std::vector<std::string> columns = Released([&] { return vellicor::TsvColumns(spec, settings); });
+    vellicor::BatchRequest request;
+    request.mode = mode == "kbest"     ? vellicor::Mode::kbest
+                   : mode == "shuffle" ? vellicor::Mode::shuffle
+                   : mode == "entropy" ? vellicor::Mode::entropy
+                                       : vellicor::Mode::temperature;
+    request.queries = RecordsOf(queries);
+    request.targets = RecordsOf(targets);
+    request.self = self;
+    request.shardIndex = shardIndex;
+    request.shardCount = shardCount;
+    request.sorted = sorted;
+    request.maxEvalue = maxEvalue;
+    request.maxHits = maxHits;
+    std::vector<std::string> columns = Released([&] { return vellicor::TsvColumns(request, settings); });
     py::list rows, errors;
     Released([&] {
       vellicor::RunBatch(
-          spec, settings,
+          request, settings,
           [&](vellicor::PairOutcome&& outcome) {
             py::gil_scoped_acquire acquire;
             if (!outcome.error.empty())

@@ -186,7 +186,7 @@ Posterior Posteriors(const Record& query, const Record& target, const Settings& 
 
 // Many pairs: the run of --all-vs-all or --query/--target.
 enum class Mode { temperature, kbest, shuffle, entropy };
-struct BatchSpec {
+struct BatchRequest {
   Mode mode = Mode::temperature;
   std::vector<Record> queries;
   std::vector<Record> targets;              // empty: all against all over `queries`
@@ -215,14 +215,14 @@ struct PairOutcome {
 };
 
 // The TSV's column names for this batch, in order.
-std::vector<std::string> TsvColumns(const BatchSpec& spec, const Settings& settings);
+std::vector<std::string> TsvColumns(const BatchRequest& request, const Settings& settings);
 
 // Runs the pairs on settings.threads threads and calls `visit` for each pair
 // in order, on the calling thread; `idle` is called at least every 50 ms
 // while the next pair is computed. An exception thrown by either stops the
 // workers after their current pair and leaves RunBatch. Records are checked
 // first (an Error before any pair); a failed pair does not stop the run.
-void RunBatch(const BatchSpec& spec, const Settings& settings,
+void RunBatch(const BatchRequest& request, const Settings& settings,
               const std::function<void(PairOutcome&&)>& visit, const std::function<void()>& idle = {});
 
 }  // namespace vellicor

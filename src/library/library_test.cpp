@@ -108,11 +108,11 @@ TEST_F(Library, ErrorsHaveTheirKindAndTheProgramsMessage) {
 }
 
 // The outcomes of a batch as (query, target, first TSV row).
-std::vector<std::string> Outcomes(const vellicor::BatchSpec& spec, unsigned threads) {
+std::vector<std::string> Outcomes(const vellicor::BatchRequest& request, unsigned threads) {
   vellicor::Settings settings;
   settings.threads = threads;
   std::vector<std::string> seen;
-  vellicor::RunBatch(spec, settings, [&](vellicor::PairOutcome&& outcome) {
+  vellicor::RunBatch(request, settings, [&](vellicor::PairOutcome&& outcome) {
     EXPECT_TRUE(outcome.temperature.has_value());
     EXPECT_EQ(outcome.tsv.size(), 1u);
     seen.push_back(std::to_string(outcome.query) + " " + std::to_string(outcome.target) + " " +
@@ -122,45 +122,45 @@ std::vector<std::string> Outcomes(const vellicor::BatchSpec& spec, unsigned thre
 }
 
 TEST_F(Library, BatchHandsOutEveryPairInOrderOnAnyThreads) {
-  vellicor::BatchSpec spec;
-  spec.queries = Family();
-  const std::vector<std::string> one = Outcomes(spec, 1);
+  vellicor::BatchRequest request;
+  request.queries = Family();
+  const std::vector<std::string> one = Outcomes(request, 1);
   ASSERT_EQ(one.size(), 8u * 7 / 2);
   EXPECT_EQ(one.front().substr(0, 4), "0 1 ");
   EXPECT_EQ(one.back().substr(0, 4), "6 7 ");
-  for (const unsigned threads : {2u, 3u, 8u}) EXPECT_EQ(Outcomes(spec, threads), one);
-  spec.targets = {myoglobin, globin};
-  const std::vector<std::string> search = Outcomes(spec, 4);
+  for (const unsigned threads : {2u, 3u, 8u}) EXPECT_EQ(Outcomes(request, threads), one);
+  request.targets = {myoglobin, globin};
+  const std::vector<std::string> search = Outcomes(request, 4);
   EXPECT_EQ(search.size(), 16u);
-  EXPECT_EQ(search, Outcomes(spec, 1));
+  EXPECT_EQ(search, Outcomes(request, 1));
 }
 
 TEST_F(Library, BatchColumnsAreTheTsvWritersAndFollowTheSettings) {
-  vellicor::BatchSpec spec;
-  spec.queries = Family();
+  vellicor::BatchRequest request;
+  request.queries = Family();
   vellicor::Settings settings;
-  const std::vector<std::string> plain = vellicor::TsvColumns(spec, settings);
+  const std::vector<std::string> plain = vellicor::TsvColumns(request, settings);
   EXPECT_EQ(plain, (std::vector<std::string>{"query", "target", "query_length", "target_length",
                                              "temperature", "vellicor", "opt_score", "opt_score_bits",
                                              "opt_score_evalue", "vellicor_bits", "evalue"}));
   settings.shuffles = 20;
-  spec.targets = {globin};
-  const std::vector<std::string> searched = vellicor::TsvColumns(spec, settings);
+  request.targets = {globin};
+  const std::vector<std::string> searched = vellicor::TsvColumns(request, settings);
   EXPECT_NE(std::find(searched.begin(), searched.end(), "shuffles"), searched.end());
   EXPECT_NE(std::find(searched.begin(), searched.end(), "evalue"), searched.end());
   std::size_t cells = 0;
-  vellicor::RunBatch(spec, settings,
+  vellicor::RunBatch(request, settings,
                      [&](vellicor::PairOutcome&& outcome) { cells = outcome.tsv.at(0).size(); });
   EXPECT_EQ(cells, searched.size());
 }
 
 TEST_F(Library, BatchStopsWhenTheCallbackThrows) {
-  vellicor::BatchSpec spec;
-  spec.queries = Family();
+  vellicor::BatchRequest request;
+  request.queries = Family();
   vellicor::Settings settings;
   settings.threads = 4;
   int visited = 0;
-  EXPECT_THROW(vellicor::RunBatch(spec, settings,
+  EXPECT_THROW(vellicor::RunBatch(request, settings,
                                   [&](vellicor::PairOutcome&&) {
                                     if (++visited == 5) throw std::runtime_error("enough");
                                   }),
@@ -168,7 +168,7 @@ TEST_F(Library, BatchStopsWhenTheCallbackThrows) {
   EXPECT_EQ(visited, 5);
   int ticks = 0;
   EXPECT_THROW(vellicor::RunBatch(
-                   spec, settings, [](vellicor::PairOutcome&&) {},
+                   request, settings, [](vellicor::PairOutcome&&) {},
                    [&] {
                      if (++ticks == 1) throw std::runtime_error("interrupted");
                    }),
@@ -176,17 +176,19 @@ TEST_F(Library, BatchStopsWhenTheCallbackThrows) {
 }
 
 TEST_F(Library, BatchRefusesRecordsBeforeAnyPair) {
-  vellicor::BatchSpec spec;
-  spec.queries = {myoglobin, {"empty", ""}, globin};
+  vellicor::BatchRequest request;
+  request.queries = {myoglobin, {"empty", ""}, globin};
   int visited = 0;
-  const vellicor::Error error = ErrorOf(
-      [&] { vellicor::RunBatch(spec, vellicor::Settings{}, [&](vellicor::PairOutcome&&) { ++visited; }); });
+  const vellicor::Error error = ErrorOf([&] {
+    vellicor::RunBatch(request, vellicor::Settings{}, [&](vellicor::PairOutcome&&) { ++visited; });
+  });
   EXPECT_EQ(error.Kind(), vellicor::ErrorKind::invalid);
   EXPECT_EQ(visited, 0);
-  spec.queries = {myoglobin};
-  EXPECT_EQ(
-      ErrorOf([&] { vellicor::RunBatch(spec, vellicor::Settings{}, [](vellicor::PairOutcome&&) {}); }).Kind(),
-      vellicor::ErrorKind::invalid);
+  request.queries = {myoglobin};
+  EXPECT_EQ(ErrorOf([&] {
+              vellicor::RunBatch(request, vellicor::Settings{}, [](vellicor::PairOutcome&&) {});
+            }).Kind(),
+            vellicor::ErrorKind::invalid);
 }
 
 }  // namespace

@@ -245,20 +245,20 @@ std::vector<SequenceRecord> RecordsOf(const std::vector<Record>& records, const 
   return converted;
 }
 
-std::vector<std::string> SourceWords(const BatchSpec& spec) {
+std::vector<std::string> SourceWords(const BatchRequest& request) {
   std::vector<std::string> words;
-  if (spec.targets.empty()) {
+  if (request.targets.empty()) {
     words.push_back("--all-vs-all");
-    if (spec.self) words.push_back("--self");
+    if (request.self) words.push_back("--self");
   } else {
     words.insert(words.end(), {"--query", "queries", "--target", "targets"});
   }
-  if (spec.sorted) words.insert(words.end(), {"--sort", *spec.sorted ? "evalue" : "none"});
-  if (spec.maxEvalue) words.insert(words.end(), {"--evalue", Exact(*spec.maxEvalue)});
-  if (spec.maxHits != 0) words.insert(words.end(), {"--max-hits", std::to_string(spec.maxHits)});
-  if (spec.shardCount != 1 || spec.shardIndex != 1)
+  if (request.sorted) words.insert(words.end(), {"--sort", *request.sorted ? "evalue" : "none"});
+  if (request.maxEvalue) words.insert(words.end(), {"--evalue", Exact(*request.maxEvalue)});
+  if (request.maxHits != 0) words.insert(words.end(), {"--max-hits", std::to_string(request.maxHits)});
+  if (request.shardCount != 1 || request.shardIndex != 1)
     words.insert(words.end(),
-                 {"--shard", std::to_string(spec.shardIndex) + "/" + std::to_string(spec.shardCount)});
+                 {"--shard", std::to_string(request.shardIndex) + "/" + std::to_string(request.shardCount)});
   return words;
 }
 
@@ -386,45 +386,46 @@ Posterior Posteriors(const Record& query, const Record& target, const Settings& 
   });
 }
 
-std::vector<std::string> TsvColumns(const BatchSpec& spec, const Settings& settings) {
+std::vector<std::string> TsvColumns(const BatchRequest& request, const Settings& settings) {
   return Guard([&] {
-    const Options options = OptionsOf(settings, spec.mode, SourceWords(spec));
+    const Options options = OptionsOf(settings, request.mode, SourceWords(request));
     const RunModel model(options, Access::Of(settings.matrix).matrix);
-    return ::TsvColumns(model, EvalueTargets(options, spec.targets.size()) > 0,
+    return ::TsvColumns(model, EvalueTargets(options, request.targets.size()) > 0,
                         HasSearchStatistics(model, false));
   });
 }
 
-void RunBatch(const BatchSpec& spec, const Settings& settings,
+void RunBatch(const BatchRequest& request, const Settings& settings,
               const std::function<void(PairOutcome&&)>& visit, const std::function<void()>& idle) {
   Guard([&] {
-    const Options options = OptionsOf(settings, spec.mode, SourceWords(spec));
+    const Options options = OptionsOf(settings, request.mode, SourceWords(request));
     const RunModel model(options, Access::Of(settings.matrix).matrix);
-    const bool allVsAll = spec.targets.empty();
-    const std::vector<SequenceRecord> queries = RecordsOf(spec.queries, allVsAll ? "" : "query ");
+    const bool allVsAll = request.targets.empty();
+    const std::vector<SequenceRecord> queries = RecordsOf(request.queries, allVsAll ? "" : "query ");
     const std::vector<SequenceRecord> targetsRead =
-        allVsAll ? std::vector<SequenceRecord>{} : RecordsOf(spec.targets, "target ");
+        allVsAll ? std::vector<SequenceRecord>{} : RecordsOf(request.targets, "target ");
     const std::vector<SequenceRecord>& targets = allVsAll ? queries : targetsRead;
-    const std::size_t needed = allVsAll && !spec.self ? 2 : 1;
+    const std::size_t needed = allVsAll && !request.self ? 2 : 1;
     if (queries.size() < needed) {
       throw Error(
           ErrorKind::invalid,
           "vellicor: " + std::to_string(queries.size()) + (queries.size() == 1 ? " record" : " records") +
               " with letters; " +
-              (allVsAll ? (spec.self ? "all against all with self" : "all against all") : "a search") +
+              (allVsAll ? (request.self ? "all against all with self" : "all against all") : "a search") +
               " needs at least " + std::to_string(needed));
     }
     if (model.mode == ::Mode::temperature || model.mode == ::Mode::shuffle) model.Weights();
 
-    const PairSet pairs =
-        allVsAll ? PairSet::AllAgainstAll(queries, spec.self) : PairSet::QueryAgainstTarget(queries, targets);
+    const PairSet pairs = allVsAll ? PairSet::AllAgainstAll(queries, request.self)
+                                   : PairSet::QueryAgainstTarget(queries, targets);
     const double evalueTargets = EvalueTargets(options, pairs.SearchedTargets());
     std::ostringstream rows;
     RunDescription run;
     run.version = VELLICOR_VERSION;
     run.evalues = evalueTargets > 0;
-    const PairSpace::Slice slice = pairs.Space().Shard(options.shardIndex, options.shardCount,
-                                                       HitListOf(options, false)->NeedsWholeQueries());
+    const std::optional<HitListSettings> hitSettings = HitListOf(options, false);
+    const PairSpace::Slice slice =
+        ShardOf(pairs.Space(), options.shardIndex, options.shardCount, hitSettings);
     std::optional<SearchStatistics> search =
         SearchStatisticsOf(model, options, pairs, slice.end - slice.begin);
     run.search = search ? &*search : nullptr;
@@ -449,7 +450,6 @@ void RunBatch(const BatchSpec& spec, const Settings& settings,
       }
       visit(std::move(outcome));
     };
-    const std::optional<HitListSettings> hitSettings = HitListOf(options, false);
     HitList hits(*hitSettings, [&](const PairPosition& pair, ::PairOutcome&& internal) {
       write(pair, pairs.Label(pair), std::move(internal));
     });

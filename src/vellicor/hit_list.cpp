@@ -26,6 +26,11 @@ std::optional<HitListSettings> HitListOf(const Options& options, bool singlePair
   return HitListSettings{options.sortHits.value_or(!options.allVsAll), options.maxEvalue, options.maxHits};
 }
 
+PairSpace::Slice ShardOf(const PairSpace& space, unsigned index, unsigned count,
+                         const std::optional<HitListSettings>& hits) {
+  return space.Shard(index, count, hits && hits->NeedsWholeQueries());
+}
+
 HitList::HitList(const HitListSettings& settings, Emit emit, QueryDone queryDone)
     : settings_(settings), emit_(std::move(emit)), queryDone_(std::move(queryDone)) {}
 

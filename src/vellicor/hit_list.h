@@ -49,6 +49,11 @@ HitRank RankOf(const PairResult& result);
 // --sort none, or --all-vs-all without --sort.
 std::optional<HitListSettings> HitListOf(const Options& options, bool singlePair);
 
+// The pairs shard `index` of `count` computes (PairSpace::Shard): where the
+// hit list ranks a query's pairs together, the slice never splits a query.
+PairSpace::Slice ShardOf(const PairSpace& space, unsigned index, unsigned count,
+                         const std::optional<HitListSettings>& hits);
+
 class HitList {
  public:
   using Emit = std::function<void(const PairPosition& pair, PairOutcome&& outcome)>;

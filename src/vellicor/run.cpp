@@ -63,8 +63,8 @@ int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
   // A search's E-values and bits without shuffles (temperature mode, many
   // pairs); the run says where they come from, and when they are missing.
   settings.hits = HitListOf(options, pairs.Single());
-  const PairSpace::Slice slice = pairs.Space().Shard(options.shardIndex, options.shardCount,
-                                                     settings.hits && settings.hits->NeedsWholeQueries());
+  const PairSpace::Slice slice =
+      ShardOf(pairs.Space(), options.shardIndex, options.shardCount, settings.hits);
   std::optional<SearchStatistics> search = SearchStatisticsOf(model, options, pairs, slice.end - slice.begin);
   RunDescription run;
   run.search = search ? &*search : nullptr;

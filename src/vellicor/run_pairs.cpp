@@ -137,8 +137,8 @@ void ComputePairs(const RunModel& model, const PairSet& pairs, PairSpace::Slice 
 
 int RunPairs(const RunModel& model, const PairSet& pairs, ResultWriter& writer, std::ostream& sink,
              const PairRunSettings& settings, std::ostream& errors) {
-  const PairSpace::Slice slice = pairs.Space().Shard(settings.shardIndex, settings.shardCount,
-                                                     settings.hits && settings.hits->NeedsWholeQueries());
+  const PairSpace::Slice slice =
+      ShardOf(pairs.Space(), settings.shardIndex, settings.shardCount, settings.hits);
   writer.Begin();
   CheckOutput(sink);
 
