@@ -160,10 +160,10 @@ vellicor::Alignment AlignmentOf(const ::Alignment& alignment, const Sequence& fi
   return result;
 }
 
-NullSummary SummaryOf(const ::NullSummary& summary, double targets) {
+NullSummary SummaryOf(const ::NullSummary& summary, const ::Significance& significance) {
   NullSummary result{summary.mean,         summary.sd,      summary.z,          summary.gumbel.location,
                      summary.gumbel.scale, summary.gumbelP, summary.empiricalP, {}};
-  if (targets > 0) result.evalue = summary.gumbelP * targets;
+  if (significance.targets > 0) result.evalue = significance.Evalue(summary);
   return result;
 }
 
@@ -179,9 +179,9 @@ TemperatureResult TemperatureOf(const ::TemperatureResult& internal, const Seque
     const ::Significance& significance = *internal.significance;
     Significance copied;
     copied.shuffles = static_cast<int>(significance.shuffles);
-    copied.optScore = SummaryOf(significance.optScore, significance.targets);
+    copied.optScore = SummaryOf(significance.optScore, significance);
     for (const ::NullSummary& summary : significance.vellicor)
-      copied.vellicor.push_back(SummaryOf(summary, significance.targets));
+      copied.vellicor.push_back(SummaryOf(summary, significance));
     result.significance = std::move(copied);
   }
   return result;

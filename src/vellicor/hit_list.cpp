@@ -11,7 +11,7 @@ HitRank RankOf(const PairResult& result) {
     // search statistics'.
     double evalue = none;
     if (temperature->significance && temperature->significance->targets > 0)
-      evalue = temperature->significance->vellicor.front().gumbelP * temperature->significance->targets;
+      evalue = temperature->significance->Evalue(temperature->significance->vellicor.front());
     else if (temperature->significance == std::nullopt && temperature->search)
       evalue = temperature->search->vellicorEvalue.front();
     return {evalue, temperature->vellicors.front().vellicor};

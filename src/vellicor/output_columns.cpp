@@ -98,11 +98,11 @@ std::vector<Column> MakeColumns() {
   const std::vector<Column> rest{
       {"evalue", nullptr, "", S::shuffleEvalues, true,
        [](std::ostream& out, const ColumnRow& row) {
-         out << FormatNumber(Shuffles(row).vellicor[row.point].gumbelP * Shuffles(row).targets);
+         out << FormatNumber(Shuffles(row).Evalue(Shuffles(row).vellicor[row.point]));
        }},
       {"opt_score_evalue", "evalue", "evalue", S::shuffleEvalues, true,
        [](std::ostream& out, const ColumnRow& row) {
-         out << FormatNumber(Shuffles(row).optScore.gumbelP * Shuffles(row).targets);
+         out << FormatNumber(Shuffles(row).Evalue(Shuffles(row).optScore));
        }},
       // The alignment, 1-based inclusive coordinates (BLAST's too).
       {"query_start", "qstart", "q. start", S::alignment, true,

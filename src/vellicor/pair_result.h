@@ -34,6 +34,9 @@ struct Significance {
   // temperature (what a scan's picture draws beside the pair's excess).
   std::vector<NullSummary> excess;
   double targets = 0;  // the E-values' multiplier; 0: no E-values
+
+  // The E-value of one of these summaries: its p-value over `targets` comparisons.
+  double Evalue(const NullSummary& summary) const { return summary.gumbelP * targets; }
 };
 
 // A search's E-values and bit scores without shuffles (search_statistics.h):

@@ -187,12 +187,12 @@ nlohmann::ordered_json ReportNumber(double value) {
 // A statistic's null summary as the fields SCORE_mean, ... SCORE_p_empirical,
 // and its E-value when the run knows its targets.
 void AddSummary(nlohmann::ordered_json& object, const std::string& score, const NullSummary& summary,
-                double targets) {
+                const Significance& significance) {
   for (const SummaryField& field : SummaryFields(summary))
     object[score + "_" + field.name] = ReportNumber(field.value);
-  if (targets > 0)
+  if (significance.targets > 0)
     object[score == "vellicor" ? std::string("evalue") : score + "_evalue"] =
-        ReportNumber(summary.gumbelP * targets);
+        ReportNumber(significance.Evalue(summary));
 }
 
 class JsonWriter : public ResultWriter {
@@ -268,7 +268,7 @@ class JsonWriter : public ResultWriter {
         point["temperature"] = ReportNumber(temperature->vellicors[k].temperature);
         point["vellicor"] = ReportNumber(temperature->vellicors[k].vellicor);
         AddSearch(point, *temperature, k);
-        if (significance) AddSummary(point, "vellicor", significance->vellicor[k], significance->targets);
+        if (significance) AddSummary(point, "vellicor", significance->vellicor[k], *significance);
         point["opt_score"] = temperature->optScore;
         if (temperature->search) {
           point["opt_score_bits"] = ReportNumber(temperature->search->optScoreBits);
@@ -276,7 +276,7 @@ class JsonWriter : public ResultWriter {
         }
         if (significance) {
           point["shuffles"] = significance->shuffles;
-          AddSummary(point, "opt_score", significance->optScore, significance->targets);
+          AddSummary(point, "opt_score", significance->optScore, *significance);
         }
         if (temperature->wordLength) point["word_length"] = *temperature->wordLength;
         if (temperature->alignment) point["alignment"] = AlignmentObject(*temperature->alignment, label);

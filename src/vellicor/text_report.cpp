@@ -131,7 +131,7 @@ void TextReport::SignificanceLines(const TemperatureResult& result) {
     }
     Field(out, summary.empiricalP, 12);
     out << ' ';
-    Field(out, summary.gumbelP * significance.targets);
+    Field(out, significance.Evalue(summary));
     out << std::endl;
   };
   row("opt_score", "-", significance.optScore);
