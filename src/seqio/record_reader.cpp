@@ -1,6 +1,7 @@
 #include "seqio/record_reader.h"
 
-#include <cctype>
+#include <array>
+#include <cstdint>
 #include <sstream>
 #include <utility>
 
@@ -10,7 +11,63 @@ namespace {
 constexpr int endOfFile = std::char_traits<char>::eof();
 constexpr std::size_t keptHeaderLength = 65536;
 
-bool IsBlank(int character) { return std::isspace(static_cast<unsigned char>(character)) != 0; }
+// isspace in the "C" locale, whatever locale the process runs in (a host
+// such as Python sets its own): blank, tab, LF, VT, FF, CR.
+constexpr bool IsBlank(int character) { return character == ' ' || (character >= '\t' && character <= '\r'); }
+
+// The bases of LooksLikeNucleotides, N as the unknown base.
+constexpr bool IsNucleotideLetter(char letter) {
+  return letter == 'A' || letter == 'C' || letter == 'G' || letter == 'T' || letter == 'N';
+}
+
+// What LooksLikeNucleotides decides on, gathered one letter at a time.
+struct NucleotideTally {
+  std::size_t letters = 0, nucleotides = 0;
+  bool LooksLikeNucleotides() const { return letters >= 10 && 10 * nucleotides >= 9 * letters; }
+};
+
+// Every byte's meaning to the letter loop, so that a record's byte costs one
+// lookup: a letter's code and whether it counts as a letter and as a base
+// for the tally, or what else the byte is. Built from proteinAlphabet, the
+// alphabet of every record.
+class ByteKinds {
+ public:
+  enum Kind : std::int8_t { letter, blank, lineEnd, header, refused };
+  struct Entry {
+    Kind kind = refused;
+    std::uint8_t counted = 0;     // 1 for a letter other than the gap
+    std::uint8_t nucleotide = 0;  // 1 for a letter IsNucleotideLetter holds for
+    int code = -1;
+  };
+
+  static const ByteKinds& Protein() {
+    static const ByteKinds kinds(proteinAlphabet);
+    return kinds;
+  }
+  const Entry& operator[](int byte) const { return entries[static_cast<std::size_t>(byte)]; }
+
+ private:
+  explicit ByteKinds(const Alphabet& alphabet) {
+    for (int byte = 0; byte < 256; ++byte) {
+      Entry& entry = entries[static_cast<std::size_t>(byte)];
+      const int code = alphabet.CodeOrNone(static_cast<char>(byte));
+      if (byte == '\n' || byte == '\r') {
+        entry.kind = lineEnd;
+      } else if (IsBlank(byte)) {
+        entry.kind = blank;
+      } else if (byte == '>') {
+        entry.kind = header;
+      } else if (code >= 0) {
+        entry.kind = letter;
+        entry.code = code;
+        entry.counted = code != alphabet.gapCode;
+        entry.nucleotide =
+            entry.counted && IsNucleotideLetter(alphabet.letters[static_cast<std::size_t>(code)]);
+      }
+    }
+  }
+  std::array<Entry, 256> entries;
+};
 }  // namespace
 
 RecordReader::InvalidCharacter::InvalidCharacter(const std::string& file, std::size_t recordNumber,
@@ -90,26 +147,34 @@ bool RecordReader::Next(SequenceRecord& record) {
     CountLineEnd(next);
     if (!IsBlank(next)) counts.sawText = true;
   }
-  const Alphabet& alphabet = record.sequence.GetAlphabet();
+  const ByteKinds& kinds = ByteKinds::Protein();
   while (next == '>') {
     counts.sawHeader = counts.sawText = true;
     record.number = ++counts.records;
     record.headerLine = line;
     ReadHeader(record);
-    record.sequence.codes.clear();
+    letters.clear();
+    NucleotideTally tally;
     bool refused = false;
-    for (next = buffer->sgetc(); next != endOfFile && next != '>'; next = buffer->sgetc()) {
-      buffer->sbumpc();
-      CountLineEnd(next);
-      if (IsBlank(next)) continue;
-      counts.sawText = true;
-      const char character = static_cast<char>(next);
-      const int code = alphabet.CodeOrNone(character);
-      if (code >= 0) {
-        record.sequence.codes.push_back(code);
+    for (next = buffer->sgetc(); next != endOfFile; next = buffer->snextc()) {
+      const ByteKinds::Entry& entry = kinds[next];
+      if (entry.kind == ByteKinds::letter) {
+        previousWasCr = false;
+        counts.sawText = true;
+        letters.push_back(entry.code);
+        tally.letters += entry.counted;
+        tally.nucleotides += entry.nucleotide;
         continue;
       }
-      InvalidCharacter error(fileName, record.number, record.id, line, character);
+      if (entry.kind == ByteKinds::header) break;
+      if (entry.kind != ByteKinds::refused) {
+        CountLineEnd(next);
+        continue;
+      }
+      buffer->sbumpc();
+      CountLineEnd(next);
+      counts.sawText = true;
+      InvalidCharacter error(fileName, record.number, record.id, line, static_cast<char>(next));
       if (!onSkipped) {
         stopped = true;
         throw error;
@@ -122,8 +187,11 @@ bool RecordReader::Next(SequenceRecord& record) {
       break;
     }
     if (refused) continue;
-    if (record.sequence.codes.empty()) ++counts.withoutLetters;
-    if (LooksLikeNucleotides(record.sequence)) ++counts.nucleotideLooking;
+    // Copied at its length: the record keeps no spare capacity, and the
+    // reused buffer grows only for a record longer than all before it.
+    record.sequence.codes.assign(letters.begin(), letters.end());
+    if (letters.empty()) ++counts.withoutLetters;
+    if (tally.LooksLikeNucleotides()) ++counts.nucleotideLooking;
     return true;
   }
   stream->setstate(std::ios::eofbit);
@@ -141,21 +209,11 @@ std::vector<SequenceRecord> ReadAllRecords(std::istream& stream, const std::stri
 
 bool LooksLikeNucleotides(const Sequence& sequence) {
   const Alphabet& alphabet = sequence.GetAlphabet();
-  std::size_t letters = 0, nucleotides = 0;
+  NucleotideTally tally;
   for (int code : sequence.codes) {
     if (code == alphabet.gapCode) continue;
-    ++letters;
-    switch (alphabet.letters[static_cast<std::size_t>(code)]) {
-      case 'A':
-      case 'C':
-      case 'G':
-      case 'T':
-      case 'N':
-        ++nucleotides;
-        break;
-      default:
-        break;
-    }
+    ++tally.letters;
+    tally.nucleotides += IsNucleotideLetter(alphabet.letters[static_cast<std::size_t>(code)]);
   }
-  return letters >= 10 && 10 * nucleotides >= 9 * letters;
+  return tally.LooksLikeNucleotides();
 }

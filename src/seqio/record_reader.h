@@ -5,10 +5,11 @@
 // at a time. It reads letters exactly as the pair reader does: text before
 // the first '>' is ignored; a '>' anywhere, also in mid-line, starts a
 // header, which runs to the next LF or CR; letters may stand on any number of
-// lines, in either case; blanks (isspace: blank, tab, LF, VT, FF, CR) are
-// skipped; every other character must be a letter of proteinAlphabet
-// (ARNDCQEGHILKMFPSTWYVBZX, and '-'). So the first two records hold the same
-// codes as the pair reader's first and second sequence.
+// lines, in either case; blanks (the "C" locale's isspace: blank, tab, LF,
+// VT, FF, CR, in any locale) are skipped; every other character must be a
+// letter of proteinAlphabet (ARNDCQEGHILKMFPSTWYVBZX, and '-'). So the first
+// two records hold the same codes as the pair reader's first and second
+// sequence.
 //
 // Line numbers count from 1. LF ends a line, CR LF ends one line, a lone CR
 // ends a line too (old Mac files).
@@ -84,6 +85,7 @@ class RecordReader {
   std::string fileName;
   SkipHandler onSkipped;
   RecordCounts counts;
+  std::vector<int> letters;  // the record being read, reused from record to record
   std::size_t line = 1;
   bool previousWasCr = false;
   bool stopped = false;

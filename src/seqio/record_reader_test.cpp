@@ -371,3 +371,41 @@ TEST(RecordReader, CountsNucleotideLookingRecords) {
   EXPECT_EQ(reader.Counts().nucleotideLooking, 1u);
 }
 }  // namespace
+
+// The reader decides on each record as it reads it; LooksLikeNucleotides
+// decides on the letters read. Random records near the 90 % line, with
+// gaps, lower case and blanks, and of lengths around the 10-letter floor.
+TEST(RecordReader, CountsNucleotidesAsLooksLikeNucleotidesOnTheRecord) {
+  const unsigned seed = 20261225;
+  std::mt19937 random(seed);
+  const std::string bases[] = {"A", "c", "G", "t", "N", "n"};
+  const std::string blanks[] = {" ", "\n", "\r\n", "\t"};
+  std::string text;
+  for (int record = 0; record < 2000; ++record) {
+    text += ">r" + std::to_string(record) + "\n";
+    const std::size_t length = random() % 24;
+    const unsigned proteinIn64 = random() % 4 * 4;  // protein letters among the pieces: 0, 4, 8 or 12 in 64
+    for (std::size_t i = 0; i < length; ++i) {
+      const unsigned pick = random() % 64;
+      if (pick < proteinIn64)
+        text += random() % 2 ? "W" : "k";
+      else if (pick < 24)
+        text += pick % 2 ? "-" : blanks[random() % 4];
+      else
+        text += bases[random() % 6];
+    }
+  }
+  std::istringstream input(text);
+  RecordReader reader(input, "in.fa");
+  SequenceRecord record;
+  std::size_t looking = 0, read = 0;
+  while (reader.Next(record)) {
+    ++read;
+    looking += LooksLikeNucleotides(record.sequence);
+    ASSERT_EQ(reader.Counts().nucleotideLooking, looking) << "seed " << seed << " record " << record.id;
+  }
+  EXPECT_EQ(read, 2000u);
+  // Both answers occur often.
+  EXPECT_GT(looking, 200u);
+  EXPECT_LT(looking, 1800u);
+}
