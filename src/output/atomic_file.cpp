@@ -31,9 +31,11 @@ constexpr std::size_t kPathBytes = PATH_MAX;
 struct CleanupSlot {
   std::atomic<bool> taken{false};  // owned by an AtomicFile
   std::atomic<bool> armed{false};  // path complete: the handler may remove it
-  char path[kPathBytes];
+  char path[kPathBytes] = {};      // so the table is constant-initialised
 };
 
+// Zeros at load time, in untouched pages: a constructor run at start-up would
+// write a flag in each of its 16 pages at every run.
 std::array<CleanupSlot, kSlots> cleanupTable;
 constexpr std::array<int, 3> kInterrupts = {SIGINT, SIGTERM, SIGHUP};
 

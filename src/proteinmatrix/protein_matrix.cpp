@@ -6,8 +6,12 @@ namespace {
 
 constexpr int tableSize = 24;  // proteinAlphabet's letters, the gap included
 
+// The name inline rather than a pointer: a table holding no address needs
+// no relocation when the program loads, so its 175 KB stay read-only pages
+// of the file, only the one looked up read; with pointers the loader wrote
+// every page of them at every start (a longer name does not compile).
 struct CatalogueTable {
-  const char* name;
+  char name[16];
   std::int32_t scores[tableSize][tableSize];
 };
 

@@ -6,44 +6,69 @@
 #include <sys/auxv.h>
 #endif
 
+#if HWY_ARCH_X86
+#include <cpuid.h>
+#endif
+
 namespace {
 #if HWY_ARCH_X86
-// Features whose names not every compiler's __builtin_cpu_supports knows
-// (clang 14, of the fuzz builds, knows neither): there F16C, which every
-// processor with AVX2 has, is taken for granted, and the AVX3_DL extras for
-// absent, so those builds use AVX3 at most.
-bool HasF16c() {
-#if defined(__clang__)
-  return true;
-#else
-  return __builtin_cpu_supports("f16c");
-#endif
+// The processor's feature bits straight from CPUID, three queries: under a
+// hypervisor every CPUID traps to it (about 6 us each on the VMs measured),
+// and the compiler's __builtin_cpu_supports runs its own start-up
+// constructor that asks a dozen leaves, which cost every run of the program
+// more than 0.1 ms. The register bits are Intel's and AMD's manuals' (CPUID
+// leaves 1 and 7, XGETBV's XCR0); a feature whose registers the system does
+// not save counts as absent, as the compiler's check has it.
+struct X86Features {
+  std::uint32_t leaf1Ecx = 0, leaf7Ebx = 0, leaf7Ecx = 0;
+  std::uint64_t savedRegisters = 0;  // XCR0
+};
+
+X86Features AskX86Features() {
+  X86Features features;
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  __cpuid(0, eax, ebx, ecx, edx);
+  const unsigned maxLeaf = eax;
+  if (maxLeaf < 1) return features;
+  __cpuid(1, eax, ebx, ecx, edx);
+  features.leaf1Ecx = ecx;
+  if (maxLeaf >= 7) {
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    features.leaf7Ebx = ebx;
+    features.leaf7Ecx = ecx;
+  }
+  constexpr std::uint32_t osxsave = 1u << 27;
+  if ((features.leaf1Ecx & osxsave) != 0) {
+    std::uint32_t low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    features.savedRegisters = (std::uint64_t{high} << 32) | low;
+  }
+  return features;
 }
-bool HasAvx3DlExtras() {
-#if defined(__clang__)
-  return false;
-#else
-  return __builtin_cpu_supports("avx512vnni") && __builtin_cpu_supports("vpclmulqdq") &&
-         __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
-         __builtin_cpu_supports("vaes") && __builtin_cpu_supports("avx512bitalg") &&
-         __builtin_cpu_supports("avx512vpopcntdq");
-#endif
-}
+
+bool AllSet(std::uint64_t bits, std::uint64_t wanted) { return (bits & wanted) == wanted; }
+constexpr std::uint32_t Bit(int n) { return 1u << n; }
 #endif
 
 std::int64_t ProcessorTargetsAsked() {
   std::int64_t targets = HWY_SCALAR | HWY_EMU128;
 #if HWY_ARCH_X86
-  __builtin_cpu_init();
-  const bool ssse3 = __builtin_cpu_supports("ssse3");
-  const bool sse4 = ssse3 && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("sse4.2") &&
-                    __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("aes");
-  const bool avx2 = sse4 && __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") &&
-                    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-                    __builtin_cpu_supports("fma") && HasF16c();
-  const bool avx3 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-                    __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
-  const bool avx3dl = avx3 && HasAvx3DlExtras();
+  const X86Features cpu = AskX86Features();
+  // XMM and YMM state (bits 1, 2); for AVX-512 also the mask and ZMM state (5-7).
+  const bool avxSaved = AllSet(cpu.savedRegisters, 0x6);
+  const bool avx512Saved = AllSet(cpu.savedRegisters, 0xe6);
+  // Leaf 1 ECX: PCLMULQDQ 1, SSSE3 9, FMA 12, SSE4.1 19, SSE4.2 20, AES 25,
+  // AVX 28, F16C 29. Leaf 7 EBX: BMI1 3, AVX2 5, BMI2 8, AVX512F 16,
+  // AVX512DQ 17, AVX512BW 30, AVX512VL 31. Leaf 7 ECX: AVX512VBMI 1,
+  // AVX512VBMI2 6, VAES 9, VPCLMULQDQ 10, AVX512VNNI 11, AVX512BITALG 12,
+  // AVX512VPOPCNTDQ 14.
+  const bool ssse3 = AllSet(cpu.leaf1Ecx, Bit(9));
+  const bool sse4 = ssse3 && AllSet(cpu.leaf1Ecx, Bit(19) | Bit(20) | Bit(1) | Bit(25));
+  const bool avx2 = sse4 && avxSaved && AllSet(cpu.leaf1Ecx, Bit(28) | Bit(12) | Bit(29)) &&
+                    AllSet(cpu.leaf7Ebx, Bit(5) | Bit(3) | Bit(8));
+  const bool avx3 = avx2 && avx512Saved && AllSet(cpu.leaf7Ebx, Bit(16) | Bit(31) | Bit(17) | Bit(30));
+  const bool avx3dl =
+      avx3 && AllSet(cpu.leaf7Ecx, Bit(11) | Bit(10) | Bit(1) | Bit(6) | Bit(9) | Bit(12) | Bit(14));
   if (ssse3) targets |= HWY_SSSE3;
   if (sse4) targets |= HWY_SSE4;
   if (avx2) targets |= HWY_AVX2;

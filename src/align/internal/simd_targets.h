@@ -31,8 +31,8 @@
 // The Highway target bits this processor and its system run, asked once per
 // process; thread-safe. Always the portable HWY_EMU128 and HWY_SCALAR; on
 // x86 HWY_SSSE3, HWY_SSE4, HWY_AVX2, HWY_AVX3 and HWY_AVX3_DL, each with
-// Highway's own feature group (__builtin_cpu_supports checks too that the
-// system saves the vector registers); on 64-bit Arm HWY_NEON, and HWY_SVE
+// Highway's own feature group read from CPUID (and XGETBV: the system must
+// save the vector registers); on 64-bit Arm HWY_NEON, and HWY_SVE
 // and HWY_SVE2 where the kernel reports them; on other processors only the
 // portable targets.
 std::int64_t ProcessorSimdTargets();
