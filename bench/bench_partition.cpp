@@ -146,6 +146,29 @@ void BM_PartitionExactRandom(benchmark::State& state) {
 }
 BENCHMARK(BM_PartitionExactRandom)->Arg(100)->Arg(300)->Arg(1000);
 
+// The exact kernel where the certified sweep leaves pairs to it (T = 0.05 to
+// 0.2) and at T = 1, per build: the arguments are the length of both random
+// proteins, 100*T, and an index into PartitionExactTargets() (0 the best this
+// processor runs); the label names the build.
+void BM_PartitionExactAt(benchmark::State& state) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  const ProteinSequence first = RandomProtein(length, 1), second = RandomProtein(length, 2);
+  const BoltzmannWeight weights(Blosum62(), static_cast<double>(state.range(1)) / 100);
+  const std::vector<SimdTarget> builds = PartitionExactTargets();
+  const auto pick = static_cast<std::size_t>(state.range(2));
+  if (pick >= builds.size()) {
+    state.SkipWithError("this processor runs fewer builds");
+    return;
+  }
+  PartitionWorkspace workspace;
+  workspace.exactTarget = builds[pick].id;
+  state.SetLabel(builds[pick].name);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(SwPartitionFunctionExact(first, second, weights, 11, 1, workspace));
+  CountCells(state, first, second);
+}
+BENCHMARK(BM_PartitionExactAt)->ArgsProduct({{100, 300, 1000}, {5, 10, 20, 100}, {0, 1, 2}});
+
 // The second argument picks the build of the certified sweep, an index into
 // PartitionSweepTargets() (0 the widest this processor runs); the label names it.
 void BM_PartitionFastRandom(benchmark::State& state) {

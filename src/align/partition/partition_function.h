@@ -17,13 +17,21 @@
 // every SIMD kernel is (align/internal/simd_targets.h).
 std::vector<SimdTarget> PartitionSweepTargets();
 
+// The builds of SwPartitionFunctionExact this processor runs, best first
+// (one per Highway target the kernel is compiled for, the portable EMU128
+// and SCALAR ones included), dispatched as every SIMD kernel is.
+std::vector<SimdTarget> PartitionExactTargets();
+
 // The two rows of the partition function's table. Owned by the caller and
 // reusable across calls, so that repeated calls at similar lengths allocate
 // nothing; its contents are dead data between calls (every cell a call reads
 // it has written first). One workspace per concurrent caller.
 struct PartitionWorkspace {
-  std::vector<DynCell<xdouble>> previous;
-  std::vector<DynCell<xdouble>> current;
+  // SwPartitionFunctionExact's stored row and strip of match values, its
+  // column letters and row offsets, its pair weights as lanes read them.
+  std::vector<double> exactRows;
+  std::vector<std::int64_t> exactCodes;
+  std::vector<double> exactPairs;
   std::vector<double> striped;  // the rows and profiles of SwPartitionFunctionCertified's sweep
   // SwPartitionFunctionCertified's bound of flushed values: the units of each row, and
   // the sweep over both sequences reversed (its units, log2 of its running Z).
@@ -42,6 +50,10 @@ struct PartitionWorkspace {
   // PartitionSweepTargets(), forced (tests and measurements); another id
   // throws UnknownSimdTarget ("No partition sweep kernel for target 1234").
   std::int64_t sweepTarget = 0;
+  // The same for SwPartitionFunctionExact's builds, PartitionExactTargets();
+  // another id throws UnknownSimdTarget ("No exact partition kernel for
+  // target 1234").
+  std::int64_t exactTarget = 0;
 };
 
 // How many calls of SwPartitionFunctionCertified returned the fast value and how many

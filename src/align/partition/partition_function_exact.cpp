@@ -1,147 +1,483 @@
-// The local alignment partition function: the recurrence and the order of its
-// xdouble operations are those of partition_recurrence.h, which
-// defines the result. Two things make this kernel faster without changing a
-// bit of it:
-// - every weight is positive (an exponential) and every value of the table a
-//   sum of products of weights, so the operations are the positive forms of
-//   xdouble_positive.h, which skip the sign tests and the normalising loops;
-// - the cell to the left and the one above-left stay in locals from one
-//   column to the next instead of being read back from the rows;
-// - where the terms of each sum of a cell share one exponent (neighbouring
-//   cells mostly do, at any temperature) and every intermediate mantissa stays
-//   in the normal range [2^-36, 2^36], each positive operation is exactly the
-//   double operation on the mantissas (equal exponents: the plain sum; no
-//   scaling; a zero operand adds 0 exactly; the 1 that starts an alignment is
-//   added as 1 or 2^-72 or dropped, by the diagonal's exponent), so the cell
-//   is computed so, tested once, and only a cell that fails the test is
-//   computed again with the xdouble operations.
+// The local alignment partition function, bit for bit the value of the
+// recurrence and the order of xdouble operations of partition_recurrence.h
+// (SwPartitionFunctionReference), computed in SIMD lanes and compiled once per
+// instruction set, the build chosen at run time (align/internal/simd_targets.h).
+//
+// Layout. Row 0 and column 0 (whose formulas differ) are computed one cell at
+// a time. The other rows go in strips of R = V*L rows (V vectors of L lanes);
+// the row r of a strip is lane r % L of vector r / L, and at step t it
+// computes column 1 + t - r. Its left neighbour is then its own value of the
+// step before, the cell above is the lane below's value of the step before
+// (vector 0's lane 0 reads the stored last row of the strip above), and the
+// diagonal is the cell above of the step before: every cell of a step is
+// independent of the others. A strip takes n + R - 2 steps; in its first and
+// last R - 1 some lanes lie outside the table and compute values that nothing
+// reads. The last row is written back in place (it trails the reads of the
+// row above by R - 1 columns), the match values of every row into a buffer.
+//
+// Exactness. Each lane holds an xdouble as a double mantissa and its exponent
+// as a double (exact: integers far below 2^53), and the lanes do the positive
+// forms of the xdouble operations (xdouble_positive.h) without branches: the
+// larger-exponent term plus the smaller one times 1, 2^-72 or 0 by the
+// difference of the exponents (a term added times 0 adds an exact 0, a
+// dropped term), then the scaling by 2^+-72 that normalises. These are the
+// same double operations on the same operands as the scalar forms (the sum
+// of two doubles is commutative), so every value is the same bits. A zero
+// (the vertical value of row 0, the horizontal one of column 0) has exponent
+// -2^30, so that it is always the dropped term.
+//
+// Z is summed cell by cell in row order from the buffer once a strip is done,
+// with the scalar PositiveSum; a match value more than one power of 2^72
+// below Z is dropped by that sum, and Z only grows, so such cells are passed
+// over with one comparison. The exponents are checked once per strip: any
+// leaving the range of xdouble (or any range error of the scalar parts)
+// sends the call to the plain kernel, which throws the error it meets first
+// in its order, or returns the value where the lanes outside the table were
+// the only ones to leave the range.
 
+#ifndef HWY_COMPILE_ALL_ATTAINABLE
+#define HWY_COMPILE_ALL_ATTAINABLE
+#endif
+
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <utility>
+#include <vector>
 
+#include "align/internal/simd_targets.h"
 #include "align/partition/partition_function.h"
 #include "align/partition/partition_recurrence.h"
 #include "extended_range/xdouble_positive.h"
 
+#ifndef VELLICOR_PARTITION_EXACT_SHARED
+#define VELLICOR_PARTITION_EXACT_SHARED
+namespace vellicor_partition_exact {
+
+// The exponent a zero carries in the lanes: more than one power of 2^72 below
+// every exponent of the range plus any other, so a zero is always dropped.
+constexpr double zeroExponent = -1073741824.0;  // -2^30
+
+// What a build of the kernel reads: the pair weights as two tables of
+// doubles (row letter * columnCount + column letter), the codes, the gap
+// weights; and the workspace it carves its rows from.
+struct ExactInput {
+  const int* firstCodes;
+  std::size_t m;
+  const int* secondCodes;
+  std::size_t n;
+  const BoltzmannWeight* weights;
+  std::size_t columnCount;
+  const double* pairMantissa;
+  const double* pairExponent;
+  PartitionGapWeights gaps;
+};
+
+// A cell's three values as lanes hold them.
+inline void ToLanes(const xdouble& x, double& mantissa, double& exponent) {
+  mantissa = x.mantissa;
+  exponent = x.mantissa == 0.0 ? zeroExponent : static_cast<double>(x.exponent);
+}
+
+}  // namespace vellicor_partition_exact
+#endif
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "align/partition/partition_function_exact.cpp"
+#include <hwy/foreach_target.h>  // re-includes this file once per target
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace vellicor_partition_exact {
+namespace HWY_NAMESPACE {
+#if !HWY_HAVE_SCALABLE
+namespace hn = hwy::HWY_NAMESPACE;
+
+using D = hn::ScalableTag<double>;
+using Vector = hn::Vec<D>;
+using Mask = hn::Mask<D>;
+
+// An xdouble per lane.
+struct Lanes {
+  Vector mantissa, exponent;
+};
+
+struct LaneCell {
+  Lanes match, horizontal, vertical;
+};
+
+// The exponents of every result, largest and smallest, for the range check.
+struct RangeSeen {
+  Vector highest, lowest;
+};
+
+// 1 for equal exponents, 2^-72 one apart, 0 (the term is dropped) further.
+HWY_INLINE Vector SmallerTermFactor(D d, Vector difference) {
+  return hn::IfThenElse(
+      hn::Eq(difference, hn::Zero(d)), hn::Set(d, 1.0),
+      hn::IfThenElseZero(hn::Eq(difference, hn::Set(d, 1.0)), hn::Set(d, xdouble::inverseBase)));
+}
+
+// PositiveSum: the result at least its larger term, so only scaled down.
+HWY_INLINE Lanes Sum(D d, const Lanes& a, const Lanes& b, RangeSeen& seen) {
+  const Mask aLarger = hn::Ge(a.exponent, b.exponent);
+  const Vector larger = hn::IfThenElse(aLarger, a.mantissa, b.mantissa);
+  const Vector smaller = hn::IfThenElse(aLarger, b.mantissa, a.mantissa);
+  const Vector exponent = hn::Max(a.exponent, b.exponent);
+  const Vector factor = SmallerTermFactor(d, hn::Sub(exponent, hn::Min(a.exponent, b.exponent)));
+  const Vector sum = hn::Add(larger, hn::Mul(smaller, factor));
+  const Mask high = hn::Gt(sum, hn::Set(d, xdouble::halfBound));
+  Lanes result{hn::IfThenElse(high, hn::Mul(sum, hn::Set(d, xdouble::inverseBase)), sum),
+               hn::IfThenElse(high, hn::Add(exponent, hn::Set(d, 1.0)), exponent)};
+  seen.highest = hn::Max(seen.highest, result.exponent);
+  return result;
+}
+
+// A mantissa in [2^-72, 2^73] scaled into [2^-36, 2^36], as FromProduct.
+HWY_INLINE Lanes Normalised(D d, Vector mantissa, Vector exponent, RangeSeen& seen) {
+  const Mask low = hn::Lt(mantissa, hn::Set(d, xdouble::inverseHalfBound));
+  const Mask high = hn::Gt(mantissa, hn::Set(d, xdouble::halfBound));
+  Lanes result{
+      hn::IfThenElse(low, hn::Mul(mantissa, hn::Set(d, xdouble::base)),
+                     hn::IfThenElse(high, hn::Mul(mantissa, hn::Set(d, xdouble::inverseBase)), mantissa)),
+      hn::IfThenElse(low, hn::Sub(exponent, hn::Set(d, 1.0)),
+                     hn::IfThenElse(high, hn::Add(exponent, hn::Set(d, 1.0)), exponent))};
+  seen.highest = hn::Max(seen.highest, result.exponent);
+  seen.lowest = hn::Min(seen.lowest, result.exponent);
+  return result;
+}
+
+// PositiveProduct of two nonzero values.
+HWY_INLINE Lanes Product(D d, const Lanes& a, const Lanes& b, RangeSeen& seen) {
+  return Normalised(d, hn::Mul(a.mantissa, b.mantissa), hn::Add(a.exponent, b.exponent), seen);
+}
+
+// AddPositiveProduct: z <- z + b*c, the product raw until it is added; z is
+// not zero, c may be (then it is dropped).
+HWY_INLINE void AddProduct(D d, Lanes& z, const Lanes& b, const Lanes& c, RangeSeen& seen) {
+  const Vector product = hn::Mul(b.mantissa, c.mantissa);
+  const Vector productExponent = hn::Add(b.exponent, c.exponent);
+  const Mask zLarger = hn::Ge(z.exponent, productExponent);
+  const Vector larger = hn::IfThenElse(zLarger, z.mantissa, product);
+  const Vector smaller = hn::IfThenElse(zLarger, product, z.mantissa);
+  const Vector exponent = hn::Max(z.exponent, productExponent);
+  const Vector factor = SmallerTermFactor(d, hn::Sub(exponent, hn::Min(z.exponent, productExponent)));
+  z = Normalised(d, hn::Add(larger, hn::Mul(smaller, factor)), exponent, seen);
+}
+
+// PartitionCell, in its order of operations.
+HWY_INLINE LaneCell NextCell(D d, const LaneCell& diag, const LaneCell& up, const LaneCell& left,
+                             const Lanes& pair, const Lanes& open, const Lanes& ext, RangeSeen& seen) {
+  const Lanes one{hn::Set(d, 1.0), hn::Zero(d)};
+  LaneCell cell;
+  cell.match =
+      Product(d, Sum(d, Sum(d, Sum(d, one, diag.match, seen), diag.horizontal, seen), diag.vertical, seen),
+              pair, seen);
+  cell.horizontal = Product(d, left.match, open, seen);
+  AddProduct(d, cell.horizontal, ext, left.horizontal, seen);
+  AddProduct(d, cell.horizontal, open, left.vertical, seen);
+  cell.vertical = Product(d, up.match, open, seen);
+  AddProduct(d, cell.vertical, ext, up.vertical, seen);
+  return cell;
+}
+
+HWY_INLINE Lanes Broadcast(D d, double mantissa, double exponent) {
+  return {hn::Set(d, mantissa), hn::Set(d, exponent)};
+}
+
+HWY_INLINE Lanes Chosen(Mask mask, const Lanes& yes, const Lanes& no) {
+  return {hn::IfThenElse(mask, yes.mantissa, no.mantissa), hn::IfThenElse(mask, yes.exponent, no.exponent)};
+}
+
+HWY_INLINE LaneCell Chosen(Mask mask, const LaneCell& yes, const LaneCell& no) {
+  return {Chosen(mask, yes.match, no.match), Chosen(mask, yes.horizontal, no.horizontal),
+          Chosen(mask, yes.vertical, no.vertical)};
+}
+
+template <class Index>
+HWY_INLINE Lanes Rotated(const Lanes& x, const Index& rotation) {
+  return {hn::TableLookupLanes(x.mantissa, rotation), hn::TableLookupLanes(x.exponent, rotation)};
+}
+
+template <class Index>
+HWY_INLINE LaneCell Rotated(const LaneCell& x, const Index& rotation) {
+  return {Rotated(x.match, rotation), Rotated(x.horizontal, rotation), Rotated(x.vertical, rotation)};
+}
+
+// The rows of the stored row (the last one of the strip above), lanes form.
+struct StoredRow {
+  double* matchMantissa;
+  double* matchExponent;
+  double* horizontalMantissa;
+  double* horizontalExponent;
+  double* verticalMantissa;
+  double* verticalExponent;
+};
+
+// The strip kernel with V vectors per step. Returns Z, or false in `inRange`
+// where a value left the range (Z is then meaningless).
+template <std::size_t V>
+xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vector<std::int64_t>& codes,
+                 bool& inRange) {
+  const D d;
+  constexpr std::size_t L = hn::MaxLanes(D());
+  constexpr std::size_t R = V * L;
+  const std::size_t m = input.m, n = input.n;
+  const std::size_t width = n + 2 * R;  // a row with R cells of padding each side; column j at R + j
+  const PartitionGapWeights& gaps = input.gaps;
+  const BoltzmannWeight& weights = *input.weights;
+  using Cell = DynCell<xdouble>;
+  inRange = true;
+
+  storage.resize((6 + 2 * R) * width + 2 * R);
+  double* const base = storage.data();
+  StoredRow above{base, base + width, base + 2 * width, base + 3 * width, base + 4 * width, base + 5 * width};
+  double* const matchMantissas = base + 6 * width;  // R rows of width
+  double* const matchExponents = matchMantissas + R * width;
+  double* const step = matchExponents + R * width;  // one step's match lanes: mantissas, then exponents
+  codes.resize(width + R);
+  std::int64_t* const reversedColumns = codes.data();  // column (n + R - q)'s letter at q, 0 outside
+  std::int64_t* const rowBase = reversedColumns + width;
+  for (std::size_t q = 0; q < width; ++q) {
+    const std::ptrdiff_t j = static_cast<std::ptrdiff_t>(n + R) - static_cast<std::ptrdiff_t>(q);
+    reversedColumns[q] = j >= 0 && j < static_cast<std::ptrdiff_t>(n) ? input.secondCodes[j] : 0;
+  }
+
+  // Row 0: no vertical; the horizontal sum of plain products.
+  xdouble z(1.0);
+  Cell corner;  // column 0 of the stored row, as the scalar operations take it
+  {
+    const xdouble* pairWeight = weights[input.firstCodes[0]].values.data();
+    Cell left;
+    left.match = pairWeight[input.secondCodes[0]];
+    corner = left;
+    z = PositiveSum(z, left.match);
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j > 0) {
+        Cell next;
+        next.match = pairWeight[input.secondCodes[j]];
+        next.horizontal = PositiveSum(
+            PositiveSum(PositiveProduct(left.match, gaps.open), PositiveProduct(left.vertical, gaps.open)),
+            PositiveProduct(left.horizontal, gaps.ext));
+        z = PositiveSum(z, next.match);
+        left = next;
+      }
+      ToLanes(left.match, above.matchMantissa[R + j], above.matchExponent[R + j]);
+      ToLanes(left.horizontal, above.horizontalMantissa[R + j], above.horizontalExponent[R + j]);
+      ToLanes(left.vertical, above.verticalMantissa[R + j], above.verticalExponent[R + j]);
+    }
+    // What the lanes outside the table read past the last column: ordinary values.
+    for (std::size_t at = R + n; at < width; ++at) {
+      above.matchMantissa[at] = above.horizontalMantissa[at] = above.verticalMantissa[at] = 1.0;
+      above.matchExponent[at] = above.horizontalExponent[at] = above.verticalExponent[at] = 0.0;
+    }
+  }
+
+  const Lanes open = Broadcast(d, gaps.open.mantissa, gaps.open.exponent);
+  const Lanes ext = Broadcast(d, gaps.ext.mantissa, gaps.ext.exponent);
+  const Lanes ordinary = Broadcast(d, 1.0, 0.0);
+  // Lane k takes lane k-1's value; lane 0 the last lane's (then replaced).
+  HWY_ALIGN std::int64_t rotation[L];
+  for (std::size_t k = 0; k < L; ++k) rotation[k] = static_cast<std::int64_t>((k + L - 1) % L);
+  const auto rotate = hn::SetTableIndices(d, rotation);
+  const Mask firstLane = hn::FirstN(d, 1);
+  const Vector laneIndex = hn::Iota(d, 0.0);
+  const hn::RebindToSigned<D> di;
+  Cell column0[R];
+
+  for (std::size_t top = 1; top < m; top += R) {
+    // Column 0 of the strip's rows (rows past the table repeat the last
+    // row's letter: values like the table's, read by nothing).
+    for (std::size_t r = 0; r < R; ++r) {
+      const std::size_t row = std::min(top + r, m - 1);
+      const Cell& up = r == 0 ? corner : column0[r - 1];
+      column0[r] = Cell();
+      column0[r].match = weights[input.firstCodes[row]].values[input.secondCodes[0]];
+      column0[r].vertical =
+          PositiveSum(PositiveProduct(up.match, gaps.open), PositiveProduct(up.vertical, gaps.ext));
+      rowBase[r] =
+          static_cast<std::int64_t>(static_cast<std::size_t>(input.firstCodes[row]) * input.columnCount);
+    }
+    hn::Vec<decltype(di)> pairRow[V];
+    LaneCell left[V], diag[V];
+    for (std::size_t v = 0; v < V; ++v) {
+      pairRow[v] = hn::LoadU(di, rowBase + v * L);
+      left[v] = {ordinary, ordinary, ordinary};
+      diag[v] = left[v];
+    }
+    {
+      LaneCell corner0;
+      corner0.match = Broadcast(d, above.matchMantissa[R], above.matchExponent[R]);
+      corner0.horizontal = Broadcast(d, above.horizontalMantissa[R], above.horizontalExponent[R]);
+      corner0.vertical = Broadcast(d, above.verticalMantissa[R], above.verticalExponent[R]);
+      diag[0] = Chosen(firstLane, corner0, diag[0]);
+    }
+    RangeSeen seen{hn::Set(d, -1.0), hn::Set(d, 1.0)};
+    const std::size_t steps = n + R - 2;
+    for (std::size_t t = 0; t < steps; ++t) {
+      if (t < R) {
+        // Row t starts: its left neighbour is its column 0.
+        LaneCell start;
+        const Cell& c = column0[t];
+        double mantissa, exponent;
+        ToLanes(c.match, mantissa, exponent);
+        start.match = Broadcast(d, mantissa, exponent);
+        ToLanes(c.horizontal, mantissa, exponent);
+        start.horizontal = Broadcast(d, mantissa, exponent);
+        ToLanes(c.vertical, mantissa, exponent);
+        start.vertical = Broadcast(d, mantissa, exponent);
+        const std::size_t v = t / L;
+        left[v] = Chosen(hn::Eq(laneIndex, hn::Set(d, static_cast<double>(t % L))), start, left[v]);
+      }
+      const std::size_t q = n + R - 1 - t;
+      const std::size_t j = R + 1 + t;  // vector 0's lane 0: the stored row's column 1 + t
+      LaneCell fromAbove;
+      fromAbove.match = Broadcast(d, above.matchMantissa[j], above.matchExponent[j]);
+      fromAbove.horizontal = Broadcast(d, above.horizontalMantissa[j], above.horizontalExponent[j]);
+      fromAbove.vertical = Broadcast(d, above.verticalMantissa[j], above.verticalExponent[j]);
+      LaneCell rotated[V];
+      for (std::size_t v = 0; v < V; ++v) rotated[v] = Rotated(left[v], rotate);
+      for (std::size_t v = 0; v < V; ++v) {
+        const LaneCell up = Chosen(firstLane, v == 0 ? fromAbove : rotated[v - 1], rotated[v]);
+        const auto index = hn::Add(pairRow[v], hn::LoadU(di, reversedColumns + q + v * L));
+        const Lanes pair{hn::GatherIndex(d, input.pairMantissa, index),
+                         hn::GatherIndex(d, input.pairExponent, index)};
+        left[v] = NextCell(d, diag[v], up, left[v], pair, open, ext, seen);
+        diag[v] = up;
+        hn::StoreU(left[v].match.mantissa, d, step + v * L);
+        hn::StoreU(left[v].match.exponent, d, step + R + v * L);
+      }
+      // Row r's value is column 1 + t - r.
+      for (std::size_t r = 0; r < R; ++r) {
+        matchMantissas[r * width + R + 1 + t - r] = step[r];
+        matchExponents[r * width + R + 1 + t - r] = step[R + r];
+      }
+      // The last row into the stored row, behind the reads of vector 0.
+      HWY_ALIGN double last[6 * L];
+      const LaneCell& bottom = left[V - 1];
+      hn::Store(bottom.horizontal.mantissa, d, last);
+      hn::Store(bottom.horizontal.exponent, d, last + L);
+      hn::Store(bottom.vertical.mantissa, d, last + 2 * L);
+      hn::Store(bottom.vertical.exponent, d, last + 3 * L);
+      const std::size_t at = R + 1 + t - (R - 1);
+      above.matchMantissa[at] = step[R - 1];
+      above.matchExponent[at] = step[2 * R - 1];
+      above.horizontalMantissa[at] = last[L - 1];
+      above.horizontalExponent[at] = last[2 * L - 1];
+      above.verticalMantissa[at] = last[3 * L - 1];
+      above.verticalExponent[at] = last[4 * L - 1];
+    }
+    HWY_ALIGN double highest[L], lowest[L];
+    hn::Store(seen.highest, d, highest);
+    hn::Store(seen.lowest, d, lowest);
+    for (std::size_t k = 0; k < L; ++k)
+      if (highest[k] >= xdouble::exponentLimit || lowest[k] <= -xdouble::exponentLimit) {
+        inRange = false;
+        return z;
+      }
+    corner = column0[R - 1];
+    ToLanes(corner.match, above.matchMantissa[R], above.matchExponent[R]);
+    ToLanes(corner.horizontal, above.horizontalMantissa[R], above.horizontalExponent[R]);
+    ToLanes(corner.vertical, above.verticalMantissa[R], above.verticalExponent[R]);
+
+    // Z over the strip's rows in order.
+    const std::size_t rows = std::min(R, m - top);
+    for (std::size_t r = 0; r < rows; ++r) {
+      z = PositiveSum(z, column0[r].match);
+      double zExponent = z.exponent;
+      const double* mantissa = matchMantissas + r * width + R;
+      const double* exponent = matchExponents + r * width + R;
+      for (std::size_t jj = 1; jj < n; ++jj) {
+        if (exponent[jj] + 1.0 < zExponent) continue;  // dropped by the sum
+        xdouble term;
+        term.mantissa = mantissa[jj];
+        term.exponent = static_cast<std::int32_t>(exponent[jj]);
+        z = PositiveSum(z, term);
+        zExponent = z.exponent;
+      }
+    }
+  }
+  return z;
+}
+
+// Z of the pair, or false where a value left the range.
+bool ExactZ(const ExactInput& input, std::vector<double>& storage, std::vector<std::int64_t>& codes,
+            xdouble* z) {
+  constexpr std::size_t L = hn::MaxLanes(D());
+  constexpr std::size_t V = L >= 8 ? 4 : L >= 4 ? 4 : 4;
+  bool inRange = true;
+  *z = StripsOf<V>(input, storage, codes, inRange);
+  return inRange;
+}
+#endif  // !HWY_HAVE_SCALABLE
+}  // namespace HWY_NAMESPACE
+}  // namespace vellicor_partition_exact
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "align/internal/simd_table.h"
+
+namespace vellicor_partition_exact {
+
+using Kernel = bool (*)(const ExactInput&, std::vector<double>&, std::vector<std::int64_t>&, xdouble*);
+
+// The builds, best first; the scalable-vector targets have none (the lanes
+// live in structs), their processors run the fixed-width NEON one.
+const SimdEntry<Kernel> builds[] = {
+    {HWY_AVX3_DL, HWY_CHOOSE_AVX3_DL(ExactZ)},    {HWY_AVX3, HWY_CHOOSE_AVX3(ExactZ)},
+    {HWY_AVX2, HWY_CHOOSE_AVX2(ExactZ)},          {HWY_SSE4, HWY_CHOOSE_SSE4(ExactZ)},
+    {HWY_SSSE3, HWY_CHOOSE_SSSE3(ExactZ)},        {HWY_NEON, HWY_CHOOSE_NEON(ExactZ)},
+    {HWY_PPC8, HWY_CHOOSE_PPC8(ExactZ)},          {HWY_WASM, HWY_CHOOSE_WASM(ExactZ)},
+    {HWY_EMU128, VELLICOR_CHOOSE_EMU128(ExactZ)}, {HWY_SCALAR, VELLICOR_CHOOSE_SCALAR(ExactZ)},
+};
+
+Kernel KernelOf(std::int64_t target) {
+  static const Kernel best = SimdBest(builds);
+  return target == 0 ? best : SimdOn(builds, target, "exact partition");
+}
+
+}  // namespace vellicor_partition_exact
+
+std::vector<SimdTarget> PartitionExactTargets() { return SimdTargetsOf(vellicor_partition_exact::builds); }
+
 double SwPartitionFunctionExact(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
                                 int open, int ext, PartitionWorkspace& workspace) {
-  using Cell = DynCell<xdouble>;
+  using namespace vellicor_partition_exact;
   weights.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
+  const Kernel kernel = KernelOf(workspace.exactTarget);
   const std::size_t m = first.Length();
   const std::size_t n = second.Length();
   if (m == 0 || n == 0) return 0.0;  // T*ln 1: only the empty alignment
 
   const double temperature = weights.temperature;
-  const PartitionGapWeights gaps = GapWeightsAt(temperature, open, ext);
-  const xdouble& openWeight = gaps.open;
-  const xdouble& extWeight = gaps.ext;
-  const xdouble one(1.0);
-  xdouble z(1.0);
-
-  std::vector<Cell>& previousRow = workspace.previous;
-  std::vector<Cell>& currentRow = workspace.current;
-  previousRow.resize(n);  // keeps the capacity of earlier calls
-  currentRow.resize(n);
-  const int* __restrict column = second.codes.data();
-
-  {
-    // Row 0: no vertical; the horizontal sum of plain products.
-    const xdouble* __restrict pairWeight = weights[first.codes[0]].values.data();
-    Cell* __restrict cell = currentRow.data();
-    Cell left;
-    left.match = pairWeight[column[0]];
-    cell[0] = left;
-    z = PositiveSum(z, left.match);
-    for (std::size_t j = 1; j < n; ++j) {
-      Cell next;
-      next.match = pairWeight[column[j]];
-      next.horizontal = PositiveSum(
-          PositiveSum(PositiveProduct(left.match, openWeight), PositiveProduct(left.vertical, openWeight)),
-          PositiveProduct(left.horizontal, extWeight));
-      cell[j] = next;
-      z = PositiveSum(z, next.match);
-      left = next;
+  ExactInput input{first.codes.data(),
+                   m,
+                   second.codes.data(),
+                   n,
+                   &weights,
+                   0,
+                   nullptr,
+                   nullptr,
+                   GapWeightsAt(temperature, open, ext)};
+  // The pair weights as the lanes gather them.
+  const std::size_t rows = weights.rows.size(), columns = weights.rows[0].values.size();
+  std::vector<double>& pairs = workspace.exactPairs;
+  pairs.resize(2 * rows * columns);
+  for (std::size_t a = 0; a < rows; ++a)
+    for (std::size_t b = 0; b < columns; ++b) {
+      ToLanes(weights.rows[a].values[b], pairs[a * columns + b], pairs[rows * columns + a * columns + b]);
     }
+  input.columnCount = columns;
+  input.pairMantissa = pairs.data();
+  input.pairExponent = pairs.data() + rows * columns;
+  xdouble z;
+  bool inRange = false;
+  try {
+    inRange = kernel(input, workspace.exactRows, workspace.exactCodes, &z);
+  } catch (const XdoubleRangeError&) {
+    inRange = false;
   }
-  const double openMantissa = openWeight.mantissa, extend = extWeight.mantissa;
-  const std::int32_t openExponent = openWeight.exponent, extExponent = extWeight.exponent;
-  for (std::size_t i = 1; i < m; ++i) {
-    std::swap(previousRow, currentRow);  // swaps buffers, copies nothing
-    const xdouble* __restrict pairWeight = weights[first.codes[i]].values.data();
-    const Cell* __restrict up = previousRow.data();
-    Cell* __restrict cell = currentRow.data();
-    // Column 0: no horizontal.
-    Cell left;
-    left.match = pairWeight[column[0]];
-    left.vertical =
-        PositiveSum(PositiveProduct(up[0].match, openWeight), PositiveProduct(up[0].vertical, extWeight));
-    cell[0] = left;
-    z = PositiveSum(z, left.match);
-    Cell diag = up[0];
-    for (std::size_t j = 1; j < n; ++j) {
-      const Cell above = up[j];
-      const xdouble& pair = pairWeight[column[j]];
-      Cell next;
-      // The plain form of the cell: the terms of each sum share one exponent
-      // (a zero term, exponent 0, adds 0.0 where it passes), the diagonal's
-      // at least 0 so that the 1 is added as 1 (exponent 0), as 2^-72 (1) or
-      // dropped (2 or more), and no mantissa leaves [2^-36, 2^36].
-      const std::int32_t diagExponent = diag.match.exponent;
-      const std::int32_t horizontalExponent = left.match.exponent + openExponent;
-      const std::int32_t verticalExponent = above.match.exponent + openExponent;
-      const std::int32_t matchExponent = diagExponent + pair.exponent;
-      const bool allZero =
-          (diag.match.exponent | diag.horizontal.exponent | diag.vertical.exponent | pair.exponent |
-           left.match.exponent | left.horizontal.exponent | left.vertical.exponent | above.match.exponent |
-           above.vertical.exponent | openExponent | extExponent) == 0;
-      if (allZero ||
-          ((diag.horizontal.exponent == diagExponent) & (diag.vertical.exponent == diagExponent) &
-           (diagExponent >= 0) & (left.horizontal.exponent + extExponent == horizontalExponent) &
-           (left.vertical.exponent + openExponent == horizontalExponent) &
-           (above.vertical.exponent + extExponent == verticalExponent) &
-           (matchExponent < xdouble::exponentLimit) & (horizontalExponent < xdouble::exponentLimit) &
-           (horizontalExponent > -xdouble::exponentLimit) & (verticalExponent < xdouble::exponentLimit) &
-           (verticalExponent > -xdouble::exponentLimit))) {
-        // The mantissas, in the order of the operations below. The left and
-        // upper match values are never zero here (a pair weight times at least 1).
-        const double oneTerm = diagExponent == 0 ? 1.0 : diagExponent == 1 ? xdouble::inverseBase : 0.0;
-        const double sum =
-            ((oneTerm + diag.match.mantissa) + diag.horizontal.mantissa) + diag.vertical.mantissa;
-        const double match = sum * pair.mantissa;
-        const double horizontalFirst = left.match.mantissa * openMantissa;
-        const double horizontal =
-            (horizontalFirst + extend * left.horizontal.mantissa) + openMantissa * left.vertical.mantissa;
-        const double verticalFirst = above.match.mantissa * openMantissa;
-        const double vertical = verticalFirst + extend * above.vertical.mantissa;
-        constexpr double low = xdouble::inverseHalfBound, high = xdouble::halfBound;
-        if ((sum <= high) & (match >= low) & (match <= high) & (horizontalFirst >= low) &
-            (horizontal <= high) & (verticalFirst >= low) & (vertical <= high)) {
-          next.match.mantissa = match;
-          next.match.exponent = matchExponent;
-          next.horizontal.mantissa = horizontal;
-          next.horizontal.exponent = horizontalExponent;
-          next.vertical.mantissa = vertical;
-          next.vertical.exponent = verticalExponent;
-          cell[j] = next;
-          z = PositiveSum(z, next.match);
-          left = next;
-          diag = above;
-          continue;
-        }
-      }
-      next.match = PositiveProduct(
-          PositiveSum(PositiveSum(PositiveSum(one, diag.match), diag.horizontal), diag.vertical), pair);
-      next.horizontal = PositiveProduct(left.match, openWeight);
-      AddPositiveProduct(next.horizontal, extWeight, left.horizontal);
-      AddPositiveProduct(next.horizontal, openWeight, left.vertical);
-      next.vertical = PositiveProduct(above.match, openWeight);
-      AddPositiveProduct(next.vertical, extWeight, above.vertical);
-      cell[j] = next;
-      z = PositiveSum(z, next.match);
-      left = next;
-      diag = above;
-    }
-  }
+  // The plain kernel meets the range error first in its order, and throws it.
+  if (!inRange) return SwPartitionFunctionReference(first, second, weights, open, ext);
   return temperature * log(z);
 }
 
@@ -150,3 +486,4 @@ double SwPartitionFunctionExact(const Sequence& first, const Sequence& second, c
   PartitionWorkspace workspace;
   return SwPartitionFunctionExact(first, second, weights, open, ext, workspace);
 }
+#endif  // HWY_ONCE

@@ -368,6 +368,128 @@ TEST(PartitionFunction, GapWeightUnderflowsAtTinyTemperature) {
               "xdouble: underflow");
 }
 
+// The exact kernel's value from every build this processor runs, against
+// the plain kernel's, bit for bit; or, where the plain kernel throws a range
+// error, the same error from every build.
+void ExpectEveryBuildGivesTheReference(const Sequence& first, const Sequence& second,
+                                       const BoltzmannWeight& weights, int open, int ext,
+                                       PartitionWorkspace& workspace) {
+  std::string error = "no error";
+  double expected = 0;
+  try {
+    expected = SwPartitionFunctionReference(first, second, weights, open, ext);
+  } catch (const XdoubleRangeError& fault) {
+    error = fault.Message();
+  }
+  for (const SimdTarget& build : PartitionExactTargets()) {
+    workspace.exactTarget = build.id;
+    double result = 0;
+    const std::string seen = RangeErrorOf(
+        [&] { result = SwPartitionFunctionExact(first, second, weights, open, ext, workspace); });
+    EXPECT_EQ(seen, error) << build.name;
+    if (error == "no error") {
+      EXPECT_EQ(Bits(result), Bits(expected))
+          << std::hexfloat << build.name << ": " << result << " for " << expected;
+    }
+  }
+  workspace.exactTarget = 0;
+}
+
+TEST(PartitionFunction, EveryBuildIsListedAndAnUnknownOneRefused) {
+  const std::vector<SimdTarget> builds = PartitionExactTargets();
+  ASSERT_FALSE(builds.empty());
+  EXPECT_EQ(builds.back().name, "SCALAR");  // the portable one, which every processor runs
+  PartitionWorkspace workspace;
+  workspace.exactTarget = 1234;
+  const ScoreMatrix matrix = UniformMatrix(1);
+  try {
+    SwPartitionFunctionExact(ProteinOfCodes({0}), ProteinOfCodes({0}), BoltzmannWeight(matrix, 1.0), 11, 1,
+                             workspace);
+    ADD_FAILURE() << "no error";
+  } catch (const UnknownSimdTarget& error) {
+    EXPECT_EQ(error.Message(), "No exact partition kernel for target 1234");
+  }
+}
+
+// Lengths on both sides of the strips of every build (R = 4 to 32 rows) and
+// of a single row or column, drawn and catalogue matrices, temperatures from
+// 0.01 (the weights span many powers of 2^72, the lanes' sums drop terms)
+// to 1000 (all near 1) and a negative one, penalties from below zero up.
+TEST(PartitionFunction, EveryBuildGivesTheReferenceOnDrawnPairs) {
+  DRand48 random(23);
+  SCOPED_TRACE("seed 23");
+  ScoreMatrix blosum62(proteinAlphabet, proteinAlphabet);
+  ASSERT_TRUE(GetProteinMatrix("blosum62", blosum62));
+  const int lengths[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 34, 47, 65, 80};
+  const double temperatures[] = {0.01, 0.05, 0.1, 0.2, 0.5, 1.0, 3.0, 10.0, 1000.0, -0.5};
+  PartitionWorkspace workspace;
+  for (int trial = 0; trial < 40; ++trial) {
+    const ScoreMatrix drawn = RandomMatrix(random);
+    const ScoreMatrix& matrix = trial % 2 == 0 ? blosum62 : drawn;
+    const ProteinSequence first = RandomProtein(random, lengths[trial % 18], 20);
+    const ProteinSequence second = RandomProtein(random, lengths[(trial * 7 + 3) % 18], 20);
+    const int open = static_cast<int>(random.Next() * 17) - 2, ext = static_cast<int>(random.Next() * 5) - 1;
+    for (const double temperature : temperatures) {
+      SCOPED_TRACE(testing::Message()
+                   << "trial " << trial << " " << first.Length() << " x " << second.Length()
+                   << " T=" << temperature << " open " << open << " ext " << ext);
+      ExpectEveryBuildGivesTheReference(first, second, BoltzmannWeight(matrix, temperature), open, ext,
+                                        workspace);
+    }
+  }
+}
+
+// Related proteins, where long diagonals of high weights cross the normal
+// range of the mantissas many times, at the temperatures where the certified
+// sweep leaves them to the exact kernel, and above; and a protein against a
+// mutated copy of itself, its diagonal's Z many powers of 2^72 above the rest.
+TEST(PartitionFunction, EveryBuildGivesTheReferenceOnRelatedProteins) {
+  // The globins of bench/data/globins45.fa, 141 to 153 letters.
+  const std::vector<ProteinSequence> globins = ReadProteins(VELLICOR_SOURCE_DIR "/bench/data/globins45.fa");
+  ASSERT_GE(globins.size(), 8u);
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
+  PartitionWorkspace workspace;
+  for (const double temperature : {0.01, 0.05, 0.1, 0.2, 1.0, 10.0, 1000.0})
+    for (std::size_t k = 0; k < 8; k += 2) {
+      SCOPED_TRACE(testing::Message() << "globins " << k << ", " << k + 1 << " T=" << temperature);
+      ExpectEveryBuildGivesTheReference(globins[k], globins[k + 1], BoltzmannWeight(matrix, temperature), 11,
+                                        1, workspace);
+    }
+  DRand48 random(29);
+  ProteinSequence mutated = globins[0];
+  for (int& code : mutated.codes)
+    if (random.Next() < 0.1) code = static_cast<int>(random.Next() * 20);
+  for (const double temperature : {0.01, 0.1, 1.0})
+    ExpectEveryBuildGivesTheReference(globins[0], mutated, BoltzmannWeight(matrix, temperature), 11, 1,
+                                      workspace);
+}
+
+// Range errors inside the table, in row 0, in column 0 and in Z, each where
+// the plain kernel meets it first: every build throws the same one.
+TEST(PartitionFunction, EveryBuildThrowsTheReferenceRangeError) {
+  PartitionWorkspace workspace;
+  struct Fault {
+    int score;
+    double temperature;
+    int open, ext, length;
+  };
+  // A diagonal of pairs e^1e9 overflows from the fourteenth on; gaps of
+  // e^-1e9 each underflow after fourteen letters of one gap; e^1e9 scores
+  // against gaps of e^-(2e9) underflow a gap after a short diagonal.
+  for (const Fault& fault : {Fault{10, 1e-8, 11, 1, 15}, Fault{10, 1e-8, 11, 1, 40}, Fault{0, 1e-9, 0, 1, 20},
+                             Fault{0, 1e-9, 0, 1, 40}, Fault{1, 1e-9, 1, 1, 40}, Fault{-1, 1e-9, 0, 0, 40},
+                             Fault{5, 2e-8, 0, 1, 33}}) {
+    const ScoreMatrix matrix = UniformMatrix(fault.score);
+    const BoltzmannWeight weights(matrix, fault.temperature);
+    SCOPED_TRACE(testing::Message() << "score " << fault.score << " T=" << fault.temperature << " open "
+                                    << fault.open << " ext " << fault.ext << " length " << fault.length);
+    const ProteinSequence first = ProteinOfCodes(std::vector<int>(fault.length, 0));
+    const ProteinSequence second = ProteinOfCodes(std::vector<int>(fault.length + 3, 0));
+    ExpectEveryBuildGivesTheReference(first, second, weights, fault.open, fault.ext, workspace);
+    ExpectEveryBuildGivesTheReference(second, first, weights, fault.open, fault.ext, workspace);
+  }
+}
+
 TEST(PartitionFunction, SumOverflowsAtTinyTemperature) {
   const ScoreMatrix matrix = UniformMatrix(10);
   const BoltzmannWeight weights(matrix, 1e-8);  // each pair e^1e9; fifteen in a row leave the range
