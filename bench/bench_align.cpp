@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,25 +29,43 @@ struct WindowPairs {
   double cells = 0;
 };
 
+WindowPairs MadeWindowPairs(std::size_t window) {
+  constexpr std::size_t count = 16;
+  const LongPair& whole = LongProteinPair();
+  WindowPairs made;
+  for (std::size_t k = 0; k < count; ++k) {
+    ProteinSequence first = whole.first, second = whole.second;
+    const std::size_t firstAt = k * (whole.first.Length() - window) / count;
+    const std::size_t secondAt = k * (whole.second.Length() - window) / count;
+    first.codes.assign(whole.first.codes.begin() + firstAt, whole.first.codes.begin() + firstAt + window);
+    second.codes.assign(whole.second.codes.begin() + secondAt,
+                        whole.second.codes.begin() + secondAt + window);
+    made.first.push_back(first);
+    made.second.push_back(second);
+    made.cells += static_cast<double>(window * window);
+  }
+  return made;
+}
+
 const WindowPairs& ShortPairs() {
-  static const WindowPairs pairs = [] {
-    constexpr std::size_t window = 150, count = 16;
-    const LongPair& whole = LongProteinPair();
-    WindowPairs made;
-    for (std::size_t k = 0; k < count; ++k) {
-      ProteinSequence first = whole.first, second = whole.second;
-      const std::size_t firstAt = k * (whole.first.Length() - window) / count;
-      const std::size_t secondAt = k * (whole.second.Length() - window) / count;
-      first.codes.assign(whole.first.codes.begin() + firstAt, whole.first.codes.begin() + firstAt + window);
-      second.codes.assign(whole.second.codes.begin() + secondAt,
-                          whole.second.codes.begin() + secondAt + window);
-      made.first.push_back(first);
-      made.second.push_back(second);
-      made.cells += static_cast<double>(window * window);
-    }
-    return made;
-  }();
+  static const WindowPairs pairs = MadeWindowPairs(150);
   return pairs;
+}
+
+// Every kernel on the window pairs of one length.
+template <class Kernel>
+void MeasureWindows(benchmark::State& state, const WindowPairs& pairs, Kernel kernel) {
+  const ScoreMatrix& matrix = Blosum62();
+  for (std::size_t k = 0; k < pairs.first.size(); ++k)
+    if (kernel(pairs.first[k], pairs.second[k], matrix) !=
+        SmithWatermanReference(pairs.first[k], pairs.second[k], matrix, 11, 1)) {
+      state.SkipWithError("disagrees with SmithWatermanReference");
+      return;
+    }
+  for (auto _ : state)
+    for (std::size_t k = 0; k < pairs.first.size(); ++k)
+      benchmark::DoNotOptimize(kernel(pairs.first[k], pairs.second[k], matrix));
+  state.counters["cells"] = benchmark::Counter(pairs.cells, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Runs `kernel` on the long pair (argument 0), on every short pair (1), or
@@ -66,17 +86,7 @@ void Measure(benchmark::State& state, Kernel kernel) {
     CountCells(state, first, second);
     return;
   }
-  const WindowPairs& pairs = ShortPairs();
-  for (std::size_t k = 0; k < pairs.first.size(); ++k)
-    if (kernel(pairs.first[k], pairs.second[k], matrix) !=
-        SmithWatermanReference(pairs.first[k], pairs.second[k], matrix, 11, 1)) {
-      state.SkipWithError("disagrees with SmithWatermanReference");
-      return;
-    }
-  for (auto _ : state)
-    for (std::size_t k = 0; k < pairs.first.size(); ++k)
-      benchmark::DoNotOptimize(kernel(pairs.first[k], pairs.second[k], matrix));
-  state.counters["cells"] = benchmark::Counter(pairs.cells, benchmark::Counter::kIsIterationInvariantRate);
+  MeasureWindows(state, ShortPairs(), kernel);
 }
 
 void BM_SmithWatermanReference(benchmark::State& state) {
@@ -146,9 +156,15 @@ BENCHMARK(BM_SmithWatermanIntBaseline)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::
 
 }  // namespace
 
-// One entry per target: BM_SmithWatermanOn/<name>.
+// The window lengths of BM_SmithWatermanWindows: around the lane counts of
+// 8 and 16-bit lanes in 128, 256 and 512-bit vectors, protein lengths, long.
+const std::size_t windowLengths[] = {16, 32, 48, 64, 96, 128, 150, 192, 256, 384, 512, 768, 1024, 2048};
+
+// One entry per target: BM_SmithWatermanOn/<name>; and per target and
+// window length, 16 pairs of windows of the long pair:
+// BM_SmithWatermanWindows/<name>/<length>.
 int main(int argc, char** argv) {
-  for (const SimdTarget& target : SmithWatermanTargets())
+  for (const SimdTarget& target : SmithWatermanTargets()) {
     benchmark::RegisterBenchmark(
         ("BM_SmithWatermanOn/" + target.name).c_str(),
         [target](benchmark::State& state) {
@@ -160,5 +176,20 @@ int main(int argc, char** argv) {
         ->Arg(1)
         ->Arg(2)
         ->Unit(benchmark::kMicrosecond);
+    benchmark::internal::Benchmark* windows = benchmark::RegisterBenchmark(
+        ("BM_SmithWatermanWindows/" + target.name).c_str(), [target](benchmark::State& state) {
+          static std::vector<WindowPairs> made(std::size(windowLengths));
+          const std::size_t which = static_cast<std::size_t>(
+              std::find(std::begin(windowLengths), std::end(windowLengths), state.range(0)) -
+              std::begin(windowLengths));
+          if (made[which].first.empty()) made[which] = MadeWindowPairs(windowLengths[which]);
+          MeasureWindows(state, made[which],
+                         [&target](const Sequence& first, const Sequence& second, const ScoreMatrix& matrix) {
+                           return SmithWatermanOnTarget(target, first, second, matrix, 11, 1);
+                         });
+        });
+    for (std::size_t length : windowLengths) windows->Arg(static_cast<std::int64_t>(length));
+    windows->Unit(benchmark::kMicrosecond);
+  }
   return RunBenchmarks(argc, argv);
 }

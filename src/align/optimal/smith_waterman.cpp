@@ -24,6 +24,8 @@
 #include <limits>
 #include <utility>
 
+#include "align/optimal/local_rows.h"
+
 namespace {
 
 using Score = std::int64_t;
@@ -131,20 +133,19 @@ int SmithWatermanReference(const Sequence& first, const Sequence& second, const 
 // column -1 are `impossible`; a state fed only by them stays within a few
 // penalties of it, far below every real score, and the next step has a real
 // term again, as in the reference.
-int SmithWatermanScalar(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
-                        int ext) {
-  matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
-  const std::size_t m = first.Length(), n = second.Length();
-  if (m == 0 || n == 0) return 0;
+int LocalScoreFromRows(const int* firstCodes, std::size_t m, const int* secondCodes, std::size_t n,
+                       const ScoreMatrix& matrix, int open, int ext, LocalRowsDone& rows) {
   const Score extension = ext, firstGap = Score{open} + ext;
-
-  std::vector<Score> aboveRow(n, impossible), verticalRow(n, impossible);  // the only allocations
-  Score* __restrict above = aboveRow.data();
-  Score* __restrict vertical = verticalRow.data();
-  const int* __restrict column = second.codes.data();
-  Score best = 0;
-  for (std::size_t i = 0; i < m; ++i) {
-    const int* __restrict pairScore = matrix[first.codes[i]].values.data();
+  if (rows.done == 0) {
+    rows.above.assign(n, impossible);
+    rows.vertical.assign(n, impossible);
+  }
+  Score* __restrict above = rows.above.data();
+  Score* __restrict vertical = rows.vertical.data();
+  const int* __restrict column = secondCodes;
+  Score best = rows.best;
+  for (std::size_t i = rows.done; i < m; ++i) {
+    const int* __restrict pairScore = matrix[firstCodes[i]].values.data();
     Score diag = impossible, leftPairOrVertical = impossible, leftHorizontal = impossible;
     for (std::size_t j = 0; j < n; ++j) {
       const Score match = pairScore[column[j]] + std::max(Score{0}, diag);
@@ -160,6 +161,15 @@ int SmithWatermanScalar(const Sequence& first, const Sequence& second, const Sco
     }
   }
   return ExactInt(best);
+}
+
+int SmithWatermanScalar(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
+                        int ext) {
+  matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
+  const std::size_t m = first.Length(), n = second.Length();
+  if (m == 0 || n == 0) return 0;
+  LocalRowsDone nothingYet;  // the only allocations
+  return LocalScoreFromRows(first.codes.data(), m, second.codes.data(), n, matrix, open, ext, nothingYet);
 }
 
 int NeedlemanWunsch(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,

@@ -49,10 +49,10 @@
 // allocated once per call.
 //
 // Computed in SIMD lanes (see smith_waterman_simd.cpp) when the penalties are
-// not negative: 8-bit lanes first, 16-bit ones (from the start) when a score
-// reaches the top of 8 bits, and the scalar kernel below when it reaches the
-// top of 16 bits or a penalty is negative; a pass given up stops at the row
-// where its lanes fill. The instruction set is the best one this machine has
+// not negative: 8-bit lanes first; from the row where a score could reach the
+// top of 8 bits, 16-bit ones, going on from the rows done; from the row where
+// it could reach the top of 16 bits, the scalar kernel below, likewise; the
+// scalar kernel alone when a penalty is negative. The instruction set is the best one this machine has
 // among those built in, chosen once per process; where that is the one-lane
 // portable target, the scalar kernel runs instead. Every path returns exactly
 // what SmithWatermanReference returns, or throws what it throws.

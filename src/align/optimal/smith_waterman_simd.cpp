@@ -33,11 +33,12 @@
 // true one is below the lane range (a pair score below it stays negative after
 // T <= top - 1 is added to it). Subtracting penalties and taking maxima keep
 // that property, in whatever grouping. At the top, a match reaching the lane's
-// top (saturated, or a pair score clipped down to it) makes the row's best
-// equal the top, and every V and H is some M minus non-negative penalties: so
-// a best below the top proves that nothing saturated upwards and the best is
-// exact. A best at the top sends the pair to the wider lanes, and from 16 bits
-// to the scalar kernel. Negative penalties (gaps that earn, so that values
+// top is ruled out before each row by a bound (LocalRowsInLanes): every V and
+// H is some M minus non-negative penalties, so no value of a row exceeds the
+// best M so far, and M of the next row exceeds it by at most the best pair
+// score. A row that could reach the top is left to wider arithmetic, which
+// goes on from the rows done (8-bit lanes, then 16-bit ones, then the
+// scalar kernel's 64 bits), never from the start. Negative penalties (gaps that earn, so that values
 // below zero grow again) always go to the scalar kernel.
 
 // Every target the compiler can build, the portable one included, so that
@@ -55,6 +56,7 @@
 #include <vector>
 
 #include "align/internal/simd_targets.h"
+#include "align/optimal/local_rows.h"
 #include "align/optimal/smith_waterman.h"
 
 #undef HWY_TARGET_INCLUDE
@@ -73,25 +75,54 @@ Lane Clipped(std::int64_t value) {
       std::max<std::int64_t>(value, std::numeric_limits<Lane>::min()), std::numeric_limits<Lane>::max()));
 }
 
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+// A 512-bit vector moved `blocks` 128-bit blocks up, 0 in the blocks below.
+template <int blocks, class V>
+V BlocksUp(V vector) {
+  if constexpr (blocks == 0) {
+    return vector;
+  } else if constexpr (blocks < 4) {
+    return V{_mm512_alignr_epi64(vector.raw, _mm512_setzero_si512(), 8 - 2 * blocks)};
+  } else {
+    return V{_mm512_setzero_si512()};
+  }
+}
+#endif
+
 // The vector with every lane moved `shift` lanes up (towards higher columns)
-// and 0 in the lanes below; `shift` is less than the lane count. In registers
-// where the target has it (within 128-bit blocks, then across the two of
-// AVX2); through memory elsewhere (a store-forwarding stall, a few per row).
+// and 0 in the lanes below. In registers on x86 (within 128-bit blocks, then
+// across blocks: two instructions at most) and on the other one-block
+// targets; through memory elsewhere (a store-forwarding stall, a few per
+// row).
 template <std::size_t shift, class D, class V, typename Lane>
 V ShiftedUp(D d, V vector, Lane* __restrict buffer) {
-#if HWY_TARGET == HWY_AVX2
-  constexpr std::size_t bytes = shift * sizeof(Lane);
-  (void)buffer;
-  const V lowerBlockUp = hn::ConcatLowerLower(d, vector, hn::Zero(d));  // (0, lower block)
-  if constexpr (bytes < 16) return hn::CombineShiftRightBytes<16 - bytes>(d, vector, lowerBlockUp);
-  if constexpr (bytes == 16) return lowerBlockUp;
-  return hn::Zero(d);  // not reached: 32 bytes hold at most `shift` lanes
-#elif HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3 || HWY_TARGET == HWY_EMU128 || \
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL || \
+    HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3 || HWY_TARGET == HWY_EMU128 || \
     HWY_TARGET == HWY_NEON || HWY_TARGET == HWY_PPC8 || HWY_TARGET == HWY_WASM
-  constexpr std::size_t bytes = shift * sizeof(Lane);
+  constexpr std::size_t bytes = shift * sizeof(Lane), vectorBytes = hn::MaxLanes(D()) * sizeof(Lane);
   (void)buffer;
-  if constexpr (bytes < 16) return hn::ShiftLeftLanes<shift>(d, vector);  // one block: the whole vector
-  return hn::Zero(d);                                                     // not reached
+  if constexpr (bytes >= vectorBytes) {
+    return hn::Zero(d);  // not reached: the scan stops below the lane count
+  } else if constexpr (vectorBytes == 16) {
+    return hn::ShiftLeftLanes<shift>(d, vector);
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+  } else if constexpr (vectorBytes == 32 && bytes < 16) {
+    const V lowerBlockUp = hn::ConcatLowerLower(d, vector, hn::Zero(d));  // (0, lower block)
+    return hn::CombineShiftRightBytes<16 - bytes>(d, vector, lowerBlockUp);
+  } else if constexpr (vectorBytes == 32 && bytes == 16) {
+    return hn::ConcatLowerLower(d, vector, hn::Zero(d));
+#endif
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+  } else if constexpr (vectorBytes == 64 && bytes % 16 == 0) {
+    return BlocksUp<static_cast<int>(bytes / 16)>(vector);
+  } else if constexpr (vectorBytes == 64) {
+    constexpr int blocks = static_cast<int>(bytes / 16), within = static_cast<int>(bytes % 16);
+    return V{_mm512_alignr_epi8(BlocksUp<blocks>(vector).raw, BlocksUp<blocks + 1>(vector).raw, 16 - within)};
+#endif
+  } else {
+    static_assert(bytes >= vectorBytes, "no shift for this vector size");
+    return hn::Zero(d);
+  }
 #elif HWY_TARGET == HWY_SCALAR
   (void)buffer;
   (void)vector;
@@ -114,13 +145,38 @@ V ScanStep(D d, V carry, std::int64_t decay, std::size_t lanes, Lane* __restrict
                                                         span, std::numeric_limits<Lane>::max())))));
 }
 
-// The best local score in lanes of type Lane, or false when it reaches the
-// top of the lane (then the result is left to wider arithmetic).
-template <typename Lane>
-bool BestLocalScore(const int* firstCodes, std::size_t m, const int* secondCodes, std::size_t n,
-                    const ScoreMatrix& matrix, std::int64_t firstGap, std::int64_t ext, int& score) {
-  const hn::ScalableTag<Lane> d;
-  using Vector = hn::Vec<decltype(d)>;
+// max(0, the highest lane of `vector`), by the scan's shifts (no branches).
+template <class D, class V, typename Lane>
+std::int64_t HighestLaneOr0(D d, V vector, std::size_t lanes, Lane* __restrict buffer) {
+  for (std::size_t shift = 1; shift < lanes; shift *= 2) {
+    // (the shift is a template argument; the steps past the lane count change nothing)
+    if (shift == 1) vector = hn::Max(vector, ShiftedUp<1>(d, vector, buffer));
+    if (shift == 2) vector = hn::Max(vector, ShiftedUp<2>(d, vector, buffer));
+    if (shift == 4) vector = hn::Max(vector, ShiftedUp<4>(d, vector, buffer));
+    if (shift == 8) vector = hn::Max(vector, ShiftedUp<8>(d, vector, buffer));
+    if (shift == 16) vector = hn::Max(vector, ShiftedUp<16>(d, vector, buffer));
+    if (shift == 32) vector = hn::Max(vector, ShiftedUp<32>(d, vector, buffer));
+  }
+  hn::StoreU(vector, d, buffer);
+  return std::max<std::int64_t>(0, buffer[lanes - 1]);
+}
+
+// Rows rows.done .. m-1 in the lanes of `d`, from `rows`. True with
+// rows.best the score when every row is done; false when the next row could
+// reach the lanes' top, with `rows` the state before that row, for wider
+// arithmetic to go on from.
+//
+// The bound that stops them: T of a row is at most the best M so far (V and
+// H are some M less penalties, H is floored at 0), so M of row i is at most
+// best + the best pair score in the profile (clipped to the lane: a pair
+// score clipped down to the top stops the lanes at once). Below the top all along, nothing saturates upwards
+// and the best is exact.
+template <class D>
+bool LocalRowsInLanes(D d, const int* firstCodes, std::size_t m, const int* secondCodes, std::size_t n,
+                      const ScoreMatrix& matrix, std::int64_t firstGap, std::int64_t ext,
+                      LocalRowsDone& rows) {
+  using Lane = hn::TFromD<D>;
+  using Vector = hn::Vec<D>;
   constexpr Lane lowest = std::numeric_limits<Lane>::min(), highest = std::numeric_limits<Lane>::max();
   const std::size_t lanes = hn::Lanes(d), segments = (n + lanes - 1) / lanes, rowSize = segments * lanes;
   const std::size_t letters = matrix.rows.size();
@@ -150,7 +206,7 @@ bool BestLocalScore(const int* firstCodes, std::size_t m, const int* secondCodes
       stripedColumn[s * lanes + k] = j < n ? static_cast<std::size_t>(secondCodes[j]) : padding;
     }
   std::vector<bool> used(letters, false);
-  for (std::size_t i = 0; i < m; ++i) used[static_cast<std::size_t>(firstCodes[i])] = true;
+  for (std::size_t i = rows.done; i < m; ++i) used[static_cast<std::size_t>(firstCodes[i])] = true;
   bool profiled = false;
   if constexpr (sizeof(Lane) == 1) {
     if (padding < 32 && lanes >= 16) {
@@ -187,19 +243,39 @@ bool BestLocalScore(const int* firstCodes, std::size_t m, const int* secondCodes
       for (std::size_t at = 0; at < rowSize; ++at) row[at] = clippedScore[stripedColumn[at]];
     }
   }
-  // Row -1: no alignment ends there (0 stands for "not above 0", see below).
-  std::fill(bestOf, bestOf + 2 * rowSize, Lane{0});
+  // The best clipped pair score the rows to do can have.
+  Vector pairMax = hn::Set(d, lowest);
+  for (std::size_t letter = 0; letter < letters; ++letter)
+    if (used[letter])
+      for (std::size_t at = 0; at < rowSize; at += lanes)
+        pairMax = hn::Max(pairMax, hn::Load(d, profile + letter * rowSize + at));
+  const std::int64_t bestPair = HighestLaneOr0(d, pairMax, lanes, shiftBuffer);  // a bound all the same
+  // Row -1: no alignment ends there (0 stands for "not above 0", see above);
+  // or the rows handed over, striped, their padding columns 0.
+  if (rows.done == 0) {
+    std::fill(bestOf, bestOf + 2 * rowSize, Lane{0});
+  } else {
+    for (std::size_t s = 0; s < segments; ++s)
+      for (std::size_t k = 0; k < lanes; ++k) {
+        const std::size_t j = k * segments + s;
+        bestOf[s * lanes + k] = j < n ? Clipped<Lane>(rows.above[j]) : Lane{0};
+        verticalOf[s * lanes + k] = j < n ? Clipped<Lane>(rows.vertical[j]) : Lane{0};
+      }
+  }
 
-  const Vector zero = hn::Zero(d), top = hn::Set(d, highest);
+  const Vector zero = hn::Zero(d);
   const Vector gapFirst = hn::Set(d, Clipped<Lane>(firstGap)), gapNext = hn::Set(d, Clipped<Lane>(ext));
   const std::int64_t laneDecay = ext * static_cast<std::int64_t>(segments);
   const Vector wholeLaneDecay = hn::Set(d, Clipped<Lane>(laneDecay));
   const Vector lastSegmentDecay = hn::Set(d, Clipped<Lane>(ext * static_cast<std::int64_t>(segments - 1)));
-  Vector best = zero;
+  Vector best = hn::Set(d, Clipped<Lane>(rows.best));
+  const Vector startLimit = hn::Set(d, Clipped<Lane>(std::int64_t{highest} - 1 - bestPair));
   // What the row above's H scan hands to segment 0 of each lane from the
   // lanes below it; bestOf does not hold it yet (row -1: nothing).
   Vector carry = zero;
-  for (std::size_t i = 0; i < m; ++i) {
+  std::size_t i = rows.done;
+  bool mayReachTop = !hn::AllFalse(d, hn::Gt(best, startLimit));
+  while (i < m && !mayReachTop) {
     const Lane* __restrict pairScores = profile + static_cast<std::size_t>(firstCodes[i]) * rowSize;
     // (i-1, j-1) of lane k's first column is the last column of lane k-1.
     Vector diag = ShiftedUp<1>(
@@ -242,20 +318,53 @@ bool BestLocalScore(const int* firstCodes, std::size_t m, const int* secondCodes
       carry = ScanStep<16>(d, carry, laneDecay, lanes, shiftBuffer);
       carry = ScanStep<32>(d, carry, laneDecay, lanes, shiftBuffer);
     }
-    if (!hn::AllFalse(d, hn::Eq(best, top))) return false;
+    ++i;
+    mayReachTop = !hn::AllFalse(d, hn::Gt(best, startLimit));
   }
-  hn::StoreU(best, d, shiftBuffer);
-  score = *std::max_element(shiftBuffer, shiftBuffer + lanes);
-  return true;
+  rows.best = HighestLaneOr0(d, best, lanes, shiftBuffer);  // best >= 0
+  rows.done = i;
+  if (i == m) return true;
+  // Hand the rows done on, in column order, the carry applied (outside the
+  // loop: a call there would keep its vectors in memory).
+  hn::StoreU(carry, d, shiftBuffer);
+  rows.above.resize(n);
+  rows.vertical.resize(n);
+  for (std::size_t s = 0; s < segments; ++s)
+    for (std::size_t k = 0; k < lanes && k * segments + s < n; ++k) {
+      const std::size_t j = k * segments + s;
+      rows.above[j] =
+          std::max<std::int64_t>(bestOf[s * lanes + k], shiftBuffer[k] - static_cast<std::int64_t>(s) * ext);
+      rows.vertical[j] = verticalOf[s * lanes + k];
+    }
+  return false;
 }
 
-// 8-bit lanes, then 16-bit ones; false when the score needs more. Penalties
-// are not negative.
-bool LocalScoreInLanes(const int* firstCodes, std::size_t m, const int* secondCodes, std::size_t n,
-                       const ScoreMatrix& matrix, int open, int ext, int* score) {
+// The lanes of type Lane for rows of n columns: on AVX-512, 256-bit vectors
+// for rows shorter than five 512-bit segments, where the scan over lanes (a
+// step more, across four blocks) and the padding of the last segment cost
+// more than the wider vectors gain (measured with bench_align's windows on
+// Zen 5: 256-bit ahead up to 256 columns of bytes, 512-bit from 384).
+template <typename Lane>
+bool LocalRowsOfWidth(const int* firstCodes, std::size_t m, const int* secondCodes, std::size_t n,
+                      const ScoreMatrix& matrix, std::int64_t firstGap, std::int64_t ext,
+                      LocalRowsDone& rows) {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+  constexpr std::size_t widestFrom = 5 * 64 / sizeof(Lane);
+  if (n < widestFrom)
+    return LocalRowsInLanes(hn::Full256<Lane>(), firstCodes, m, secondCodes, n, matrix, firstGap, ext, rows);
+#endif
+  return LocalRowsInLanes(hn::ScalableTag<Lane>(), firstCodes, m, secondCodes, n, matrix, firstGap, ext,
+                          rows);
+}
+
+// 8-bit lanes, then 16-bit ones from the row where the 8-bit ones stopped;
+// false, with the rows done, when the score needs more. Penalties are not
+// negative.
+bool LocalRowsInLanes(const int* firstCodes, std::size_t m, const int* secondCodes, std::size_t n,
+                      const ScoreMatrix& matrix, int open, int ext, LocalRowsDone& rows) {
   const std::int64_t firstGap = std::int64_t{open} + ext;
-  return BestLocalScore<std::int8_t>(firstCodes, m, secondCodes, n, matrix, firstGap, ext, *score) ||
-         BestLocalScore<std::int16_t>(firstCodes, m, secondCodes, n, matrix, firstGap, ext, *score);
+  return LocalRowsOfWidth<std::int8_t>(firstCodes, m, secondCodes, n, matrix, firstGap, ext, rows) ||
+         LocalRowsOfWidth<std::int16_t>(firstCodes, m, secondCodes, n, matrix, firstGap, ext, rows);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -268,21 +377,21 @@ HWY_AFTER_NAMESPACE();
 namespace vellicor_smith_waterman {
 
 using LaneKernel = bool (*)(const int*, std::size_t, const int*, std::size_t, const ScoreMatrix&, int, int,
-                            int*);
+                            LocalRowsDone&);
 
-const SimdEntry<LaneKernel> builds[] = VELLICOR_SIMD_TABLE(LocalScoreInLanes);
+const SimdEntry<LaneKernel> builds[] = VELLICOR_SIMD_TABLE(LocalRowsInLanes);
 
-// The common part of the dispatched and the forced entries.
+// The common part of the dispatched and the forced entries: the lanes as far
+// as they hold the score, the scalar pass for the rows left.
 int BestLocalScore(LaneKernel kernel, const Sequence& first, const Sequence& second,
                    const ScoreMatrix& matrix, int open, int ext) {
   matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
   const std::size_t m = first.Length(), n = second.Length();
   if (m == 0 || n == 0) return 0;
-  int score = 0;
-  if (open >= 0 && ext >= 0 &&
-      kernel(first.codes.data(), m, second.codes.data(), n, matrix, open, ext, &score))
-    return score;
-  return SmithWatermanScalar(first, second, matrix, open, ext);
+  LocalRowsDone rows;
+  if (open >= 0 && ext >= 0 && kernel(first.codes.data(), m, second.codes.data(), n, matrix, open, ext, rows))
+    return static_cast<int>(rows.best);  // below the top of 16 bits
+  return LocalScoreFromRows(first.codes.data(), m, second.codes.data(), n, matrix, open, ext, rows);
 }
 
 }  // namespace vellicor_smith_waterman

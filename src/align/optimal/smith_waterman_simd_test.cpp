@@ -11,6 +11,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "align/optimal/smith_waterman.h"
@@ -60,8 +61,7 @@ ScoreMatrix Catalogue(const std::string& name) {
 }
 
 // "asymmetric": random scores in -6..6, so that a row/column mix-up shows;
-// "wide": BLOSUM62 times 1000, pair scores beyond 8 and 16 bits; otherwise a
-// catalogue name.
+// BLOSUM62 scaled (below); otherwise a catalogue name.
 ScoreMatrix MatrixNamed(const std::string& name) {
   if (name == "asymmetric") {
     std::mt19937 random(7);
@@ -71,12 +71,18 @@ ScoreMatrix MatrixNamed(const std::string& name) {
       for (int b = 0; b < proteinAlphabet.Size(); ++b) matrix[a][b] = score(random);
     return matrix;
   }
-  if (name == "wide") {
-    ScoreMatrix matrix = Catalogue("blosum62");
-    for (int a = 0; a < proteinAlphabet.Size(); ++a)
-      for (int b = 0; b < proteinAlphabet.Size(); ++b) matrix[a][b] *= 1000;
-    return matrix;
-  }
+  // Scaled BLOSUM62: "wide" has pair scores beyond 8 bits and scores beyond
+  // 16 within a few letters; "triple" and "hundredfold" have scores that pass
+  // the top of 8 and of 16 bits part-way through a pair, so that the lanes
+  // hand the rows done on to wider arithmetic mid-pair.
+  const std::pair<const char*, int> scaled[] = {{"wide", 1000}, {"triple", 3}, {"hundredfold", 100}};
+  for (const auto& [scaledName, factor] : scaled)
+    if (name == scaledName) {
+      ScoreMatrix matrix = Catalogue("blosum62");
+      for (int a = 0; a < proteinAlphabet.Size(); ++a)
+        for (int b = 0; b < proteinAlphabet.Size(); ++b) matrix[a][b] *= factor;
+      return matrix;
+    }
   return Catalogue(name);
 }
 
@@ -175,10 +181,29 @@ TEST_P(Penalty, EveryTargetEqualsTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrices, Penalty,
-                         testing::Values("blosum62", "pam250", "identity", "match", "asymmetric", "wide"),
+                         testing::Values("blosum62", "pam250", "identity", "match", "asymmetric", "wide",
+                                         "triple", "hundredfold"),
                          [](const testing::TestParamInfo<const char*>& param) {
                            return std::string(param.param);
                          });
+
+// Rows around the lane counts of 8 and 16-bit lanes in 128, 256 and 512-bit
+// vectors, and around the lengths from which a target takes its widest
+// vectors, with scores that stay in 8 bits, pass them part-way, and pass 16
+// bits part-way; related pairs, so that gap runs cross the row where the
+// lanes hand over.
+TEST(Lengths, AroundTheLaneCountsAndTheWidths) {
+  const std::size_t lengths[] = {7, 8, 9, 63, 64, 65, 127, 128, 129, 159, 160, 161, 319, 320, 321, 640, 641};
+  for (const char* name : {"blosum62", "triple", "hundredfold"}) {
+    SCOPED_TRACE(name);
+    const ScoreMatrix matrix = MatrixNamed(name);
+    for (std::size_t n : lengths) {
+      ExpectEveryKernelAgreesOnRandomPair(matrix, 40, n, true, 11, 1);
+      ExpectEveryKernelAgreesOnRandomPair(matrix, 150, n, true, 11, 1);
+      ExpectEveryKernelAgreesOnRandomPair(matrix, 150, n, true, 3, 0);
+    }
+  }
+}
 
 TEST(Targets, ThePortableOneIsAmongThem) {
   const std::vector<SimdTarget> targets = SmithWatermanTargets();
