@@ -33,17 +33,17 @@ struct PartitionWorkspace {
   std::vector<std::int64_t> exactCodes;
   std::vector<double> exactPairs;
   std::vector<double> striped;  // the rows and profiles of SwPartitionFunctionCertified's sweep
-  // SwPartitionFunctionCertified's bound of flushed values: the units of each row, and
-  // the sweep over both sequences reversed (its units, log2 of its running Z).
-  std::vector<long long> rowUnits, tailUnits, tailCaps;
-  // log2 of the running Z after each row; the sweeps leave its mantissa here
-  // and its exponent in runningExponents, the logarithm taken only where needed.
-  std::vector<double> rowLog2, tailLog2;
-  std::vector<long long> runningExponents;
+  // SwPartitionFunctionCertified's bound of flushed values: the units of each
+  // row, log2 of what the flushed values of each row weigh, and the sweep
+  // over both sequences reversed: where it gives up, and log2 of each row's
+  // match sum (the sweep leaves the mantissa there and its exponent in
+  // rowExponents, the logarithm taken only where needed).
+  std::vector<long long> rowUnits, tailCaps;
+  std::vector<double> flushLog2, tailRowLog2;
+  std::vector<long long> rowExponents;
   // The converted pair weights of the letters present (marked per axis).
   std::vector<double> pairWeights;
   std::vector<char> rowLettersPresent, columnLettersPresent;
-  std::vector<double> bound[6];
   std::vector<int> reversedRows, reversedColumns;
   // The build of SwPartitionFunctionCertified's sweep to run: 0 for the best
   // one this processor runs (chosen once per process), or the id of one of

@@ -19,7 +19,12 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "align/internal/simd_targets.h"
+#include "align/partition/internal/upper_sweep_testing.h"
 #include "align/partition/partition_function.h"
 #include "align/partition/partition_recurrence.h"
 
@@ -145,9 +150,12 @@ __attribute__((always_inline)) inline double MulAdd(double a, double b, double c
 }
 
 constexpr double unitRoundoff = 0x1p-53;
-constexpr double negligible = 0x1p-60;    // a correction this far below its cell is dropped
-constexpr int weightLimit = 1000;         // weights and units within 2^+-1000
-constexpr int quietMax = 300;             // a row maximum within 2^+-300 keeps the unit
+constexpr double negligible = 0x1p-60;  // a correction this far below its cell is dropped
+constexpr int weightLimit = 1000;       // weights and units within 2^+-1000
+// A row's match sum from 2^-16 to 2^300 units keeps the unit: few rows pay
+// the scaling, and the unit never stands far above the row, which would make
+// its flushed values large against it (B4) (B5).
+constexpr int quietMin = 16, quietMax = 300;
 constexpr long long unitLimit = 1 << 20;  // units far inside the exact kernel's range
 
 struct SweepResult {
@@ -339,7 +347,10 @@ void PowerOf(double base, std::size_t power, double& mantissa, long long& expone
 }
 
 // The sequences of one sweep as codes, and where it records each row's unit
-// and log2 of Z after the row (either may be null).
+// and its match sum (either may be null). An `upper` sweep runs rounding
+// upward and keeps every value it would otherwise flush, so that each value
+// it computes bounds the true one from above, up to the relative drops of
+// (B2) (B5).
 struct SweepInput {
   const int* rowCodes;
   std::size_t m;
@@ -349,9 +360,12 @@ struct SweepInput {
   int columnLetters;
   const char* rowLettersPresent;  // the profile is built for these row letters only
   long long* units;
-  double* runningMantissa;  // Z after row i is runningMantissa[i] * 2^runningExponent[i]
-  long long* runningExponent;
-  const long long* unitCaps;  // when not null, the sweep gives up once row i's unit passes unitCaps[i]
+  double* rowMantissa;  // row i's match sum is rowMantissa[i] * 2^rowExponent[i]
+  long long* rowExponent;
+  // When not null, the sweep gives up once the exponent of row i's match sum
+  // passes rowCaps[i].
+  const long long* rowCaps;
+  bool upper;
 };
 
 template <bool fused, typename V, int lanes>
@@ -445,7 +459,8 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     if (i % 64 == 63 && std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0) return result;
     // Above 2^1000 units the 1 is subnormal or, above 2^1074, zero: an
     // absolute error below 2^-1022 units, counted as a flushed value.
-    double one = 0;
+    // The upper sweep keeps the smallest subnormal in its place (B5).
+    double one = input.upper ? 0x1p-1074 : 0.0;
     if (unitAbove <= weightLimit)
       one = PowerOfTwo(static_cast<int>(-unitAbove));
     else if (unitAbove <= 1074)
@@ -462,7 +477,6 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     const long long unit = unitAbove + shift;
     if (unit > result.topUnit) result.topUnit = unit;
     if (input.units) input.units[i] = unit;
-    if (input.unitCaps && unit > input.unitCaps[i]) return result;
 
     // Carries: the true horizontal value at each segment's first column,
     // c(k) = open*lastSum(k-1) + ext*(lastH(k-1) + ext^(seg-1)*c(k-1)).
@@ -511,6 +525,8 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
               trueLast = trueLast + (powerExponent >= -1000 && powerExponent <= 1000
                                          ? product * PowerOfTwo(static_cast<int>(powerExponent))
                                          : std::ldexp(product, static_cast<int>(powerExponent)));
+            else if (input.upper)  // 2^topBit, at least the smallest subnormal, is above the carry (B5)
+              trueLast = trueLast + std::ldexp(1.0, static_cast<int>(std::max(topBit, -1074LL)));
           }
         }
         carries[k] = open * lastSum[k - 1] + ext * trueLast;
@@ -562,16 +578,22 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     const double rowSum = partial[0];
     if (!(rowSum > 0) || !(rowSum < HUGE_VAL)) return result;
     z.Add(rowSum, unit);
-    if (input.runningMantissa) {
-      input.runningMantissa[i] = z.mantissa;
-      input.runningExponent[i] = z.exponent;
+    if (input.rowMantissa || input.rowCaps) {
+      int e = 0;
+      const double mantissa = Fraction(rowSum, e);
+      const long long exponent = unit + e;
+      if (input.rowCaps && exponent > input.rowCaps[i]) return result;
+      if (input.rowMantissa) {
+        input.rowMantissa[i] = mantissa;
+        input.rowExponent[i] = exponent;
+      }
     }
     // The row's match sum sets the next unit: only its magnitude matters (a
     // vertical or horizontal value far above it, should one overflow, raises
     // the flag that sends the call to the exact kernel).
     const int top = ExponentOf(rowSum);
     if (top > weightLimit || top < -weightLimit) return result;
-    shift = top > quietMax || top < -quietMax ? top : 0;
+    shift = top > quietMax || top < -quietMin ? top : 0;
     unitAbove = unit;
     current = 1 - current;
   }
@@ -628,16 +650,31 @@ const SimdEntry<SweepKernel>& SweepBuildOf(std::int64_t target) {
 int LanesOf(const SimdEntry<SweepKernel>& build) { return build.target == HWY_AVX3 ? 16 : 8; }
 
 // One sweep in the build `runs` with the flags held: `clean` when no overflow,
-// invalid operation or division by zero was raised, `underflowed` when the underflow flag was.
+// invalid operation or division by zero was raised, `underflowed` when the
+// underflow flag was. An upper sweep rounds upward, with subnormals neither
+// flushed nor read as zero (x86's FTZ and DAZ, which a library built for
+// speed may have set); the caller's environment is restored either way.
 SweepResult FlaggedSweep(const SweepInput& input, const double* pairWeights, double open, double ext,
                          std::vector<double>& buffer, const SimdEntry<SweepKernel>& runs, bool& clean,
                          bool& underflowed) {
+#if defined(__x86_64__) || defined(__i386__)
+  constexpr unsigned flushModes = 0x8040;  // FTZ and DAZ
+  const unsigned callerModes = _mm_getcsr() & flushModes;
+#endif
   fenv_t saved;
   std::feholdexcept(&saved);
-  const SweepResult sweep = runs.kernel(input, pairWeights, open, ext, buffer);
+#if defined(__x86_64__) || defined(__i386__)
+  if (input.upper) _mm_setcsr(_mm_getcsr() & ~flushModes);
+#endif
+  SweepResult sweep;
+  if (!input.upper || std::fesetround(FE_UPWARD) == 0)
+    sweep = runs.kernel(input, pairWeights, open, ext, buffer);
   clean = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) == 0;
   underflowed = std::fetestexcept(FE_UNDERFLOW) != 0;
   std::fesetenv(&saved);
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_setcsr((_mm_getcsr() & ~flushModes) | callerModes);
+#endif
   return sweep;
 }
 
@@ -661,18 +698,18 @@ bool PrintsAlike(double a, double b) {
   return std::strcmp(ta, tb) == 0;
 }
 
-// The certified value, or false when the fast sweep cannot vouch for it.
-bool CertifiedValue(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
-                    const PartitionGapWeights& gaps, PartitionWorkspace& workspace, double& value,
-                    double& bracketLow, double& bracketHigh) {
+// The weights of a sweep as doubles: the gaps', and in workspace.pairWeights
+// the pairs' of the letters present (marked in workspace.rowLettersPresent
+// and columnLettersPresent; the others never read). False for what the
+// proof does not cover: a temperature not positive and finite, a rounding
+// mode other than to nearest (B1), a weight out of range (B10).
+bool SweepWeights(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                  const PartitionGapWeights& gaps, PartitionWorkspace& workspace, double& open, double& ext) {
   const double temperature = weights.temperature;
   if (!(temperature > 0) || !(temperature < 1e300)) return false;
-  if (std::fegetround() != FE_TONEAREST) return false;  // (B1) counts roundings to nearest
-  double open = 0, ext = 0;
+  if (std::fegetround() != FE_TONEAREST) return false;
   if (!ToDouble(gaps.open, open) || !ToDouble(gaps.ext, ext)) return false;
-  const Alphabet& rowAlphabet = first.GetAlphabet();
-  const Alphabet& columnAlphabet = second.GetAlphabet();
-  const int rows = rowAlphabet.Size(), columns = columnAlphabet.Size();
+  const int rows = first.GetAlphabet().Size(), columns = second.GetAlphabet().Size();
   // The weights of the letters present, converted; the others never read.
   std::vector<char>& inRows = workspace.rowLettersPresent;
   std::vector<char>& inColumns = workspace.columnLettersPresent;
@@ -694,13 +731,46 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
     for (int q = 0; q < present; ++q)
       if (!ToDouble(from[presentColumns[q]], to[presentColumns[q]])) return false;
   }
+  return true;
+}
 
+// The sweep over both sequences reversed that rounds upward (B5): row
+// m - 1 - k's match sum bounds R_k, the Z of the alignments whose first match
+// lies in row k, from above; it gives up past `rowCaps` (when not null).
+SweepResult UpperReversedSweep(const Sequence& first, const Sequence& second, double open, double ext,
+                               PartitionWorkspace& workspace, const SimdEntry<SweepKernel>& runs,
+                               const long long* rowCaps, bool& clean, bool asLog2 = true) {
+  const std::size_t m = first.Length(), n = second.Length();
+  workspace.reversedRows.assign(first.codes.rbegin(), first.codes.rend());
+  workspace.reversedColumns.assign(second.codes.rbegin(), second.codes.rend());
+  workspace.tailRowLog2.resize(m);
+  workspace.rowExponents.resize(m);
+  const SweepInput backward = {workspace.reversedRows.data(),      m,       first.GetAlphabet().Size(),
+                               workspace.reversedColumns.data(),   n,       second.GetAlphabet().Size(),
+                               workspace.rowLettersPresent.data(), nullptr, workspace.tailRowLog2.data(),
+                               workspace.rowExponents.data(),      rowCaps, true};
+  bool underflowed = false;
+  const SweepResult reversed = FlaggedSweep(backward, workspace.pairWeights.data(), open, ext,
+                                            workspace.striped, runs, clean, underflowed);
+  if (reversed.valid && clean && asLog2) ToLog2(workspace.tailRowLog2, workspace.rowExponents);
+  return reversed;
+}
+
+// The certified value, or false when the fast sweep cannot vouch for it.
+bool CertifiedValue(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                    const PartitionGapWeights& gaps, PartitionWorkspace& workspace, double& value,
+                    double& bracketLow, double& bracketHigh) {
+  double open = 0, ext = 0;
+  if (!SweepWeights(first, second, weights, gaps, workspace, open, ext)) return false;
+  const double temperature = weights.temperature;
+  const int rows = first.GetAlphabet().Size(), columns = second.GetAlphabet().Size();
+  const std::vector<char>& inRows = workspace.rowLettersPresent;
+  const std::vector<char>& inColumns = workspace.columnLettersPresent;
+  const std::vector<double>& pairWeights = workspace.pairWeights;
   const std::size_t m = first.Length(), n = second.Length();
   const SimdEntry<SweepKernel>& runs = SweepBuildOf(workspace.sweepTarget);
   const int lanes = LanesOf(runs);
   workspace.rowUnits.resize(m);
-  workspace.rowLog2.resize(m);
-  workspace.runningExponents.resize(m);
   const SweepInput forward = {first.codes.data(),
                               m,
                               rows,
@@ -709,9 +779,10 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
                               columns,
                               inRows.data(),
                               workspace.rowUnits.data(),
-                              workspace.rowLog2.data(),
-                              workspace.runningExponents.data(),
-                              nullptr};
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              false};
   bool clean = false, underflowed = false;
   const SweepResult sweep =
       FlaggedSweep(forward, pairWeights.data(), open, ext, workspace.striped, runs, clean, underflowed);
@@ -743,97 +814,48 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
             ? 1.02 * operations * std::ldexp(1.0, static_cast<int>(sweep.topUnit) - 1022) / floorWeight
             : HUGE_VAL;
     if (!(fastDrift + flushDrift < 1e-4)) {
-      ToLog2(workspace.rowLog2, workspace.runningExponents);
-      // (B5) The tails: the same sweep over both sequences reversed gives Z
-      // of the rows from k on, which bounds the continuations of row k.
-      workspace.reversedRows.assign(first.codes.rbegin(), first.codes.rend());
-      workspace.reversedColumns.assign(second.codes.rbegin(), second.codes.rend());
-      workspace.tailUnits.resize(m);
-      workspace.tailLog2.resize(m);
-      // log2 f_k (B5): log2 of (K / w') * operations per row * 2^-1022, with
-      // 0.03 for the roundings of these logarithms, K = max(1, ext/open).
+      // (B5) The same sweep over both sequences reversed, rounding upward,
+      // bounds R_k, the Z of the alignments whose first match lies in row k,
+      // which bounds the continuations of row k's cells.
+      const double log2Z = sweep.lnZ / 0.69314718055994530942;
+      const double delta = 1.01 * fastDrift;  // (B7)
+      if (!(delta < 1e-3)) return false;
+      // log2 f_k: (K / w') * operations per row * 2^(U_k - 1022), U_k the
+      // larger unit of row k and the one above, K = max(1, ext/open); with
+      // 0.03 for the roundings of these logarithms.
       const double gapFactor = ext > open ? std::log2(ext) - std::log2(open) : 0.0;
       const double lowest = lowestPair < 1 ? std::log2(lowestPair) : 0.0;
       const double perUnit =
           gapFactor - lowest + std::log2(operations / static_cast<double>(m)) - 1022 + 0.03;
-      // A row whose two units give f_k*b_k >= 1 leaves M no fixed point: the
-      // reversed sweep stops there.
-      workspace.tailCaps.resize(m);
-      for (std::size_t r = 0; r < m; ++r)
-        workspace.tailCaps[r] =
-            static_cast<long long>(std::ceil(-2 * perUnit)) - workspace.rowUnits[m - 1 - r] - 1;
-      const SweepInput backward = {workspace.reversedRows.data(),
-                                   m,
-                                   rows,
-                                   workspace.reversedColumns.data(),
-                                   n,
-                                   columns,
-                                   inRows.data(),
-                                   workspace.tailUnits.data(),
-                                   workspace.tailLog2.data(),
-                                   workspace.runningExponents.data(),
-                                   workspace.tailCaps.data()};
-      const SweepResult reversed =
-          FlaggedSweep(backward, pairWeights.data(), open, ext, workspace.striped, runs, clean, underflowed);
-      if (!reversed.valid || !clean) return false;
-      ToLog2(workspace.tailLog2, workspace.runningExponents);
-      const double log2Z = sweep.lnZ / 0.69314718055994530942;
-      const double delta = 1.01 * fastDrift;  // (B7)
-      if (!(delta < 1e-3)) return false;
-      const double spread = -std::log2(1 - delta) + 0.01;  // 1/(1 - delta), and the roundings here
-      // f_k, b_k: log2 of the flushed values of row k in either sweep (the
-      // larger unit of the row and the one above), times K/w'.
-      std::vector<double>& f = workspace.bound[0];
-      std::vector<double>& b = workspace.bound[1];
-      std::vector<double>& heads = workspace.bound[2];  // H_q >= Z of the rows up to q
-      std::vector<double>& tails = workspace.bound[3];  // T_k >= Z of the rows from k on
-      for (std::vector<double>* v : {&f, &b, &heads, &tails}) v->resize(m);
+      // Row k's errors land in its cells and in the vertical values entering
+      // row k + 1: g_k = log2(f_k + f_(k-1)) is what R_k, the Z of the
+      // alignments whose first match lies in row k, weighs in F.
+      std::vector<double>& flushLog2 = workspace.flushLog2;
+      flushLog2.resize(m);
+      double before = -HUGE_VAL;  // f_(k-1)
       for (std::size_t k = 0; k < m; ++k) {
         const long long up = k > 0 ? workspace.rowUnits[k - 1] : 0;
-        f[k] = perUnit + static_cast<double>(std::max(up, workspace.rowUnits[k]));
-        const std::size_t r = m - 1 - k;  // the reversed sweep's row
-        const long long before = r > 0 ? workspace.tailUnits[r - 1] : 0;
-        b[k] = perUnit + static_cast<double>(std::max(before, workspace.tailUnits[r]));
+        const double own = perUnit + static_cast<double>(std::max(up, workspace.rowUnits[k]));
+        flushLog2[k] = Log2Sum(own, before);
+        before = own;
       }
-      // T_k = (zt_k + sum_{q>=k} b_q H_q)/(1-delta) and
-      // H_q = (zh_q + sum_{k<=q} f_k T_k)/(1-delta), as log2.
-      const auto updateTails = [&](const std::vector<double>& from, std::vector<double>& to) {
-        double suffix = -HUGE_VAL;
-        for (std::size_t r = 0; r < m; ++r) {
-          const std::size_t k = m - 1 - r;
-          suffix = Log2Sum(suffix, b[k] + from[k]);
-          to[k] = Log2Sum(workspace.tailLog2[r], suffix) + spread;
-        }
-      };
-      const auto updateHeads = [&](const std::vector<double>& from, std::vector<double>& to) {
-        double prefix = -HUGE_VAL;
-        for (std::size_t k = 0; k < m; ++k) {
-          prefix = Log2Sum(prefix, f[k] + from[k]);
-          to[k] = Log2Sum(workspace.rowLog2[k], prefix) + spread;
-        }
-      };
-      for (std::size_t k = 0; k < m; ++k) heads[k] = workspace.rowLog2[k] + 1;
-      for (int round = 0; round < 4; ++round) {
-        updateTails(heads, tails);
-        updateHeads(tails, heads);
+      // R_k <= r_k * exp(D_f) (the drops), and the roundings of log2.
+      const double spread = 1.45 * fastDrift + 0.01;
+      // F >= g_k * r_k for every k, and r_k >= 2^(its exponent - 1): the
+      // reversed sweep stops once F can no longer stay below 2^-10 Z_f.
+      const double capLimit = 0x1p62;
+      workspace.tailCaps.resize(m);
+      for (std::size_t r = 0; r < m; ++r) {
+        const double cap = std::ceil(log2Z - 9 - flushLog2[m - 1 - r]) + 1;
+        workspace.tailCaps[r] = static_cast<long long>(std::min(std::max(cap, -capLimit), capLimit));
       }
-      // Doubled, the candidate must map into itself: then it bounds the true
-      // heads and tails (see above).
-      std::vector<double>& checkHeads = workspace.bound[4];
-      std::vector<double>& checkTails = workspace.bound[5];
-      checkHeads.resize(m);
-      checkTails.resize(m);
-      for (std::size_t k = 0; k < m; ++k) {
-        heads[k] += 1;
-        tails[k] += 1;
-      }
-      updateTails(heads, checkTails);
-      updateHeads(tails, checkHeads);
+      const SweepResult reversed =
+          UpperReversedSweep(first, second, open, ext, workspace, runs, workspace.tailCaps.data(), clean);
+      if (!reversed.valid || !clean) return false;
       double log2F = -HUGE_VAL;  // the forward sweep's flushed values reach Z_f by at most F
-      for (std::size_t k = 0; k < m; ++k) {
-        if (!(checkTails[k] <= tails[k]) || !(checkHeads[k] <= heads[k])) return false;
-        log2F = Log2Sum(log2F, f[k] + tails[k]);
-      }
+      for (std::size_t k = 0; k < m; ++k)
+        log2F = Log2Sum(log2F, flushLog2[k] + workspace.tailRowLog2[m - 1 - k] + spread);
+      // Z_f is within delta*Z + F of Z.
       if (!(log2F < log2Z - 10)) return false;
       flushDrift = 1.04 * std::exp2(log2F - log2Z);  // (B5)
     }
@@ -855,6 +877,26 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
 }  // namespace
 
 std::vector<SimdTarget> PartitionSweepTargets() { return SimdTargetsOf(sweepBuilds); }
+
+std::vector<long double> UpperRowStartSums(const Sequence& first, const Sequence& second,
+                                           const BoltzmannWeight& weights, int open, int ext,
+                                           std::int64_t target) {
+  PartitionWorkspace workspace;
+  double openWeight = 0, extWeight = 0;
+  if (first.Length() == 0 || second.Length() == 0 ||
+      !SweepWeights(first, second, weights, GapWeightsAt(weights.temperature, open, ext), workspace,
+                    openWeight, extWeight))
+    return {};
+  bool clean = false;
+  const SweepResult reversed = UpperReversedSweep(first, second, openWeight, extWeight, workspace,
+                                                  SweepBuildOf(target), nullptr, clean, false);
+  if (!reversed.valid || !clean) return {};
+  std::vector<long double> sums;
+  for (std::size_t r = first.Length(); r-- > 0;)
+    sums.push_back(std::ldexp(static_cast<long double>(workspace.tailRowLog2[r]),
+                              static_cast<int>(std::clamp(workspace.rowExponents[r], -20000LL, 20000LL))));
+  return sums;
+}
 
 VellicorInterval SwPartitionFunctionInterval(const Sequence& first, const Sequence& second,
                                              const BoltzmannWeight& weights, int open, int ext,

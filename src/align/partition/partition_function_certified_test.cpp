@@ -11,12 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "align/partition/internal/upper_sweep_testing.h"
 #include "align/partition/partition_function.h"
+#include "align/partition/partition_recurrence.h"
 #include "extended_range/xdouble_testing.h"
 #include "proteinmatrix/matrix_testing.h"
 #include "proteinmatrix/protein_matrix.h"
 #include "seqtools/drand48.h"
 #include "seqtools/sequence_testing.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -164,6 +170,140 @@ TEST(CertifiedPartition, PrintsAsTheExactKernelFromLowToHighTemperatures) {
     }
   }
   EXPECT_GT(low.certified, 2 * low.exact);
+}
+
+// Real pairs at low temperatures, where the units pass 2^1074 and the 1s
+// that start alignments are flushed: the bound of the reversed sweep still
+// certifies every pair of these globins from T = 0.1 on, and most at 0.05.
+TEST(CertifiedPartition, CertifiesRealPairsAtLowTemperatures) {
+  std::ifstream in(VELLICOR_SOURCE_DIR "/bench/data/globins45.fa");
+  std::vector<ProteinSequence> globins;
+  ProteinSequence record;
+  while (globins.size() < 10 && in >> record) globins.push_back(record);
+  ASSERT_EQ(globins.size(), 10u);
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
+  PartitionWorkspace workspace;
+  for (const double temperature : {0.05, 0.1, 0.2}) {
+    const BoltzmannWeight weights(matrix, temperature);
+    PartitionStats stats;
+    for (std::size_t i = 0; i < globins.size(); ++i)
+      for (std::size_t j = i + 1; j < globins.size(); ++j)
+        ExpectPrintsAsExact(globins[i], globins[j], weights, {11, 1}, workspace, stats);
+    std::printf("T=%g: certified %lld, exact kernel %lld\n", temperature, stats.certified, stats.exact);
+    if (temperature >= 0.1)
+      EXPECT_EQ(stats.exact, 0) << "T=" << temperature;
+    else
+      EXPECT_GE(stats.certified, 4 * stats.exact) << "T=" << temperature;
+  }
+}
+
+// A strong alignment B (the Ws) lies inside the rows of another, A (the Cs,
+// a vertical gap over the Ws, the Hs), and to the left of its columns: in
+// both sweeps the units over B's rows stand far beyond 2^1074, so every 1
+// that starts B is flushed, and B with its extension into the Hs, which
+// dominates Z, is lost from the forward sweep. Only a reversed sweep that
+// keeps what it would flush sees that; one that drops the 1s, or reads
+// subnormals as zero, would certify a value without B.
+TEST(CertifiedPartition, AnAlignmentHiddenInsideTheRowsOfAnotherFallsBack) {
+  const std::string cs(20, 'C'), ws(24, 'W'), hs(20, 'H');
+  const ProteinSequence first = Protein(cs + ws + hs), second = Protein(ws + cs + hs);
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
+  PartitionWorkspace workspace;
+  for (const bool flushModes : {false, true}) {
+#if defined(__x86_64__)
+    const unsigned before = _mm_getcsr();
+    if (flushModes) _mm_setcsr(before | 0x8040);  // FTZ and DAZ, as a library built for speed may leave them
+#else
+    if (flushModes) continue;
+#endif
+    for (const double temperature : {0.05, 0.1}) {
+      SCOPED_TRACE(flushModes ? "FTZ and DAZ set" : "default modes");
+      PartitionStats stats;
+      const BoltzmannWeight weights(matrix, temperature);
+      const double certified = SwPartitionFunctionCertified(first, second, weights, 11, 1, workspace, &stats);
+#if defined(__x86_64__)
+      const unsigned modes = _mm_getcsr();
+      _mm_setcsr(before);
+      EXPECT_EQ(modes & 0xffc0, (flushModes ? before | 0x8040 : before) & 0xffc0) << "modes not restored";
+#endif
+      EXPECT_EQ(Printed(certified),
+                Printed(SwPartitionFunctionExact(first, second, weights, 11, 1, workspace)))
+          << "T=" << temperature;
+#if defined(__x86_64__)
+      if (flushModes) _mm_setcsr(before | 0x8040);
+#endif
+    }
+#if defined(__x86_64__)
+    _mm_setcsr(before);
+#endif
+  }
+}
+
+long double ToLongDouble(const xdouble& x) {
+  return std::ldexp(static_cast<long double>(x.mantissa), 72 * static_cast<int>(x.exponent));
+}
+
+// R_k, the sum of the weights of the alignments whose first pair lies in row
+// k, for every k: the recurrence of partition_recurrence.h in long double
+// (whose range holds these small pairs at any temperature here), with the 1
+// that starts an alignment in row k only.
+std::vector<long double> RowStartSums(const Sequence& first, const Sequence& second,
+                                      const BoltzmannWeight& weights, int open, int ext) {
+  const PartitionGapWeights gaps = GapWeightsAt(weights.temperature, open, ext);
+  const long double o = ToLongDouble(gaps.open), e = ToLongDouble(gaps.ext);
+  const std::size_t m = first.Length(), n = second.Length();
+  std::vector<long double> sums(m, 0);
+  for (std::size_t k = 0; k < m; ++k) {
+    std::vector<long double> match((m + 1) * (n + 1), 0), horizontal(match), vertical(match);
+    const auto at = [&](std::size_t i, std::size_t j) { return i * (n + 1) + j; };
+    for (std::size_t i = k + 1; i <= m; ++i)
+      for (std::size_t j = 1; j <= n; ++j) {
+        const long double w = ToLongDouble(weights[first.codes[i - 1]].values[second.codes[j - 1]]);
+        const std::size_t d = at(i - 1, j - 1), up = at(i - 1, j), left = at(i, j - 1), c = at(i, j);
+        match[c] = w * ((i == k + 1 ? 1 : 0) + match[d] + horizontal[d] + vertical[d]);
+        horizontal[c] = o * match[left] + e * horizontal[left] + o * vertical[left];
+        vertical[c] = o * match[up] + e * vertical[up];
+        sums[k] += match[c];
+      }
+  }
+  return sums;
+}
+
+// The reversed sweep's bounds hold R_k from above in every build, at
+// temperatures where the 1s that start alignments lie far below the row
+// units (down to zero at 0.035 after three rows of Ws) and where they do not.
+TEST(CertifiedPartition, TheReversedSweepBoundsTheAlignmentsStartingInEachRow) {
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
+  DRand48 random(47);
+  // The second: the Ws, whose alignment's last pair the reversed sweep meets
+  // in the row after the Hs' strong one, which cannot join it.
+  std::vector<std::pair<ProteinSequence, ProteinSequence>> pairs = {
+      {Protein("WWWWCWWWHW"), Protein("WWHWWWCWWW")},
+      {Protein("WWWWWWHHHHHHHH"), Protein("HHHHHHHHWWWWWW")},
+      {Protein("CCWWWWWWHHHH"), Protein("WWWWWWHHHHCC")},
+      {Protein("WGWWPWWWKW"), Protein("AWWWWWDW")}};
+  for (int r = 0; r < 3; ++r)
+    pairs.emplace_back(RandomProtein(random, 5 + static_cast<int>(random.Next() * 20)),
+                       RandomProtein(random, 5 + static_cast<int>(random.Next() * 20)));
+  for (const SimdTarget& build : PartitionSweepTargets()) {
+    SCOPED_TRACE(build.name);
+    for (const double temperature : {0.035, 0.05, 0.2, 1.0, 20.0})
+      for (const auto& pair : pairs) {
+        const BoltzmannWeight weights(matrix, temperature);
+        const std::vector<long double> exact = RowStartSums(pair.first, pair.second, weights, 11, 1);
+        const std::vector<long double> bounds =
+            UpperRowStartSums(pair.first, pair.second, weights, 11, 1, build.id);
+        ASSERT_EQ(bounds.size(), exact.size()) << "T=" << temperature;
+        for (std::size_t k = 0; k < exact.size(); ++k) {
+          // The oracle's own roundings: a few hundred at 2^-64 each.
+          EXPECT_GE(bounds[k], exact[k] * (1 - 0x1p-54L)) << "T=" << temperature << " row " << k;
+          // Where nothing is flushed, the bound is the sum up to the sweep's roundings.
+          if (temperature >= 0.2) {
+            EXPECT_LE(bounds[k], exact[k] * (1 + 0x1p-40L)) << "T=" << temperature << " row " << k;
+          }
+        }
+      }
+  }
 }
 
 // A temperature bisected onto the point where the printed value steps from
