@@ -1,0 +1,82 @@
+// The plain parallel loop over a batch: every query against every target,
+// each pair the work of `vellicor -t 1` on it (SmithWaterman and
+// SwPartitionFunctionInterval at T = 1, BLOSUM62, open 11, ext 1), handed
+// out by one atomic counter to THREADS threads that keep their own
+// workspace, with nothing ordered or written per pair. Its time at N threads
+// against 1 is the speed-up this machine gives independent work of that
+// kind, the limit peers.sh sets beside the program's batch. Not a Google
+// Benchmark; run by hand:
+//
+//   build/release/bench/parallel_loop QUERIES.fa TARGETS.fa THREADS
+//
+// prints "threads T seconds S cells C checksum X" (the checksum, a sum of
+// the pairs' results, only keeps the work from being optimised away).
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "align/optimal/smith_waterman.h"
+#include "align/partition/partition_function.h"
+#include "proteinmatrix/protein_matrix.h"
+#include "seqio/record_reader.h"
+#include "seqtools/boltzmann_weight.h"
+
+namespace {
+
+std::vector<SequenceRecord> ReadFile(const char* path) {
+  std::ifstream file(path);
+  if (!file) {
+    std::fprintf(stderr, "parallel_loop: cannot read %s\n", path);
+    std::exit(1);
+  }
+  return ReadAllRecords(file, path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4 || std::atoi(argv[3]) < 1) {
+    std::fprintf(stderr, "usage: parallel_loop QUERIES.fa TARGETS.fa THREADS\n");
+    return 2;
+  }
+  const std::vector<SequenceRecord> queries = ReadFile(argv[1]), targets = ReadFile(argv[2]);
+  const unsigned threads = static_cast<unsigned>(std::atoi(argv[3]));
+  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
+  if (!GetProteinMatrix("blosum62", matrix)) return 1;
+  const BoltzmannWeight weights(matrix, 1.0);
+  constexpr int open = 11, ext = 1;
+
+  const std::size_t pairs = queries.size() * targets.size();
+  std::atomic<std::size_t> next{0};
+  std::vector<double> sums(threads, 0.0);
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t)
+    workers.emplace_back([&, t] {
+      PartitionWorkspace workspace;
+      double sum = 0.0;
+      for (std::size_t k = next++; k < pairs; k = next++) {
+        const Sequence& query = queries[k / targets.size()].sequence;
+        const Sequence& target = targets[k % targets.size()].sequence;
+        sum += SmithWaterman(query, target, matrix, open, ext);
+        sum += SwPartitionFunctionInterval(query, target, weights, open, ext, workspace).value;
+      }
+      sums[t] = sum;
+    });
+  for (std::thread& worker : workers) worker.join();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  double cells = 0.0, checksum = 0.0;
+  for (const SequenceRecord& query : queries)
+    for (const SequenceRecord& target : targets)
+      cells += static_cast<double>(query.sequence.Length()) * static_cast<double>(target.sequence.Length());
+  for (double sum : sums) checksum += sum;
+  std::printf("threads %u seconds %.6f cells %.0f checksum %.6g\n", threads, seconds, cells, checksum);
+  return 0;
+}
