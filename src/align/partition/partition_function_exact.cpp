@@ -118,7 +118,7 @@ HWY_INLINE Vector SmallerTermFactor(D d, Vector difference) {
 }
 
 // PositiveSum: the result at least its larger term, so only scaled down.
-HWY_INLINE Lanes Sum(D d, const Lanes& a, const Lanes& b, RangeSeen& seen) {
+HWY_INLINE Lanes Sum(D d, const Lanes& a, const Lanes& b) {
   const Mask aLarger = hn::Ge(a.exponent, b.exponent);
   const Vector larger = hn::IfThenElse(aLarger, a.mantissa, b.mantissa);
   const Vector smaller = hn::IfThenElse(aLarger, b.mantissa, a.mantissa);
@@ -128,32 +128,28 @@ HWY_INLINE Lanes Sum(D d, const Lanes& a, const Lanes& b, RangeSeen& seen) {
   const Mask high = hn::Gt(sum, hn::Set(d, xdouble::halfBound));
   Lanes result{hn::IfThenElse(high, hn::Mul(sum, hn::Set(d, xdouble::inverseBase)), sum),
                hn::IfThenElse(high, hn::Add(exponent, hn::Set(d, 1.0)), exponent)};
-  seen.highest = hn::Max(seen.highest, result.exponent);
   return result;
 }
 
 // A mantissa in [2^-72, 2^73] scaled into [2^-36, 2^36], as FromProduct.
-HWY_INLINE Lanes Normalised(D d, Vector mantissa, Vector exponent, RangeSeen& seen) {
+HWY_INLINE Lanes Normalised(D d, Vector mantissa, Vector exponent) {
   const Mask low = hn::Lt(mantissa, hn::Set(d, xdouble::inverseHalfBound));
   const Mask high = hn::Gt(mantissa, hn::Set(d, xdouble::halfBound));
-  Lanes result{
-      hn::IfThenElse(low, hn::Mul(mantissa, hn::Set(d, xdouble::base)),
-                     hn::IfThenElse(high, hn::Mul(mantissa, hn::Set(d, xdouble::inverseBase)), mantissa)),
-      hn::IfThenElse(low, hn::Sub(exponent, hn::Set(d, 1.0)),
-                     hn::IfThenElse(high, hn::Add(exponent, hn::Set(d, 1.0)), exponent))};
-  seen.highest = hn::Max(seen.highest, result.exponent);
-  seen.lowest = hn::Min(seen.lowest, result.exponent);
-  return result;
+  const Vector scale =
+      hn::IfThenElse(low, hn::Set(d, xdouble::base),
+                     hn::IfThenElse(high, hn::Set(d, xdouble::inverseBase), hn::Set(d, 1.0)));
+  const Vector shift = hn::IfThenElse(low, hn::Set(d, -1.0), hn::IfThenElseZero(high, hn::Set(d, 1.0)));
+  return {hn::Mul(mantissa, scale), hn::Add(exponent, shift)};
 }
 
 // PositiveProduct of two nonzero values.
-HWY_INLINE Lanes Product(D d, const Lanes& a, const Lanes& b, RangeSeen& seen) {
-  return Normalised(d, hn::Mul(a.mantissa, b.mantissa), hn::Add(a.exponent, b.exponent), seen);
+HWY_INLINE Lanes Product(D d, const Lanes& a, const Lanes& b) {
+  return Normalised(d, hn::Mul(a.mantissa, b.mantissa), hn::Add(a.exponent, b.exponent));
 }
 
 // AddPositiveProduct: z <- z + b*c, the product raw until it is added; z is
 // not zero, c may be (then it is dropped).
-HWY_INLINE void AddProduct(D d, Lanes& z, const Lanes& b, const Lanes& c, RangeSeen& seen) {
+HWY_INLINE void AddProduct(D d, Lanes& z, const Lanes& b, const Lanes& c) {
   const Vector product = hn::Mul(b.mantissa, c.mantissa);
   const Vector productExponent = hn::Add(b.exponent, c.exponent);
   const Mask zLarger = hn::Ge(z.exponent, productExponent);
@@ -161,22 +157,30 @@ HWY_INLINE void AddProduct(D d, Lanes& z, const Lanes& b, const Lanes& c, RangeS
   const Vector smaller = hn::IfThenElse(zLarger, product, z.mantissa);
   const Vector exponent = hn::Max(z.exponent, productExponent);
   const Vector factor = SmallerTermFactor(d, hn::Sub(exponent, hn::Min(z.exponent, productExponent)));
-  z = Normalised(d, hn::Add(larger, hn::Mul(smaller, factor)), exponent, seen);
+  z = Normalised(d, hn::Add(larger, hn::Mul(smaller, factor)), exponent);
 }
 
-// PartitionCell, in its order of operations.
+// PartitionCell, in its order of operations. Of the exponents only those
+// that can be the first to leave the range are kept in `seen`: a sum or a
+// fused product added is at least its first term (the exponent can only fall
+// by a scaling up, which a sum at least 2^-36 never needs), so a value
+// beyond the top shows in the cell's final value, and one beyond the bottom
+// in the first product of the cell's sum.
 HWY_INLINE LaneCell NextCell(D d, const LaneCell& diag, const LaneCell& up, const LaneCell& left,
                              const Lanes& pair, const Lanes& open, const Lanes& ext, RangeSeen& seen) {
   const Lanes one{hn::Set(d, 1.0), hn::Zero(d)};
   LaneCell cell;
-  cell.match =
-      Product(d, Sum(d, Sum(d, Sum(d, one, diag.match, seen), diag.horizontal, seen), diag.vertical, seen),
-              pair, seen);
-  cell.horizontal = Product(d, left.match, open, seen);
-  AddProduct(d, cell.horizontal, ext, left.horizontal, seen);
-  AddProduct(d, cell.horizontal, open, left.vertical, seen);
-  cell.vertical = Product(d, up.match, open, seen);
-  AddProduct(d, cell.vertical, ext, up.vertical, seen);
+  const Lanes sum = Sum(d, Sum(d, Sum(d, one, diag.match), diag.horizontal), diag.vertical);
+  cell.match = Product(d, sum, pair);
+  cell.horizontal = Product(d, left.match, open);
+  cell.vertical = Product(d, up.match, open);
+  seen.lowest = hn::Min(
+      seen.lowest, hn::Min(cell.match.exponent, hn::Min(cell.horizontal.exponent, cell.vertical.exponent)));
+  AddProduct(d, cell.horizontal, ext, left.horizontal);
+  AddProduct(d, cell.horizontal, open, left.vertical);
+  AddProduct(d, cell.vertical, ext, up.vertical);
+  seen.highest = hn::Max(hn::Max(seen.highest, hn::Max(sum.exponent, cell.match.exponent)),
+                         hn::Max(cell.horizontal.exponent, cell.vertical.exponent));
   return cell;
 }
 
@@ -335,7 +339,9 @@ xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vec
       fromAbove.horizontal = Broadcast(d, above.horizontalMantissa[j], above.horizontalExponent[j]);
       fromAbove.vertical = Broadcast(d, above.verticalMantissa[j], above.verticalExponent[j]);
       LaneCell rotated[V];
+#pragma GCC unroll 8
       for (std::size_t v = 0; v < V; ++v) rotated[v] = Rotated(left[v], rotate);
+#pragma GCC unroll 8
       for (std::size_t v = 0; v < V; ++v) {
         const LaneCell up = Chosen(firstLane, v == 0 ? fromAbove : rotated[v - 1], rotated[v]);
         const auto index = hn::Add(pairRow[v], hn::LoadU(di, reversedColumns + q + v * L));
@@ -403,7 +409,7 @@ xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vec
 bool ExactZ(const ExactInput& input, std::vector<double>& storage, std::vector<std::int64_t>& codes,
             xdouble* z) {
   constexpr std::size_t L = hn::MaxLanes(D());
-  constexpr std::size_t V = L >= 8 ? 4 : L >= 4 ? 4 : 4;
+  constexpr std::size_t V = L >= 8 ? 2 : L >= 4 ? 2 : 4;
   bool inRange = true;
   *z = StripsOf<V>(input, storage, codes, inRange);
   return inRange;
