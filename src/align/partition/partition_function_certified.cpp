@@ -293,19 +293,23 @@ struct WideSum {
 
 // Row pass: match, vertical and the horizontal sums within each segment, from
 // the row above. `scale` is the exact power of two moving the row into its
-// own unit (skipped when 1).
+// own unit (skipped when 1). The row above is read with its corrections (B2)
+// added as it is read, carryAbove * ext^t in its first `correctedEnd` columns
+// (all within the table of powers): the values the corrected row would hold.
 template <bool fused, bool scaled, typename L>
 __attribute__((always_inline)) inline void RowPass(const L* __restrict pair, const L* __restrict upD,
                                                    const L* __restrict upP, L* __restrict curD,
                                                    L* __restrict curP, std::size_t seg, const L& one,
-                                                   const L& scale, const L& open, const L& ext, L& sum,
-                                                   L& lastSum, L& lastH) {
-  L diagD = ShiftLanes(upD[seg - 1]);
+                                                   const L& scale, const L& open, const L& ext,
+                                                   const L& carryAbove, const double* __restrict extPowers,
+                                                   std::size_t correctedEnd, L& sum, L& lastSum, L& lastH) {
+  L lastAbove = upD[seg - 1];
+  if (seg - 1 < correctedEnd) lastAbove = lastAbove + carryAbove * extPowers[seg - 1];
+  L diagD = ShiftLanes(lastAbove);
   L h = L{};
   L leftSum = h;
   L s = sum;
-  for (std::size_t t = 0; t < seg; ++t) {
-    const L aboveD = upD[t];
+  const auto column = [&](std::size_t t, const L& aboveD) __attribute__((always_inline)) {
     L m = pair[t] * (one + diagD);
     L v = upP[t];
     if (scaled) {
@@ -319,7 +323,10 @@ __attribute__((always_inline)) inline void RowPass(const L* __restrict pair, con
     curP[t] = MulAdd<fused>(open, m, ext * v);
     s = s + m;
     diagD = aboveD;
-  }
+  };
+  std::size_t t = 0;
+  for (; t < correctedEnd; ++t) column(t, upD[t] + carryAbove * extPowers[t]);
+  for (; t < seg; ++t) column(t, upD[t]);
   sum = s;
   lastSum = leftSum;
   lastH = h;
@@ -451,6 +458,8 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
   long long unitAbove = 0;  // the unit of the row above
   int shift = 0;            // unit of this row minus unitAbove
   int current = 1;
+  L carryAbove = L{};            // the row above's carries, whose corrections RowPass adds
+  std::size_t correctedEnd = 0;  // the columns of the row above those corrections reach
   for (std::size_t i = 0; i < m; ++i) {
     L** above = rows[1 - current];
     L** row = rows[current];
@@ -470,10 +479,11 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     L sum = L{}, lastSum = L{}, lastH = L{};
     if (shift == 0)
       RowPass<fused, false, L>(pair, above[0], above[1], row[0], row[1], seg, Splat<L>(one), Splat<L>(1.0),
-                               openLanes, extLanes, sum, lastSum, lastH);
+                               openLanes, extLanes, carryAbove, extPowers, correctedEnd, sum, lastSum, lastH);
     else
       RowPass<fused, true, L>(pair, above[0], above[1], row[0], row[1], seg, Splat<L>(one),
-                              Splat<L>(PowerOfTwo(-shift)), openLanes, extLanes, sum, lastSum, lastH);
+                              Splat<L>(PowerOfTwo(-shift)), openLanes, extLanes, carryAbove, extPowers,
+                              correctedEnd, sum, lastSum, lastH);
     const long long unit = unitAbove + shift;
     if (unit > result.topUnit) result.topUnit = unit;
     if (input.units) input.units[i] = unit;
@@ -539,33 +549,33 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     // counts against the segment's own horizontal sum h(t), which is at
     // least min(open, ext) * d(t-1) (uncorrected) up to three roundings.
     // Within the table each correction is carry * ext^t, independent of the
-    // one before (the same t roundings as the chain).
-    {
-      L* d = row[0];
-      L before = d[0];
-      d[0] = before + carry;
-      std::size_t t = 1;
+    // one before (the same t roundings as the chain), and the next row adds
+    // it as it reads the cell; here only where the corrections stop. Past
+    // the table (cold rows only) the chain goes on by multiplication, added
+    // in place. The last row's cells are read by no row.
+    if (i + 1 < m) {
+      const L* d = row[0];
+      std::size_t t = 4;
       bool counts = true;
-      for (; t < tableEnd; ++t) {
-        const L correction = carry * extPowers[t];
-        const L cell = d[t];
-        d[t] = cell + correction;
-        if (t % 4 == 0 && !AnyGreater<fused>(correction, floorLanes * before)) {
+      for (; t < tableEnd; t += 4)
+        if (!AnyGreater<fused>(carry * extPowers[t], floorLanes * d[t - 1])) {
           counts = false;
           break;
         }
-        before = cell;
-      }
-      if (counts && t < seg) {
+      correctedEnd = counts ? tableEnd : t + 1;
+      if (counts && tableEnd < seg) {
+        L* cells = row[0];
         L correction = carry * extPowers[tableEnd - 1];
-        for (; t < seg; ++t) {
+        L before = cells[tableEnd - 1];
+        for (t = tableEnd; t < seg; ++t) {
           correction = correction * extLanes;
-          const L cell = d[t];
-          d[t] = cell + correction;
+          const L cell = cells[t];
+          cells[t] = cell + correction;
           if (t % 4 == 0 && !AnyGreater<fused>(correction, floorLanes * before)) break;
           before = cell;
         }
       }
+      carryAbove = carry;
     }
 
     // Pairwise over the lanes: ((s0 + s1) + (s2 + s3)) + ... , log2(lanes) roundings.
