@@ -262,30 +262,45 @@ bool ToDouble(const xdouble& x, double& out) {
   return true;
 }
 
-// Z as mantissa * 2^exponent, mantissa in [0.5, 1).
+// Z as mantissa * 2^exponent. While the rows keep their unit the exponent is
+// that unit, so that a row adds its sum with one addition (one rounding, as
+// (B3) counts it); across a change of unit, and at the end, the mantissa is
+// brought into [0.5, 1) first (exact scalings).
 struct WideSum {
-  double mantissa = 0.5;
-  long long exponent = 1;  // 1
-  int drops = 0;
+  double mantissa = 1;
+  long long exponent = 0;  // 1
 
-  // Adds value * 2^unit, value > 0 and finite.
+  // Adds value * 2^unit, value > 0 and finite (at most 2^1001).
   void Add(double value, long long unit) {
+    if (unit == exponent && mantissa < 0x1p900) {
+      mantissa = mantissa + value;
+      return;
+    }
+    Normalize();
     int e = 0;
     const double vm = Fraction(value, e);
     const long long ve = unit + e;
     const long long d = ve - exponent;
-    if (d > 200) {
+    if (d > 200) {  // the sum so far below 2^-200 of the term: dropped (B2)
       mantissa = vm;
       exponent = ve;
-      ++drops;
-    } else if (d < -200) {
-      ++drops;
+    } else if (d < -200) {  // the term dropped
     } else if (d >= 0) {
       mantissa = mantissa * PowerOfTwo(static_cast<int>(-d)) + vm;  // exact scaling: both in [0.5, 1)
       exponent = ve;
     } else {
       mantissa = mantissa + vm * PowerOfTwo(static_cast<int>(d));
     }
+    Normalize();
+    // In the row's unit again where the mantissa stays far inside the range.
+    const long long over = exponent - unit;
+    if (over >= -900 && over <= 900) {
+      mantissa = mantissa * PowerOfTwo(static_cast<int>(over));
+      exponent = unit;
+    }
+  }
+  void Normalize() {
+    int e = 0;
     mantissa = Fraction(mantissa, e);
     exponent += e;
   }
@@ -607,6 +622,7 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     unitAbove = unit;
     current = 1 - current;
   }
+  z.Normalize();
   volatile double keep = z.mantissa;  // all of Z computed before the flags are read
   (void)keep;
   result.lnZ = std::log(z.mantissa) + static_cast<double>(z.exponent) * 0.69314718055994530942;
