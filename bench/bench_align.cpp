@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -155,6 +158,62 @@ void BM_SmithWatermanIntBaseline(benchmark::State& state) {
 BENCHMARK(BM_SmithWatermanIntBaseline)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// A batch: every globin of globins45.fa against every record of it and of
+// swsmall.fasta (45 x 188 pairs, 51 to 218 letters; the globin pairs are
+// homologous, most scoring past 8 bits); argument 1: only the pairs scoring
+// 127 or more, the ones that need wider lanes.
+struct Batch {
+  std::vector<ProteinSequence> first, second;
+  double cells = 0;
+};
+
+std::vector<ProteinSequence> Records(const char* path) {
+  std::ifstream file(path);
+  std::vector<ProteinSequence> records;
+  while (file) {  // reading the last record sets failbit too
+    ProteinSequence record;
+    file >> record;
+    if (record.Length() > 0) records.push_back(record);
+  }
+  if (records.empty()) {
+    std::fprintf(stderr, "cannot read %s\n", path);
+    std::exit(1);
+  }
+  return records;
+}
+
+const Batch& BatchOf(bool widerOnly) {
+  static const std::vector<Batch> made = [] {
+    const std::vector<ProteinSequence> globins = Records(VELLICOR_BENCH_DATA "/globins45.fa");
+    std::vector<ProteinSequence> targets = globins;
+    for (ProteinSequence& record : Records(VELLICOR_BENCH_DATA "/swsmall.fasta")) targets.push_back(record);
+    std::vector<Batch> both(2);
+    for (const ProteinSequence& query : globins)
+      for (const ProteinSequence& target : targets) {
+        const double cells = static_cast<double>(query.Length()) * static_cast<double>(target.Length());
+        const bool wider = SmithWatermanReference(query, target, Blosum62(), 11, 1) >= 127;
+        for (std::size_t which = 0; which < 2; ++which) {
+          if (which == 1 && !wider) continue;
+          both[which].first.push_back(query);
+          both[which].second.push_back(target);
+          both[which].cells += cells;
+        }
+      }
+    return both;
+  }();
+  return made[widerOnly ? 1 : 0];
+}
+
+void BM_SmithWatermanBatch(benchmark::State& state) {
+  const Batch& batch = BatchOf(state.range(0) == 1);
+  for (auto _ : state)
+    for (std::size_t k = 0; k < batch.first.size(); ++k)
+      benchmark::DoNotOptimize(SmithWaterman(batch.first[k], batch.second[k], Blosum62(), 11, 1));
+  state.counters["cells"] = benchmark::Counter(batch.cells, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["pairs"] = static_cast<double>(batch.first.size());
+}
+BENCHMARK(BM_SmithWatermanBatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The window lengths of BM_SmithWatermanWindows: around the lane counts of
 // 8 and 16-bit lanes in 128, 256 and 512-bit vectors, protein lengths, long.

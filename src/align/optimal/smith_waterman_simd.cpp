@@ -145,18 +145,16 @@ V ScanStep(D d, V carry, std::int64_t decay, std::size_t lanes, Lane* __restrict
                                                         span, std::numeric_limits<Lane>::max())))));
 }
 
-// max(0, the highest lane of `vector`), by the scan's shifts (no branches).
+// max(0, the highest lane of `vector`), by the scan's shifts (no branches
+// on the values).
 template <class D, class V, typename Lane>
-std::int64_t HighestLaneOr0(D d, V vector, std::size_t lanes, Lane* __restrict buffer) {
-  for (std::size_t shift = 1; shift < lanes; shift *= 2) {
-    // (the shift is a template argument; the steps past the lane count change nothing)
-    if (shift == 1) vector = hn::Max(vector, ShiftedUp<1>(d, vector, buffer));
-    if (shift == 2) vector = hn::Max(vector, ShiftedUp<2>(d, vector, buffer));
-    if (shift == 4) vector = hn::Max(vector, ShiftedUp<4>(d, vector, buffer));
-    if (shift == 8) vector = hn::Max(vector, ShiftedUp<8>(d, vector, buffer));
-    if (shift == 16) vector = hn::Max(vector, ShiftedUp<16>(d, vector, buffer));
-    if (shift == 32) vector = hn::Max(vector, ShiftedUp<32>(d, vector, buffer));
-  }
+HWY_INLINE std::int64_t HighestLaneOr0(D d, V vector, std::size_t lanes, Lane* __restrict buffer) {
+  vector = hn::Max(vector, ShiftedUp<1>(d, vector, buffer));
+  if (2 < lanes) vector = hn::Max(vector, ShiftedUp<2>(d, vector, buffer));
+  if (4 < lanes) vector = hn::Max(vector, ShiftedUp<4>(d, vector, buffer));
+  if (8 < lanes) vector = hn::Max(vector, ShiftedUp<8>(d, vector, buffer));
+  if (16 < lanes) vector = hn::Max(vector, ShiftedUp<16>(d, vector, buffer));
+  if (32 < lanes) vector = hn::Max(vector, ShiftedUp<32>(d, vector, buffer));
   hn::StoreU(vector, d, buffer);
   return std::max<std::int64_t>(0, buffer[lanes - 1]);
 }
@@ -186,7 +184,7 @@ bool LocalRowsInLanes(D d, const int* firstCodes, std::size_t m, const int* seco
   // striped order, the shift buffer.
   // One block, its start rounded up to 64 bytes, the widest vector's alignment.
   constexpr std::size_t alignment = 64;
-  std::vector<Lane> storage((letters + 3) * rowSize + 2 * lanes + alignment / sizeof(Lane));
+  std::vector<Lane> storage((letters + 3) * rowSize + 2 * lanes + letters + alignment / sizeof(Lane));
   void* start = storage.data();
   std::size_t room = storage.size() * sizeof(Lane);
   Lane* __restrict profile = static_cast<Lane*>(std::align(alignment, sizeof(Lane), start, room));
@@ -194,27 +192,29 @@ bool LocalRowsInLanes(D d, const int* firstCodes, std::size_t m, const int* seco
   Lane* __restrict verticalOf = bestOf + rowSize;         // V of the next row
   Lane* __restrict stripedCode = verticalOf + rowSize;
   Lane* __restrict shiftBuffer = stripedCode + rowSize;
+  Lane* __restrict used = shiftBuffer + 2 * lanes;  // 1 for the letters of the rows to do (else 0 as made)
 
   // Only the letters `first` uses get a profile row: per column in striped
   // order, the letter's score clipped to the lane, from a small table whose
   // last entry (the letter of the padding columns) is the lowest value.
   const std::size_t padding = matrix.rows[0].values.size();
-  std::vector<std::size_t> stripedColumn(rowSize);  // column codes in striped order
-  for (std::size_t s = 0; s < segments; ++s)
-    for (std::size_t k = 0; k < lanes; ++k) {
-      const std::size_t j = k * segments + s;
-      stripedColumn[s * lanes + k] = j < n ? static_cast<std::size_t>(secondCodes[j]) : padding;
-    }
-  std::vector<bool> used(letters, false);
-  for (std::size_t i = rows.done; i < m; ++i) used[static_cast<std::size_t>(firstCodes[i])] = true;
+  const auto stripedColumn = [&](std::size_t s, std::size_t k) {  // the column code at (s, k)
+    const std::size_t j = k * segments + s;
+    return j < n ? static_cast<std::size_t>(secondCodes[j]) : padding;
+  };
+  for (std::size_t i = rows.done; i < m; ++i) used[static_cast<std::size_t>(firstCodes[i])] = 1;
+  // The best clipped pair score of the rows to do, lane by lane.
+  Vector pairMax = hn::Set(d, lowest);
   bool profiled = false;
   if constexpr (sizeof(Lane) == 1) {
     if (padding < 32 && lanes >= 16) {
       // Bytes and at most 32 letters: two 16-entry table lookups per vector.
-      for (std::size_t at = 0; at < rowSize; ++at) stripedCode[at] = static_cast<Lane>(stripedColumn[at]);
+      for (std::size_t s = 0; s < segments; ++s)
+        for (std::size_t k = 0; k < lanes; ++k)
+          stripedCode[s * lanes + k] = static_cast<Lane>(stripedColumn(s, k));
       const Vector fifteen = hn::Set(d, 15), sixteen = hn::Set(d, 16);
       for (std::size_t letter = 0; letter < letters; ++letter) {
-        if (!used[letter]) continue;
+        if (used[letter] == 0) continue;
         const int* pairScore = matrix.rows[letter].values.data();
         alignas(16) Lane lowTable[16], highTable[16];
         for (std::size_t code = 0; code < 16; ++code) {
@@ -225,9 +225,10 @@ bool LocalRowsInLanes(D d, const int* firstCodes, std::size_t m, const int* seco
         Lane* __restrict row = profile + letter * rowSize;
         for (std::size_t at = 0; at < rowSize; at += lanes) {
           const Vector code = hn::Load(d, stripedCode + at), within = hn::And(code, fifteen);
-          hn::Store(hn::IfThenElse(hn::Lt(code, sixteen), hn::TableLookupBytes(low, within),
-                                   hn::TableLookupBytes(high, within)),
-                    d, row + at);
+          const Vector scores = hn::IfThenElse(hn::Lt(code, sixteen), hn::TableLookupBytes(low, within),
+                                               hn::TableLookupBytes(high, within));
+          hn::Store(scores, d, row + at);
+          pairMax = hn::Max(pairMax, scores);
         }
       }
       profiled = true;
@@ -236,19 +237,15 @@ bool LocalRowsInLanes(D d, const int* firstCodes, std::size_t m, const int* seco
   if (!profiled) {
     std::vector<Lane> clippedScore(padding + 1, lowest);
     for (std::size_t letter = 0; letter < letters; ++letter) {
-      if (!used[letter]) continue;
+      if (used[letter] == 0) continue;
       const int* pairScore = matrix.rows[letter].values.data();
       for (std::size_t code = 0; code < padding; ++code) clippedScore[code] = Clipped<Lane>(pairScore[code]);
       Lane* __restrict row = profile + letter * rowSize;
-      for (std::size_t at = 0; at < rowSize; ++at) row[at] = clippedScore[stripedColumn[at]];
+      for (std::size_t s = 0; s < segments; ++s)
+        for (std::size_t k = 0; k < lanes; ++k) row[s * lanes + k] = clippedScore[stripedColumn(s, k)];
+      for (std::size_t at = 0; at < rowSize; at += lanes) pairMax = hn::Max(pairMax, hn::Load(d, row + at));
     }
   }
-  // The best clipped pair score the rows to do can have.
-  Vector pairMax = hn::Set(d, lowest);
-  for (std::size_t letter = 0; letter < letters; ++letter)
-    if (used[letter])
-      for (std::size_t at = 0; at < rowSize; at += lanes)
-        pairMax = hn::Max(pairMax, hn::Load(d, profile + letter * rowSize + at));
   const std::int64_t bestPair = HighestLaneOr0(d, pairMax, lanes, shiftBuffer);  // a bound all the same
   // Row -1: no alignment ends there (0 stands for "not above 0", see above);
   // or the rows handed over, striped, their padding columns 0.
