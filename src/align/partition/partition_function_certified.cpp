@@ -152,10 +152,12 @@ __attribute__((always_inline)) inline double MulAdd(double a, double b, double c
 constexpr double unitRoundoff = 0x1p-53;
 constexpr double negligible = 0x1p-60;  // a correction this far below its cell is dropped
 constexpr int weightLimit = 1000;       // weights and units within 2^+-1000
-// A row's match sum from 2^-16 to 2^300 units keeps the unit: few rows pay
-// the scaling, and the unit never stands far above the row, which would make
-// its flushed values large against it (B4) (B5).
-constexpr int quietMin = 16, quietMax = 300;
+// A row's match sum from 2^(target - 16) to 2^(target + 300) units keeps the
+// unit, and a new unit puts the sum at 2^target: few rows pay the scaling,
+// and the unit stands far below the row's values, whose flushed values are
+// then small against them (B4) (B5). The target is as high as the next
+// row's growth allows (RowTarget), at most 2^600.
+constexpr int quietMin = 16, quietMax = 300, targetMax = 600;
 constexpr long long unitLimit = 1 << 20;  // units far inside the exact kernel's range
 
 struct SweepResult {
@@ -325,11 +327,14 @@ __attribute__((always_inline)) inline void RowPass(const L* __restrict pair, con
   L leftSum = h;
   L s = sum;
   const auto column = [&](std::size_t t, const L& aboveD) __attribute__((always_inline)) {
-    L m = pair[t] * (one + diagD);
-    L v = upP[t];
+    // Scaled before the pair weight multiplies it: a row may grow by the
+    // largest weight without overflow (RowTarget).
+    L m, v = upP[t];
     if (scaled) {
-      m = m * scale;
+      m = pair[t] * ((one + diagD) * scale);
       v = v * scale;
+    } else {
+      m = pair[t] * (one + diagD);
     }
     // At t = 0 leftSum and h are zero: the segment's own sum starts at 0.
     h = MulAdd<fused>(ext, h, open * leftSum);
@@ -388,6 +393,7 @@ struct SweepInput {
   // passes rowCaps[i].
   const long long* rowCaps;
   bool upper;
+  int rowTarget;  // log2 of where a unit puts its row's match sum
 };
 
 template <bool fused, typename V, int lanes>
@@ -618,7 +624,8 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     // the flag that sends the call to the exact kernel).
     const int top = ExponentOf(rowSum);
     if (top > weightLimit || top < -weightLimit) return result;
-    shift = top > quietMax || top < -quietMin ? top : 0;
+    const int offTarget = top - input.rowTarget;
+    shift = offTarget > quietMax || offTarget < -quietMin ? offTarget : 0;
     unitAbove = unit;
     current = 1 - current;
   }
@@ -760,6 +767,18 @@ bool SweepWeights(const Sequence& first, const Sequence& second, const Boltzmann
   return true;
 }
 
+// Where a new unit puts its row's match sum, as log2: a sum up to
+// 2^(target + 300) units times the largest pair weight, the letters of a row
+// and a margin (the gap values beside the matches) stays below 2^1000 units,
+// within (B10) and far from overflow.
+int RowTarget(const std::vector<double>& pairWeights, std::size_t n) {
+  int widest = 0;
+  for (const double w : pairWeights)
+    if (w > 0) widest = std::max(widest, ExponentOf(w) + 1);
+  const int rowBits = static_cast<int>(std::ceil(std::log2(static_cast<double>(n) + 1)));
+  return std::clamp(1000 - quietMax - widest - rowBits - 40, 0, targetMax);
+}
+
 // The sweep over both sequences reversed that rounds upward (B5): row
 // m - 1 - k's match sum bounds R_k, the Z of the alignments whose first match
 // lies in row k, from above; it gives up past `rowCaps` (when not null).
@@ -774,7 +793,8 @@ SweepResult UpperReversedSweep(const Sequence& first, const Sequence& second, do
   const SweepInput backward = {workspace.reversedRows.data(),      m,       first.GetAlphabet().Size(),
                                workspace.reversedColumns.data(),   n,       second.GetAlphabet().Size(),
                                workspace.rowLettersPresent.data(), nullptr, workspace.tailRowLog2.data(),
-                               workspace.rowExponents.data(),      rowCaps, true};
+                               workspace.rowExponents.data(),      rowCaps, true,
+                               RowTarget(workspace.pairWeights, n)};
   bool underflowed = false;
   const SweepResult reversed = FlaggedSweep(backward, workspace.pairWeights.data(), open, ext,
                                             workspace.striped, runs, clean, underflowed);
@@ -808,7 +828,8 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
                               nullptr,
                               nullptr,
                               nullptr,
-                              false};
+                              false,
+                              RowTarget(pairWeights, n)};
   bool clean = false, underflowed = false;
   const SweepResult sweep =
       FlaggedSweep(forward, pairWeights.data(), open, ext, workspace.striped, runs, clean, underflowed);

@@ -174,7 +174,7 @@ TEST(CertifiedPartition, PrintsAsTheExactKernelFromLowToHighTemperatures) {
 
 // Real pairs at low temperatures, where the units pass 2^1074 and the 1s
 // that start alignments are flushed: the bound of the reversed sweep still
-// certifies every pair of these globins from T = 0.1 on, and most at 0.05.
+// certifies every pair of these globins down to T = 0.05.
 TEST(CertifiedPartition, CertifiesRealPairsAtLowTemperatures) {
   std::ifstream in(VELLICOR_SOURCE_DIR "/bench/data/globins45.fa");
   std::vector<ProteinSequence> globins;
@@ -190,10 +190,7 @@ TEST(CertifiedPartition, CertifiesRealPairsAtLowTemperatures) {
       for (std::size_t j = i + 1; j < globins.size(); ++j)
         ExpectPrintsAsExact(globins[i], globins[j], weights, {11, 1}, workspace, stats);
     std::printf("T=%g: certified %lld, exact kernel %lld\n", temperature, stats.certified, stats.exact);
-    if (temperature >= 0.1)
-      EXPECT_EQ(stats.exact, 0) << "T=" << temperature;
-    else
-      EXPECT_GE(stats.certified, 4 * stats.exact) << "T=" << temperature;
+    EXPECT_EQ(stats.exact, 0) << "T=" << temperature;
   }
 }
 
@@ -285,25 +282,43 @@ TEST(CertifiedPartition, TheReversedSweepBoundsTheAlignmentsStartingInEachRow) {
   for (int r = 0; r < 3; ++r)
     pairs.emplace_back(RandomProtein(random, 5 + static_cast<int>(random.Next() * 20)),
                        RandomProtein(random, 5 + static_cast<int>(random.Next() * 20)));
-  for (const SimdTarget& build : PartitionSweepTargets()) {
-    SCOPED_TRACE(build.name);
-    for (const double temperature : {0.035, 0.05, 0.2, 1.0, 20.0})
-      for (const auto& pair : pairs) {
-        const BoltzmannWeight weights(matrix, temperature);
-        const std::vector<long double> exact = RowStartSums(pair.first, pair.second, weights, 11, 1);
-        const std::vector<long double> bounds =
-            UpperRowStartSums(pair.first, pair.second, weights, 11, 1, build.id);
-        ASSERT_EQ(bounds.size(), exact.size()) << "T=" << temperature;
-        for (std::size_t k = 0; k < exact.size(); ++k) {
-          // The oracle's own roundings: a few hundred at 2^-64 each.
-          EXPECT_GE(bounds[k], exact[k] * (1 - 0x1p-54L)) << "T=" << temperature << " row " << k;
-          // Where nothing is flushed, the bound is the sum up to the sweep's roundings.
-          if (temperature >= 0.2) {
-            EXPECT_LE(bounds[k], exact[k] * (1 + 0x1p-40L)) << "T=" << temperature << " row " << k;
+  // Segments of more than 35 columns, whose carries fall below the normal
+  // range at these temperatures and are judged one by one.
+  pairs.emplace_back(Protein("WWCWWHWWKW"), RandomProtein(random, 900));
+  for (const bool flushModes : {false, true})
+    for (const SimdTarget& build : PartitionSweepTargets()) {
+      SCOPED_TRACE(build.name);
+      SCOPED_TRACE(flushModes ? "FTZ and DAZ set" : "default modes");
+      for (const double temperature : {0.035, 0.05, 0.2, 1.0, 20.0})
+        for (const auto& pair : pairs) {
+          const BoltzmannWeight weights(matrix, temperature);
+          const std::vector<long double> exact = RowStartSums(pair.first, pair.second, weights, 11, 1);
+          std::vector<long double> bounds;
+#if defined(__x86_64__)
+          // As a library built for speed may leave them: they must not hide a subnormal.
+          const unsigned before = _mm_getcsr();
+          if (flushModes) _mm_setcsr(before | 0x8040);
+          bounds = UpperRowStartSums(pair.first, pair.second, weights, 11, 1, build.id);
+          const unsigned after = _mm_getcsr();
+          _mm_setcsr(before);
+          EXPECT_EQ(after & 0xffc0, (flushModes ? before | 0x8040 : before) & 0xffc0) << "modes not restored";
+#else
+          if (flushModes) continue;
+          bounds = UpperRowStartSums(pair.first, pair.second, weights, 11, 1, build.id);
+#endif
+          ASSERT_EQ(bounds.size(), exact.size()) << "T=" << temperature;
+          // The oracle's own roundings: a few per letter on a path, at 2^-64 each.
+          const long double slack =
+              std::ldexp(8.0L * static_cast<long double>(pair.first.Length() + pair.second.Length()), -64);
+          for (std::size_t k = 0; k < exact.size(); ++k) {
+            EXPECT_GE(bounds[k], exact[k] * (1 - slack)) << "T=" << temperature << " row " << k;
+            // Where nothing is flushed, the bound is the sum up to the sweep's roundings.
+            if (temperature >= 0.2) {
+              EXPECT_LE(bounds[k], exact[k] * (1 + 0x1p-40L)) << "T=" << temperature << " row " << k;
+            }
           }
         }
-      }
-  }
+    }
 }
 
 // A temperature bisected onto the point where the printed value steps from
@@ -460,7 +475,7 @@ TEST(CertifiedPartition, LongPairFromLowToHighTemperatures) {
   for (const double temperature : {0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0})
     ExpectPrintsAsExact(pair[0], pair[1], BoltzmannWeight(matrix, temperature), {11, 1}, workspace, stats);
   std::printf("long pair: certified %lld, exact kernel %lld\n", stats.certified, stats.exact);
-  EXPECT_GE(stats.certified, 6);
+  EXPECT_GE(stats.certified, 8);
 }
 #endif
 
