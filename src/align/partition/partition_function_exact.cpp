@@ -13,7 +13,7 @@
 // independent of the others. A strip takes n + R - 2 steps; in its first and
 // last R - 1 some lanes lie outside the table and compute values that nothing
 // reads. The last row is written back in place (it trails the reads of the
-// row above by R - 1 columns), the match values of every row into a buffer.
+// row above by R - 1 columns).
 //
 // Exactness. Each lane holds an xdouble as a double mantissa and its exponent
 // as a double (exact: integers far below 2^53), and the lanes do the positive
@@ -26,10 +26,13 @@
 // (the vertical value of row 0, the horizontal one of column 0) has exponent
 // -2^30, so that it is always the dropped term.
 //
-// Z is summed cell by cell in row order from the buffer once a strip is done,
-// with the scalar PositiveSum; a match value more than one power of 2^72
-// below Z is dropped by that sum, and Z only grows, so such cells are passed
-// over with one comparison. The exponents are checked once per strip: any
+// Z is summed cell by cell in row order once a strip is done, with the
+// scalar PositiveSum. Z only grows, and a term more than one power of 2^72
+// below it is dropped by the sum, one below half an ulp of its mantissa
+// leaves the rounded sum as it is: so the lanes test each match value against
+// Z as it was before the strip, and only the values that can change it are
+// kept for the sum (at low temperatures and in large tables, few). The
+// exponents are checked once per strip: any
 // leaving the range of xdouble (or any range error of the scalar parts)
 // sends the call to the plain kernel, which throws the error it meets first
 // in its order, or returns the value where the lanes outside the table were
@@ -42,6 +45,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "align/internal/simd_targets.h"
@@ -207,6 +211,37 @@ HWY_INLINE LaneCell Rotated(const LaneCell& x, const Index& rotation) {
   return {Rotated(x.match, rotation), Rotated(x.horizontal, rotation), Rotated(x.vertical, rotation)};
 }
 
+// What Z is at the start of a strip's sum decides of each cell of the strip
+// whether it can change Z at all: Z only grows, and a term below half an ulp
+// of Z's mantissa (in Z's units: the cell's mantissa, or 2^-72 of it one
+// power of 2^72 below) leaves the rounded sum, and so Z, as it is; further
+// below, the sum drops it.
+struct Threshold {
+  Vector exponent, below;      // Z's exponent and that less 1
+  Vector sameUnit, unitBelow;  // the smallest mantissa kept at each of them
+};
+
+HWY_INLINE Threshold ThresholdOf(D d, const xdouble& z) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &z.mantissa, sizeof bits);
+  bits &= 0x7ff0000000000000u;  // the power of two of Z's mantissa
+  double power;
+  std::memcpy(&power, &bits, sizeof power);
+  const double halfUlp = power * 0x1p-53;
+  const double exponent = z.exponent;
+  return {hn::Set(d, exponent), hn::Set(d, exponent - 1.0), hn::Set(d, halfUlp),
+          hn::Set(d, halfUlp * xdouble::base)};
+}
+
+// The lanes whose match value can change Z.
+HWY_INLINE Mask Kept(D d, const Lanes& match, const Threshold& threshold) {
+  (void)d;
+  const Vector least =
+      hn::IfThenElse(hn::Eq(match.exponent, threshold.exponent), threshold.sameUnit, threshold.unitBelow);
+  return hn::Or(hn::Gt(match.exponent, threshold.exponent),
+                hn::And(hn::Ge(match.exponent, threshold.below), hn::Ge(match.mantissa, least)));
+}
+
 // The rows of the stored row (the last one of the strip above), lanes form.
 struct StoredRow {
   double* matchMantissa;
@@ -232,12 +267,15 @@ xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vec
   using Cell = DynCell<xdouble>;
   inRange = true;
 
-  storage.resize((6 + 2 * R) * width + 2 * R);
+  storage.resize(6 * width + 2 * R * n + 2 * R);
   double* const base = storage.data();
   StoredRow above{base, base + width, base + 2 * width, base + 3 * width, base + 4 * width, base + 5 * width};
-  double* const matchMantissas = base + 6 * width;  // R rows of width
-  double* const matchExponents = matchMantissas + R * width;
-  double* const step = matchExponents + R * width;  // one step's match lanes: mantissas, then exponents
+  // Per row of the strip, in column order, the match values that may change
+  // Z (see Kept): n places each, mantissas then exponents.
+  double* const keptMantissas = base + 6 * width;
+  double* const keptExponents = keptMantissas + R * n;
+  double* const step = keptExponents + R * n;  // one step's match lanes: mantissas, then exponents
+  std::size_t keptCount[R];
   codes.resize(width + R);
   std::int64_t* const reversedColumns = codes.data();  // column (n + R - q)'s letter at q, 0 outside
   std::int64_t* const rowBase = reversedColumns + width;
@@ -316,6 +354,8 @@ xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vec
       diag[0] = Chosen(firstLane, corner0, diag[0]);
     }
     RangeSeen seen{hn::Set(d, -1.0), hn::Set(d, 1.0)};
+    const Threshold threshold = ThresholdOf(d, z);
+    std::fill(keptCount, keptCount + R, std::size_t{0});
     const std::size_t steps = n + R - 2;
     for (std::size_t t = 0; t < steps; ++t) {
       if (t < R) {
@@ -351,11 +391,20 @@ xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vec
         diag[v] = up;
         hn::StoreU(left[v].match.mantissa, d, step + v * L);
         hn::StoreU(left[v].match.exponent, d, step + R + v * L);
-      }
-      // Row r's value is column 1 + t - r.
-      for (std::size_t r = 0; r < R; ++r) {
-        matchMantissas[r * width + R + 1 + t - r] = step[r];
-        matchExponents[r * width + R + 1 + t - r] = step[R + r];
+        const Mask kept = Kept(d, left[v].match, threshold);
+        if (!hn::AllFalse(d, kept)) {
+          // Row r's value is column 1 + t - r, inside the table for r <= t <= r + n - 2.
+          std::uint8_t bits[8] = {};
+          hn::StoreMaskBits(d, kept, bits);
+          for (std::size_t k = 0; k < L; ++k) {
+            const std::size_t r = v * L + k;
+            if (((bits[k / 8] >> (k % 8)) & 1) != 0 && t >= r && t - r + 2 <= n) {
+              keptMantissas[r * n + keptCount[r]] = step[r];
+              keptExponents[r * n + keptCount[r]] = step[R + r];
+              ++keptCount[r];
+            }
+          }
+        }
       }
       // The last row into the stored row, behind the reads of vector 0.
       HWY_ALIGN double last[6 * L];
@@ -385,18 +434,18 @@ xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vec
     ToLanes(corner.horizontal, above.horizontalMantissa[R], above.horizontalExponent[R]);
     ToLanes(corner.vertical, above.verticalMantissa[R], above.verticalExponent[R]);
 
-    // Z over the strip's rows in order.
+    // Z over the strip's rows in order; the cells left out leave it as it is.
     const std::size_t rows = std::min(R, m - top);
     for (std::size_t r = 0; r < rows; ++r) {
       z = PositiveSum(z, column0[r].match);
       double zExponent = z.exponent;
-      const double* mantissa = matchMantissas + r * width + R;
-      const double* exponent = matchExponents + r * width + R;
-      for (std::size_t jj = 1; jj < n; ++jj) {
-        if (exponent[jj] + 1.0 < zExponent) continue;  // dropped by the sum
+      const double* mantissa = keptMantissas + r * n;
+      const double* exponent = keptExponents + r * n;
+      for (std::size_t at = 0; at < keptCount[r]; ++at) {
+        if (exponent[at] + 1.0 < zExponent) continue;  // dropped by the sum
         xdouble term;
-        term.mantissa = mantissa[jj];
-        term.exponent = static_cast<std::int32_t>(exponent[jj]);
+        term.mantissa = mantissa[at];
+        term.exponent = static_cast<std::int32_t>(exponent[at]);
         z = PositiveSum(z, term);
         zExponent = z.exponent;
       }
@@ -408,8 +457,10 @@ xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vec
 // Z of the pair, or false where a value left the range.
 bool ExactZ(const ExactInput& input, std::vector<double>& storage, std::vector<std::int64_t>& codes,
             xdouble* z) {
-  constexpr std::size_t L = hn::MaxLanes(D());
-  constexpr std::size_t V = L >= 8 ? 2 : L >= 4 ? 2 : 4;
+  // One vector per step: the steps are bound by the throughput of their
+  // operations, not by the chain from one step to the next, and taller
+  // strips only add steps outside the table.
+  constexpr std::size_t V = 1;
   bool inRange = true;
   *z = StripsOf<V>(input, storage, codes, inRange);
   return inRange;

@@ -411,8 +411,8 @@ TEST(PartitionFunction, EveryBuildIsListedAndAnUnknownOneRefused) {
   }
 }
 
-// Lengths on both sides of the strips of every build (R = 4 to 32 rows) and
-// of a single row or column, drawn and catalogue matrices, temperatures from
+// Lengths on both sides of the strips of every build (1 to 8 rows) and of a
+// single row or column, and a few longer pairs, drawn and catalogue matrices, temperatures from
 // 0.01 (the weights span many powers of 2^72, the lanes' sums drop terms)
 // to 1000 (all near 1) and a negative one, penalties from below zero up.
 TEST(PartitionFunction, EveryBuildGivesTheReferenceOnDrawnPairs) {
@@ -423,11 +423,14 @@ TEST(PartitionFunction, EveryBuildGivesTheReferenceOnDrawnPairs) {
   const int lengths[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 34, 47, 65, 80};
   const double temperatures[] = {0.01, 0.05, 0.1, 0.2, 0.5, 1.0, 3.0, 10.0, 1000.0, -0.5};
   PartitionWorkspace workspace;
-  for (int trial = 0; trial < 40; ++trial) {
+  for (int trial = 0; trial < 60; ++trial) {
     const ScoreMatrix drawn = RandomMatrix(random);
     const ScoreMatrix& matrix = trial % 2 == 0 ? blosum62 : drawn;
-    const ProteinSequence first = RandomProtein(random, lengths[trial % 18], 20);
-    const ProteinSequence second = RandomProtein(random, lengths[(trial * 7 + 3) % 18], 20);
+    // The last ones longer: Z many ulps above most cells, which it then leaves out.
+    const int firstLength = trial < 54 ? lengths[trial % 18] : 200 + trial;
+    const int secondLength = trial < 54 ? lengths[(trial * 7 + 3) % 18] : 150 + 2 * trial;
+    const ProteinSequence first = RandomProtein(random, firstLength, 20);
+    const ProteinSequence second = RandomProtein(random, secondLength, 20);
     const int open = static_cast<int>(random.Next() * 17) - 2, ext = static_cast<int>(random.Next() * 5) - 1;
     for (const double temperature : temperatures) {
       SCOPED_TRACE(testing::Message()
