@@ -108,10 +108,12 @@ double SwPartitionFunctionReference(const Sequence& first, const Sequence& secon
 // cannot settle the six digits, or the input lies outside what the proof
 // covers (temperature not positive, weights beyond 2^+-1000, an overflow or
 // invalid operation, values flushed below the range of doubles beyond what
-// their bound absorbs: in practice high temperatures on long pairs), the
-// exact kernel runs. When values are flushed, a second sweep over both
-// sequences reversed may run to bound them (about twice the time). `stats`, when given, counts which of the
-// two answered. Time O(m*n), memory O(n) in `workspace`.
+// their bound absorbs: in practice T = 0.05 and below on pairs with long
+// gaps, T = 50 and above on pairs of thousands of letters), the exact kernel
+// runs. When values are flushed, a second sweep over both sequences reversed,
+// rounding upward, may run to bound them (about twice the time). `stats`,
+// when given, counts which of the two answered. Time O(m*n), memory O(n) in
+// `workspace`.
 double SwPartitionFunctionCertified(const Sequence& first, const Sequence& second,
                                     const BoltzmannWeight& weights, int open, int ext,
                                     PartitionWorkspace& workspace, PartitionStats* stats = nullptr);
