@@ -72,6 +72,20 @@ template <typename V, int N>
 __attribute__((always_inline)) inline Lanes<V, N> operator*(const Lanes<V, N>& a, double b) {
   return b * a;
 }
+// One vector for every part: the constants of the row pass, one register
+// each however many parts (the AVX2 build has sixteen registers only).
+template <typename V, int N>
+__attribute__((always_inline)) inline Lanes<V, N> operator+(const V& a, const Lanes<V, N>& b) {
+  Lanes<V, N> result;
+  for (int q = 0; q < Lanes<V, N>::parts; ++q) result.part[q] = a + b.part[q];
+  return result;
+}
+template <typename V, int N>
+__attribute__((always_inline)) inline Lanes<V, N> operator*(const V& a, const Lanes<V, N>& b) {
+  Lanes<V, N> result;
+  for (int q = 0; q < Lanes<V, N>::parts; ++q) result.part[q] = a * b.part[q];
+  return result;
+}
 // True when some lane of `a` exceeds the same lane of `b`; `vector` where
 // the build has AVX2 (and AVX-512 for vectors of eight), whose mask tests
 // take one instruction where the plain form takes one per lane.
@@ -130,6 +144,14 @@ __attribute__((always_inline)) inline Lanes<V, N> MulAdd(const Lanes<V, N>& a, c
   } else {
     return a * b + c;
   }
+}
+// The same with one vector for every part of a.
+template <bool fused, typename V, int N>
+__attribute__((always_inline)) inline Lanes<V, N> MulAdd(const V& a, const Lanes<V, N>& b,
+                                                         const Lanes<V, N>& c) {
+  Lanes<V, N> all;
+  for (int q = 0; q < Lanes<V, N>::parts; ++q) all.part[q] = a;
+  return MulAdd<fused>(all, b, c);
 }
 // Every lane `value`: the constants of the loops, set once before them
 // (the portable build would set them through memory at every use).
@@ -309,18 +331,20 @@ struct WideSum {
 };
 
 // Row pass: match, vertical and the horizontal sums within each segment, from
-// the row above. `scale` is the exact power of two moving the row into its
-// own unit (skipped when 1). The row above is read with its corrections (B2)
-// added as it is read, carryAbove * ext^t in its first `correctedEnd` columns
-// (all within the table of powers): the values the corrected row would hold.
-template <bool fused, bool scaled, typename L>
-__attribute__((always_inline)) inline void RowPass(const L* __restrict pair, const L* __restrict upD,
-                                                   const L* __restrict upP, L* __restrict curD,
-                                                   L* __restrict curP, std::size_t seg, const L& one,
-                                                   const L& scale, const L& open, const L& ext,
+// the row above, in place: each column's cells are read as the row above's
+// before they are written as this row's (the diagonal kept in a register),
+// so that the row stays in the nearest cache on long sequences. `scale` is
+// the exact power of two moving the row into its own unit (skipped when 1).
+// The row above is read with its corrections (B2) added as it is read,
+// carryAbove * ext^t in its first `correctedEnd` columns (all within the
+// table of powers): the values the corrected row would hold.
+template <bool fused, bool scaled, typename L, typename V>
+__attribute__((always_inline)) inline void RowPass(const L* __restrict pair, L* __restrict cellD,
+                                                   L* __restrict cellP, std::size_t seg, const V& one,
+                                                   const V& scale, const V& open, const V& ext,
                                                    const L& carryAbove, const double* __restrict extPowers,
                                                    std::size_t correctedEnd, L& sum, L& lastSum, L& lastH) {
-  L lastAbove = upD[seg - 1];
+  L lastAbove = cellD[seg - 1];
   if (seg - 1 < correctedEnd) lastAbove = lastAbove + carryAbove * extPowers[seg - 1];
   L diagD = ShiftLanes(lastAbove);
   L h = L{};
@@ -329,24 +353,28 @@ __attribute__((always_inline)) inline void RowPass(const L* __restrict pair, con
   const auto column = [&](std::size_t t, const L& aboveD) __attribute__((always_inline)) {
     // Scaled before the pair weight multiplies it: a row may grow by the
     // largest weight without overflow (RowTarget).
-    L m, v = upP[t];
+    L m, v = cellP[t];
     if (scaled) {
-      m = pair[t] * ((one + diagD) * scale);
-      v = v * scale;
+      m = pair[t] * (scale * (one + diagD));
+      v = scale * v;
     } else {
       m = pair[t] * (one + diagD);
     }
     // At t = 0 leftSum and h are zero: the segment's own sum starts at 0.
     h = MulAdd<fused>(ext, h, open * leftSum);
     leftSum = m + v;
-    curD[t] = leftSum + h;
-    curP[t] = MulAdd<fused>(open, m, ext * v);
+    cellD[t] = leftSum + h;
+    cellP[t] = MulAdd<fused>(open, m, ext * v);
     s = s + m;
     diagD = aboveD;
   };
   std::size_t t = 0;
-  for (; t < correctedEnd; ++t) column(t, upD[t] + carryAbove * extPowers[t]);
-  for (; t < seg; ++t) column(t, upD[t]);
+  // aboveD is a copy: the column overwrites its cell.
+  for (; t < correctedEnd; ++t) column(t, cellD[t] + carryAbove * extPowers[t]);
+  for (; t < seg; ++t) {
+    const L aboveD = cellD[t];
+    column(t, aboveD);
+  }
   sum = s;
   lastSum = leftSum;
   lastH = h;
@@ -406,8 +434,8 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
   const std::size_t seg = (n + lanes - 1) / lanes;
   const int alphabetSize = input.columnLetters;
   const int rowLetters = input.rowLetters;
-  // Two rows of two values (d and p) and a profile per row letter.
-  const std::size_t vectors = seg * (4 + static_cast<std::size_t>(rowLetters));
+  // A row of two values (d and p) and a profile per row letter.
+  const std::size_t vectors = seg * (2 + static_cast<std::size_t>(rowLetters));
   buffer.resize(vectors * lanes + lanes + seg);
   double* base = buffer.data();
   while (reinterpret_cast<std::uintptr_t>(base) % sizeof(L) != 0) ++base;
@@ -415,9 +443,10 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
   // the rows as zeros, the profiles of the letters present as they are filled
   // (those of absent letters are never read).
   L* store = reinterpret_cast<L*>(base);
-  for (std::size_t q = 0; q < 4 * seg; ++q) new (store + q) L{};
-  L* rows[2][2] = {{store, store + seg}, {store + 2 * seg, store + 3 * seg}};
-  L* profile = store + 4 * seg;
+  for (std::size_t q = 0; q < 2 * seg; ++q) new (store + q) L{};
+  L* const cellD = store;
+  L* const cellP = store + seg;
+  L* profile = store + 2 * seg;
   const int* column = input.columnCodes;
   for (int a = 0; a < rowLetters; ++a) {
     if (!input.rowLettersPresent[a]) continue;
@@ -476,14 +505,11 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
   const double horizontalFloor = negligible * ((open < ext ? open : ext) * (1 - 8 * unitRoundoff));
   const L openLanes = Splat<L>(open), extLanes = Splat<L>(ext), floorLanes = Splat<L>(horizontalFloor);
   WideSum z;
-  long long unitAbove = 0;  // the unit of the row above
-  int shift = 0;            // unit of this row minus unitAbove
-  int current = 1;
+  long long unitAbove = 0;       // the unit of the row above
+  int shift = 0;                 // unit of this row minus unitAbove
   L carryAbove = L{};            // the row above's carries, whose corrections RowPass adds
   std::size_t correctedEnd = 0;  // the columns of the row above those corrections reach
   for (std::size_t i = 0; i < m; ++i) {
-    L** above = rows[1 - current];
-    L** row = rows[current];
     if (unitAbove > unitLimit || unitAbove < -weightLimit) return result;
     // A raised flag already dooms the sweep: give up early.
     if (i % 64 == 63 && std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0) return result;
@@ -499,12 +525,13 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     const L* pair = profile + static_cast<std::size_t>(input.rowCodes[i]) * seg;
     L sum = L{}, lastSum = L{}, lastH = L{};
     if (shift == 0)
-      RowPass<fused, false, L>(pair, above[0], above[1], row[0], row[1], seg, Splat<L>(one), Splat<L>(1.0),
-                               openLanes, extLanes, carryAbove, extPowers, correctedEnd, sum, lastSum, lastH);
+      RowPass<fused, false>(pair, cellD, cellP, seg, Splat<L>(one).part[0], Splat<L>(1.0).part[0],
+                            openLanes.part[0], extLanes.part[0], carryAbove, extPowers, correctedEnd, sum,
+                            lastSum, lastH);
     else
-      RowPass<fused, true, L>(pair, above[0], above[1], row[0], row[1], seg, Splat<L>(one),
-                              Splat<L>(PowerOfTwo(-shift)), openLanes, extLanes, carryAbove, extPowers,
-                              correctedEnd, sum, lastSum, lastH);
+      RowPass<fused, true>(pair, cellD, cellP, seg, Splat<L>(one).part[0],
+                           Splat<L>(PowerOfTwo(-shift)).part[0], openLanes.part[0], extLanes.part[0],
+                           carryAbove, extPowers, correctedEnd, sum, lastSum, lastH);
     const long long unit = unitAbove + shift;
     if (unit > result.topUnit) result.topUnit = unit;
     if (input.units) input.units[i] = unit;
@@ -575,7 +602,7 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     // the table (cold rows only) the chain goes on by multiplication, added
     // in place. The last row's cells are read by no row.
     if (i + 1 < m) {
-      const L* d = row[0];
+      const L* d = cellD;
       std::size_t t = 4;
       bool counts = true;
       for (; t < tableEnd; t += 4)
@@ -585,7 +612,7 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
         }
       correctedEnd = counts ? tableEnd : t + 1;
       if (counts && tableEnd < seg) {
-        L* cells = row[0];
+        L* cells = cellD;
         L correction = carry * extPowers[tableEnd - 1];
         L before = cells[tableEnd - 1];
         for (t = tableEnd; t < seg; ++t) {
@@ -627,7 +654,6 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     const int offTarget = top - input.rowTarget;
     shift = offTarget > quietMax || offTarget < -quietMin ? offTarget : 0;
     unitAbove = unit;
-    current = 1 - current;
   }
   z.Normalize();
   volatile double keep = z.mantissa;  // all of Z computed before the flags are read
