@@ -1,17 +1,30 @@
 // The ordered pool's hand-over, in positions per second: RunOrdered over
 // 20000 positions whose work is a short spin (range(1) iterations of a
-// dependent multiply, about a nanosecond each), on range(0) threads, with the
-// window of the many-pairs runs (64 per thread) and of the shuffles of one
-// pair (4 per thread). The work is small so that the time is the pool's: a
-// side that sleeps and is not woken waits out the 50 ms of its bell, and a
-// lost wake-up shows as a throughput hundreds of times lower, where every
-// output would still be identical. A slow writer (range(2) = 1, a spin per
-// position on the writer's side) makes the workers wait for room instead.
+// dependent multiply-add, about a nanosecond each), on range(0) threads, with
+// the window of the many-pairs runs (64 per thread) and of the shuffles of
+// one pair (4 per thread). At small work the time is the pool's own: a side
+// that sleeps and is not woken waits out the 50 ms of its bell, and a lost
+// wake-up shows as a throughput hundreds of times lower, where every output
+// would still be identical. A slow writer (range(2) = 1, a spin as long as a
+// position's on the writer's side) makes the workers wait for room instead.
+//
+// BM_PlainLoop is the yardstick of the speed-up over threads: the same work
+// on the same threads, each taking positions from one atomic counter, with
+// no order, no window and no writer. The pool's speed-up (its 1-thread time
+// over its N-thread time) is held to the plain loop's.
+//
+// Every entry reports `cpu_per_position`: the process's user + system time
+// (all threads, from getrusage) per position, in nanoseconds, so that a side
+// that spins instead of sleeping shows as CPU time beyond the work's.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 #include "pool/ordered_pool.h"
 
@@ -26,11 +39,32 @@ std::uint64_t Spin(std::uint64_t seed, std::int64_t steps) {
   return x;
 }
 
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + 1e-6 * static_cast<double>(time.tv_usec);
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Runs `body` once per iteration and reports positions per second and the
+// process's CPU time per position.
+template <typename Body>
+void Measure(benchmark::State& state, Body body) {
+  const double cpuBefore = ProcessCpuSeconds();
+  for (auto _ : state) body();
+  const double cpu = ProcessCpuSeconds() - cpuBefore;
+  const auto done = static_cast<double>(state.iterations()) * static_cast<double>(positions);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(positions));
+  state.counters["cpu_per_position"] = benchmark::Counter(1e9 * cpu / done);
+}
+
 void RunPool(benchmark::State& state, std::size_t windowPerThread) {
   const auto threads = static_cast<unsigned>(state.range(0));
   const std::int64_t work = state.range(1);
   const bool slowWriter = state.range(2) != 0;
-  for (auto _ : state) {
+  Measure(state, [&] {
     std::uint64_t sum = 0;
     RunOrdered<std::uint64_t>(
         0, positions, threads, windowPerThread * threads,
@@ -40,25 +74,61 @@ void RunPool(benchmark::State& state, std::size_t windowPerThread) {
         },
         [] {});
     benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(positions));
+  });
 }
 
 void BM_PoolManyPairsWindow(benchmark::State& state) { RunPool(state, 64); }
 void BM_PoolShuffleWindow(benchmark::State& state) { RunPool(state, 4); }
 
-// threads x work steps x slow writer.
-void Arguments(benchmark::internal::Benchmark* bench) {
+// The same positions and work on the same threads, independent: one thread
+// runs on the calling thread, as RunOrdered's does.
+void BM_PlainLoop(benchmark::State& state) {
+  const auto threads = static_cast<unsigned>(state.range(0));
+  const std::int64_t work = state.range(1);
+  Measure(state, [&] {
+    std::atomic<std::size_t> next{0};
+    std::vector<std::uint64_t> sums(threads, 0);
+    const auto loop = [&](unsigned worker) {
+      std::uint64_t sum = 0;
+      for (std::size_t position = next++; position < positions; position = next++)
+        sum += Spin(position, work);
+      sums[worker] = sum;
+    };
+    if (threads <= 1) {
+      loop(0);
+    } else {
+      std::vector<std::thread> pool;
+      for (unsigned worker = 0; worker < threads; ++worker) pool.emplace_back(loop, worker);
+      for (std::thread& thread : pool) thread.join();
+    }
+    benchmark::DoNotOptimize(sums.data());
+  });
+}
+
+constexpr std::int64_t threadCounts[] = {1, 2, 4, 8, 15};
+
+// threads x work steps x slow writer; the slow writer only where the work
+// is small enough for the pool's own cost to show.
+void PoolArguments(benchmark::internal::Benchmark* bench) {
   bench->ArgNames({"threads", "work", "slow_writer"});
-  for (const std::int64_t threads : {2, 4, 8})
-    for (const std::int64_t work : {0, 200, 2000})
-      for (const std::int64_t slowWriter : {0, 1}) bench->Args({threads, work, slowWriter});
+  for (const std::int64_t threads : threadCounts)
+    for (const std::int64_t work : {0, 200, 2000, 20000})
+      for (const std::int64_t slowWriter : {0, 1})
+        if (work < 20000 || slowWriter == 0) bench->Args({threads, work, slowWriter});
+  bench->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+void PlainArguments(benchmark::internal::Benchmark* bench) {
+  bench->ArgNames({"threads", "work"});
+  for (const std::int64_t threads : threadCounts)
+    for (const std::int64_t work : {0, 200, 2000, 20000}) bench->Args({threads, work});
   bench->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
-BENCHMARK(BM_PoolManyPairsWindow)->Apply(Arguments);
-BENCHMARK(BM_PoolShuffleWindow)->Apply(Arguments);
+BENCHMARK(BM_PoolManyPairsWindow)->Apply(PoolArguments);
+BENCHMARK(BM_PoolShuffleWindow)->Apply(PoolArguments);
+BENCHMARK(BM_PlainLoop)->Apply(PlainArguments);
 
 BENCHMARK_MAIN();

@@ -41,6 +41,63 @@ TEST(RunOrdered, WritesInOrderWithinTheWindow) {
   }
 }
 
+// The pool's ways of waiting, each forced: a window too small to batch the
+// writer's wake-ups and one large enough (16 slots a worker), workers that
+// stall now and then (the writer sleeps for its next outcome), and a slow
+// writer (the workers fill the window and sleep). Every outcome arrives once,
+// in order; a lost wake-up would leave a side asleep until its 50 ms
+// timeout, or for good, and show as a run that takes minutes.
+struct Waiting {
+  const char* name;
+  unsigned threads;
+  std::size_t window, positions;
+  std::size_t stallEvery;  // a worker sleeps 200 us on every such position; 0 for none
+  bool slowWriter;
+};
+void PrintTo(const Waiting& waiting, std::ostream* out) { *out << waiting.name; }
+
+class RunOrderedWaiting : public testing::TestWithParam<Waiting> {};
+
+TEST_P(RunOrderedWaiting, WritesEveryOutcomeOnceInOrder) {
+  const Waiting& waiting = GetParam();
+  std::atomic<int> held{0}, mostHeld{0};
+  std::size_t expected = 0;
+  bool inOrder = true;
+  RunOrdered<std::size_t>(
+      0, waiting.positions, waiting.threads, waiting.window,
+      [&](unsigned, std::size_t position) {
+        if (waiting.stallEvery != 0 && position % waiting.stallEvery == 0)
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const int now = ++held;
+        int seen = mostHeld.load();
+        while (now > seen && !mostHeld.compare_exchange_weak(seen, now)) {
+        }
+        return position * 3;
+      },
+      [&](std::size_t position, std::size_t&& value) {
+        --held;
+        inOrder = inOrder && position == expected && value == position * 3;
+        ++expected;
+        if (waiting.slowWriter) std::this_thread::sleep_for(std::chrono::microseconds(20));
+      },
+      [] {});
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(expected, waiting.positions);
+  EXPECT_LE(mostHeld.load(), static_cast<int>(waiting.window + waiting.threads));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunOrderedWaiting,
+                         testing::Values(Waiting{"SmallWindow", 4, 8, 20000, 0, false},
+                                         Waiting{"SmallWindowStalls", 4, 8, 3000, 7, false},
+                                         Waiting{"SmallWindowSlowWriter", 3, 6, 2000, 0, true},
+                                         Waiting{"BatchedWindow", 4, 64, 20000, 0, false},
+                                         Waiting{"BatchedWindowStalls", 4, 64, 3000, 7, false},
+                                         Waiting{"BatchedWindowSlowWriter", 3, 48, 2000, 0, true},
+                                         Waiting{"ManyPairsWindow", 8, 512, 20000, 997, false},
+                                         Waiting{"WindowOfOne", 3, 1, 2000, 0, false},
+                                         Waiting{"FewerPositionsThanABatch", 4, 64, 10, 1, false}),
+                         [](const testing::TestParamInfo<Waiting>& test) { return test.param.name; });
+
 TEST(RunOrdered, AWriterErrorStopsTheWorkersAndLeaves) {
   std::atomic<std::size_t> computed{0};
   EXPECT_THROW(RunOrdered<int>(

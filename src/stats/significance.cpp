@@ -41,7 +41,7 @@ std::vector<NullSummary> ShuffleSignificance(const Sequence& second, std::size_t
     if (outcome.error) std::rethrow_exception(outcome.error);
     for (std::size_t s = 0; s < samples.size(); ++s) samples[s][index - 1] = outcome.scores[s];
   };
-  RunOrdered<ShuffleOutcome>(1, std::size_t{count} + 1, threads, 4 * std::size_t{threads}, compute, collect,
+  RunOrdered<ShuffleOutcome>(1, std::size_t{count} + 1, threads, RunOrderedWindow(threads), compute, collect,
                              [] {});
 
   std::vector<NullSummary> summaries;

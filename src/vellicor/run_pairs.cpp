@@ -109,13 +109,13 @@ void ComputePairs(const RunModel& model, const PairSet& pairs, PairSpace::Slice 
     if (tick) tick();
   };
   if (!search || !search->NeedsRunFit()) {
-    RunOrdered<PairOutcome>(slice.begin, slice.end, threads, 64 * std::size_t{threads}, compute, hand, idle);
+    RunOrdered<PairOutcome>(slice.begin, slice.end, threads, RunOrderedWindow(threads), compute, hand, idle);
     return;
   }
   // A fit to the run needs every pair's score: the outcomes wait for it.
   std::vector<std::pair<PairPosition, PairOutcome>> held;
   RunOrdered<PairOutcome>(
-      slice.begin, slice.end, threads, 64 * std::size_t{threads}, compute,
+      slice.begin, slice.end, threads, RunOrderedWindow(threads), compute,
       [&](std::size_t position, PairOutcome&& outcome) {
         held.emplace_back(space.At(position), std::move(outcome));
       },
