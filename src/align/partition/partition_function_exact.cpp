@@ -242,6 +242,37 @@ HWY_INLINE Mask Kept(D d, const Lanes& match, const Threshold& threshold) {
                 hn::And(hn::Ge(match.exponent, threshold.below), hn::Ge(match.mantissa, least)));
 }
 
+// z plus the `count` terms (nonzero, normal; exponents as the lanes hold
+// them) in order, each added as PositiveSum adds it (z is not zero either).
+HWY_INLINE xdouble SumOfKept(xdouble z, const double* mantissa, const double* exponent, std::size_t count) {
+  double sum = z.mantissa, unit = z.exponent;
+  for (std::size_t at = 0; at < count; ++at) {
+    const double termUnit = exponent[at];
+    if (termUnit == unit) {
+      sum = sum + mantissa[at];
+    } else if (termUnit + 1.0 == unit) {
+      sum = sum + mantissa[at] * xdouble::inverseBase;
+    } else if (termUnit + 1.0 < unit) {
+      continue;  // dropped
+    } else if (termUnit == unit + 1.0) {
+      sum = sum * xdouble::inverseBase + mantissa[at];
+      unit = termUnit;
+    } else {
+      sum = mantissa[at];  // the sum dropped instead
+      unit = termUnit;
+      continue;
+    }
+    if (sum > xdouble::halfBound) {
+      sum *= xdouble::inverseBase;
+      unit += 1.0;
+      if (unit >= xdouble::exponentLimit) XdoubleFatal("xdouble: overflow");
+    }
+  }
+  z.mantissa = sum;
+  z.exponent = static_cast<std::int32_t>(unit);
+  return z;
+}
+
 // The rows of the stored row (the last one of the strip above), lanes form.
 struct StoredRow {
   double* matchMantissa;
@@ -267,8 +298,10 @@ xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vec
   using Cell = DynCell<xdouble>;
   inRange = true;
 
-  storage.resize(6 * width + 2 * R * n + 2 * R);
-  double* const base = storage.data();
+  // L places before the rows: the last row's lane is written by a vector store
+  // starting L - 1 places before it.
+  storage.resize(L + 6 * width + 2 * R * n + 2 * R);
+  double* const base = storage.data() + L;
   StoredRow above{base, base + width, base + 2 * width, base + 3 * width, base + 4 * width, base + 5 * width};
   // Per row of the strip, in column order, the match values that may change
   // Z (see Kept): n places each, mantissas then exponents.
@@ -322,6 +355,7 @@ xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vec
   for (std::size_t k = 0; k < L; ++k) rotation[k] = static_cast<std::int64_t>((k + L - 1) % L);
   const auto rotate = hn::SetTableIndices(d, rotation);
   const Mask firstLane = hn::FirstN(d, 1);
+  const Mask lastLane = hn::Not(hn::FirstN(d, L - 1));
   const Vector laneIndex = hn::Iota(d, 0.0);
   const hn::RebindToSigned<D> di;
   Cell column0[R];
@@ -389,10 +423,10 @@ xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vec
                          hn::GatherIndex(d, input.pairExponent, index)};
         left[v] = NextCell(d, diag[v], up, left[v], pair, open, ext, seen);
         diag[v] = up;
-        hn::StoreU(left[v].match.mantissa, d, step + v * L);
-        hn::StoreU(left[v].match.exponent, d, step + R + v * L);
         const Mask kept = Kept(d, left[v].match, threshold);
         if (!hn::AllFalse(d, kept)) {
+          hn::StoreU(left[v].match.mantissa, d, step + v * L);
+          hn::StoreU(left[v].match.exponent, d, step + R + v * L);
           // Row r's value is column 1 + t - r, inside the table for r <= t <= r + n - 2.
           std::uint8_t bits[8] = {};
           hn::StoreMaskBits(d, kept, bits);
@@ -406,20 +440,16 @@ xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vec
           }
         }
       }
-      // The last row into the stored row, behind the reads of vector 0.
-      HWY_ALIGN double last[6 * L];
+      // The last row into the stored row, behind the reads of vector 0: its
+      // lane written alone, at column t + 2 - R.
       const LaneCell& bottom = left[V - 1];
-      hn::Store(bottom.horizontal.mantissa, d, last);
-      hn::Store(bottom.horizontal.exponent, d, last + L);
-      hn::Store(bottom.vertical.mantissa, d, last + 2 * L);
-      hn::Store(bottom.vertical.exponent, d, last + 3 * L);
-      const std::size_t at = R + 1 + t - (R - 1);
-      above.matchMantissa[at] = step[R - 1];
-      above.matchExponent[at] = step[2 * R - 1];
-      above.horizontalMantissa[at] = last[L - 1];
-      above.horizontalExponent[at] = last[2 * L - 1];
-      above.verticalMantissa[at] = last[3 * L - 1];
-      above.verticalExponent[at] = last[4 * L - 1];
+      const std::size_t at = t + 3;  // past the last lane
+      hn::BlendedStore(bottom.match.mantissa, lastLane, d, above.matchMantissa + at - L);
+      hn::BlendedStore(bottom.match.exponent, lastLane, d, above.matchExponent + at - L);
+      hn::BlendedStore(bottom.horizontal.mantissa, lastLane, d, above.horizontalMantissa + at - L);
+      hn::BlendedStore(bottom.horizontal.exponent, lastLane, d, above.horizontalExponent + at - L);
+      hn::BlendedStore(bottom.vertical.mantissa, lastLane, d, above.verticalMantissa + at - L);
+      hn::BlendedStore(bottom.vertical.exponent, lastLane, d, above.verticalExponent + at - L);
     }
     HWY_ALIGN double highest[L], lowest[L];
     hn::Store(seen.highest, d, highest);
@@ -438,17 +468,7 @@ xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vec
     const std::size_t rows = std::min(R, m - top);
     for (std::size_t r = 0; r < rows; ++r) {
       z = PositiveSum(z, column0[r].match);
-      double zExponent = z.exponent;
-      const double* mantissa = keptMantissas + r * n;
-      const double* exponent = keptExponents + r * n;
-      for (std::size_t at = 0; at < keptCount[r]; ++at) {
-        if (exponent[at] + 1.0 < zExponent) continue;  // dropped by the sum
-        xdouble term;
-        term.mantissa = mantissa[at];
-        term.exponent = static_cast<std::int32_t>(exponent[at]);
-        z = PositiveSum(z, term);
-        zExponent = z.exponent;
-      }
+      z = SumOfKept(z, keptMantissas + r * n, keptExponents + r * n, keptCount[r]);
     }
   }
   return z;

@@ -493,6 +493,24 @@ TEST(PartitionFunction, EveryBuildThrowsTheReferenceRangeError) {
   }
 }
 
+// Z alone leaves the range: pairs of pair weights (the cells of row 1) of
+// about 2^35 * (2^72)^(2^28 - 1) each, the most a cell holds is 2^36 of that.
+TEST(PartitionFunction, EveryBuildThrowsWhereOnlyZLeavesTheRange) {
+  const ScoreMatrix matrix = UniformMatrix(10);
+  const double logPair = ((xdouble::exponentLimit - 1) * LogBound() + 35 * std::log(2.0)) / 2;
+  const BoltzmannWeight weights(matrix, 10 / logPair);
+  PartitionWorkspace workspace;
+  EXPECT_EQ(RangeErrorOf([&] {
+              SwPartitionFunctionReference(ProteinOfCodes({0, 0}), ProteinOfCodes(std::vector<int>(9, 0)),
+                                           weights, 11, 1);
+            }),
+            "xdouble: overflow");
+  ExpectEveryBuildGivesTheReference(ProteinOfCodes({0, 0}), ProteinOfCodes(std::vector<int>(9, 0)), weights,
+                                    11, 1, workspace);
+  ExpectEveryBuildGivesTheReference(ProteinOfCodes({0, 0, 0}), ProteinOfCodes(std::vector<int>(30, 0)),
+                                    weights, 11, 1, workspace);
+}
+
 TEST(PartitionFunction, SumOverflowsAtTinyTemperature) {
   const ScoreMatrix matrix = UniformMatrix(10);
   const BoltzmannWeight weights(matrix, 1e-8);  // each pair e^1e9; fifteen in a row leave the range
