@@ -47,16 +47,15 @@ Alphabet::Alphabet(unsigned bases, const char* letterString) : baseCount(bases) 
   codeTable.fill(-1);
   for (int i = 0; i < length; ++i) {
     const char letter = text[i];
-    letterCodes[letter] = i;
+    codeTable[static_cast<unsigned char>(letter)] = i;
     if (letter != '-') {
       // tolower in the default "C" locale: the alphabets are ASCII
-      letterCodes[static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))] = i;
+      codeTable[static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(letter)))] = i;
     }
     letters[i] = letter;
     codes[i] = i;
     if (static_cast<unsigned>(i) < baseCount) expansions[i].insert(i);
   }
-  for (const auto& [character, code] : letterCodes) codeTable[static_cast<unsigned char>(character)] = code;
   gapLetter = '-';
   gapCode = length - 1;
 }

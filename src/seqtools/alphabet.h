@@ -11,7 +11,6 @@
 // pointers to them.
 
 #include <array>
-#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -68,12 +67,11 @@ class Alphabet {
   int gapCode;
   char gapLetter;
   unsigned baseCount;
-  std::map<char, int> letterCodes;        // accepted characters, both cases
   std::vector<char> letters;              // the letter of each code, upper case
   std::vector<std::set<int>> expansions;  // base codes a letter stands for
 
  private:
-  std::array<int, 256> codeTable;  // letterCodes as a flat table, -1 = refused
+  std::array<int, 256> codeTable;  // the code of each accepted character (both cases), -1 = refused
 };
 
 class DnaAlphabet : public Alphabet {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 BoltzmannWeight::UndefinedWeight::UndefinedWeight(int score, double forTemperature) {
   std::stringstream text;
@@ -18,11 +20,20 @@ BoltzmannWeight::BoltzmannWeight(const ScoreMatrix& matrix, double forTemperatur
   const double invT = 1.0 / temperature;
   const int rowCount = RowAlphabet().Size();
   const int columnCount = ColumnAlphabet().Size();
+  // A matrix holds a few dozen distinct scores among its hundreds of cells:
+  // one exponential per score, the same value for every cell that has it
+  // (every program start builds these weights).
+  std::vector<std::pair<int, xdouble>> weightOfScore;
+  weightOfScore.reserve(64);
   for (int a = 0; a < rowCount; ++a) {
     for (int b = 0; b < columnCount; ++b) {
-      const double v = invT * static_cast<double>(matrix[a][b]);
-      if (std::isnan(v)) throw UndefinedWeight(matrix[a][b], temperature);
-      (*this)[a][b] = ExpToXdouble(v);
+      const int score = matrix[a][b];
+      const double v = invT * static_cast<double>(score);
+      if (std::isnan(v)) throw UndefinedWeight(score, temperature);
+      auto known = weightOfScore.begin();
+      while (known != weightOfScore.end() && known->first != score) ++known;
+      if (known == weightOfScore.end()) known = weightOfScore.insert(known, {score, ExpToXdouble(v)});
+      (*this)[a][b] = known->second;
     }
   }
 }

@@ -32,6 +32,7 @@ OptionRow PictureFile(const char* name, const char* help, void (*store)(const Op
 
 std::vector<OptionRow> MakeTable() {
   std::vector<OptionRow> rows;
+  rows.reserve(48);  // more than the rows below: no copies of them while they are added
   OptionRow row{"", "", ValueType::none, "", "", nullptr};
   const auto add = [&] { rows.push_back(row); };
 
@@ -323,17 +324,24 @@ const std::vector<OptionRow>& OptionTable() {
   return rows;
 }
 
-std::vector<const OptionRow*> AllOptionRows() {
-  std::vector<const OptionRow*> rows;
-  for (const ModeDescriptor& mode : ModeTable()) rows.push_back(&mode.option);
-  for (const OptionRow& row : OptionTable()) rows.push_back(&row);
+const std::vector<const OptionRow*>& AllOptionRows() {
+  static const std::vector<const OptionRow*> rows = [] {
+    std::vector<const OptionRow*> all;
+    for (const ModeDescriptor& mode : ModeTable()) all.push_back(&mode.option);
+    for (const OptionRow& row : OptionTable()) all.push_back(&row);
+    return all;
+  }();
   return rows;
 }
 
+// The parser asks this of every word of the command line, several times:
+// compared in place, without building "-x" and "--name" for each row.
 const OptionRow* FindOption(const std::string& word) {
+  if (word.size() < 2 || word[0] != '-') return nullptr;
+  const bool longForm = word[1] == '-';
   for (const OptionRow* row : AllOptionRows())
-    if ((row->flag[0] != '\0' && word == std::string("-") + row->flag) ||
-        word == std::string("--") + row->name)
+    if ((row->flag[0] != '\0' && word.compare(1, std::string::npos, row->flag) == 0) ||
+        (longForm && word.compare(2, std::string::npos, row->name) == 0))
       return row;
   return nullptr;
 }

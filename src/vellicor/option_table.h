@@ -99,6 +99,6 @@ const std::vector<OptionRow>& OptionTable();
 const OptionRow* FindOption(const std::string& word);
 
 // Every row: the modes' and the others'.
-std::vector<const OptionRow*> AllOptionRows();
+const std::vector<const OptionRow*>& AllOptionRows();
 
 #endif

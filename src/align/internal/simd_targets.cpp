@@ -8,73 +8,140 @@
 
 #if HWY_ARCH_X86
 #include <cpuid.h>
+#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define VELLICOR_X86_FROM_GLIBC 1
+#endif
 #endif
 
 namespace {
 #if HWY_ARCH_X86
-// The processor's feature bits straight from CPUID, three queries: under a
-// hypervisor every CPUID traps to it (about 6 us each on the VMs measured),
-// and the compiler's __builtin_cpu_supports runs its own start-up
-// constructor that asks a dozen leaves, which cost every run of the program
-// more than 0.1 ms. The register bits are Intel's and AMD's manuals' (CPUID
-// leaves 1 and 7, XGETBV's XCR0); a feature whose registers the system does
-// not save counts as absent, as the compiler's check has it.
+// The processor's features that Highway's x86 targets need, each false where
+// the system does not save its registers, as the compiler's check has it. Under
+// a hypervisor every CPUID traps to it (about 6 us each on the VMs
+// measured): the compiler's __builtin_cpu_supports asks a dozen leaves in a
+// start-up constructor, more than 0.1 ms of every run. glibc (2.33 and
+// later) has asked them already when it loaded, and hands out its copy;
+// elsewhere three CPUID queries and one XGETBV.
 struct X86Features {
-  std::uint32_t leaf1Ecx = 0, leaf7Ebx = 0, leaf7Ecx = 0;
-  std::uint64_t savedRegisters = 0;  // XCR0
+  bool ssse3 = false, sse41 = false, sse42 = false, pclmulqdq = false, aes = false;
+  bool avx = false, fma = false, f16c = false, bmi1 = false, avx2 = false, bmi2 = false;
+  bool avx512f = false, avx512dq = false, avx512bw = false, avx512vl = false;
+  bool avx512vbmi = false, avx512vbmi2 = false, vaes = false, vpclmulqdq = false;
+  bool avx512vnni = false, avx512bitalg = false, avx512vpopcntdq = false;
 };
 
-X86Features AskX86Features() {
-  X86Features features;
+#if defined(VELLICOR_X86_FROM_GLIBC)
+// glibc's "active" features: the processor has them and the system saves
+// their registers.
+X86Features X86FeaturesFromGlibc() {
+  X86Features has;
+  has.ssse3 = CPU_FEATURE_ACTIVE(SSSE3);
+  has.sse41 = CPU_FEATURE_ACTIVE(SSE4_1);
+  has.sse42 = CPU_FEATURE_ACTIVE(SSE4_2);
+  has.pclmulqdq = CPU_FEATURE_ACTIVE(PCLMULQDQ);
+  has.aes = CPU_FEATURE_ACTIVE(AES);
+  has.avx = CPU_FEATURE_ACTIVE(AVX);
+  has.fma = CPU_FEATURE_ACTIVE(FMA);
+  has.f16c = CPU_FEATURE_ACTIVE(F16C);
+  has.bmi1 = CPU_FEATURE_ACTIVE(BMI1);
+  has.avx2 = CPU_FEATURE_ACTIVE(AVX2);
+  has.bmi2 = CPU_FEATURE_ACTIVE(BMI2);
+  has.avx512f = CPU_FEATURE_ACTIVE(AVX512F);
+  has.avx512dq = CPU_FEATURE_ACTIVE(AVX512DQ);
+  has.avx512bw = CPU_FEATURE_ACTIVE(AVX512BW);
+  has.avx512vl = CPU_FEATURE_ACTIVE(AVX512VL);
+  has.avx512vbmi = CPU_FEATURE_ACTIVE(AVX512_VBMI);
+  has.avx512vbmi2 = CPU_FEATURE_ACTIVE(AVX512_VBMI2);
+  has.vaes = CPU_FEATURE_ACTIVE(VAES);
+  has.vpclmulqdq = CPU_FEATURE_ACTIVE(VPCLMULQDQ);
+  has.avx512vnni = CPU_FEATURE_ACTIVE(AVX512_VNNI);
+  has.avx512bitalg = CPU_FEATURE_ACTIVE(AVX512_BITALG);
+  has.avx512vpopcntdq = CPU_FEATURE_ACTIVE(AVX512_VPOPCNTDQ);
+  return has;
+}
+#endif
+
+// The bits of Intel's and AMD's manuals: CPUID leaf 1 ECX, leaf 7 EBX and
+// ECX; XGETBV's XCR0 for the registers the system saves.
+X86Features X86FeaturesFromCpuid() {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   __cpuid(0, eax, ebx, ecx, edx);
   const unsigned maxLeaf = eax;
-  if (maxLeaf < 1) return features;
-  __cpuid(1, eax, ebx, ecx, edx);
-  features.leaf1Ecx = ecx;
+  std::uint32_t leaf1Ecx = 0, leaf7Ebx = 0, leaf7Ecx = 0;
+  if (maxLeaf >= 1) {
+    __cpuid(1, eax, ebx, ecx, edx);
+    leaf1Ecx = ecx;
+  }
   if (maxLeaf >= 7) {
     __cpuid_count(7, 0, eax, ebx, ecx, edx);
-    features.leaf7Ebx = ebx;
-    features.leaf7Ecx = ecx;
+    leaf7Ebx = ebx;
+    leaf7Ecx = ecx;
   }
-  constexpr std::uint32_t osxsave = 1u << 27;
-  if ((features.leaf1Ecx & osxsave) != 0) {
+  std::uint64_t saved = 0;
+  if ((leaf1Ecx >> 27 & 1) != 0) {  // OSXSAVE: XGETBV runs
     std::uint32_t low = 0, high = 0;
     __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    features.savedRegisters = (std::uint64_t{high} << 32) | low;
+    saved = (std::uint64_t{high} << 32) | low;
   }
-  return features;
+  const bool avxSaved = (saved & 0x6) == 0x6;       // XMM and YMM state
+  const bool avx512Saved = (saved & 0xe6) == 0xe6;  // and the mask and ZMM state
+  const auto bit = [](std::uint32_t word, int n) { return (word >> n & 1) != 0; };
+  X86Features has;
+  has.ssse3 = bit(leaf1Ecx, 9);
+  has.sse41 = bit(leaf1Ecx, 19);
+  has.sse42 = bit(leaf1Ecx, 20);
+  has.pclmulqdq = bit(leaf1Ecx, 1);
+  has.aes = bit(leaf1Ecx, 25);
+  has.avx = avxSaved && bit(leaf1Ecx, 28);
+  has.fma = avxSaved && bit(leaf1Ecx, 12);
+  has.f16c = avxSaved && bit(leaf1Ecx, 29);
+  has.bmi1 = bit(leaf7Ebx, 3);
+  has.avx2 = avxSaved && bit(leaf7Ebx, 5);
+  has.bmi2 = bit(leaf7Ebx, 8);
+  has.avx512f = avx512Saved && bit(leaf7Ebx, 16);
+  has.avx512dq = avx512Saved && bit(leaf7Ebx, 17);
+  has.avx512bw = avx512Saved && bit(leaf7Ebx, 30);
+  has.avx512vl = avx512Saved && bit(leaf7Ebx, 31);
+  has.avx512vbmi = avx512Saved && bit(leaf7Ecx, 1);
+  has.avx512vbmi2 = avx512Saved && bit(leaf7Ecx, 6);
+  has.vaes = avxSaved && bit(leaf7Ecx, 9);
+  has.vpclmulqdq = avxSaved && bit(leaf7Ecx, 10);
+  has.avx512vnni = avx512Saved && bit(leaf7Ecx, 11);
+  has.avx512bitalg = avx512Saved && bit(leaf7Ecx, 12);
+  has.avx512vpopcntdq = avx512Saved && bit(leaf7Ecx, 14);
+  return has;
 }
 
-bool AllSet(std::uint64_t bits, std::uint64_t wanted) { return (bits & wanted) == wanted; }
-constexpr std::uint32_t Bit(int n) { return 1u << n; }
-#endif
-
-std::int64_t ProcessorTargetsAsked() {
+// The Highway targets of the features `has` (each of Highway's x86 feature
+// groups), with the portable ones.
+std::int64_t X86TargetsOf(const X86Features& has) {
   std::int64_t targets = HWY_SCALAR | HWY_EMU128;
-#if HWY_ARCH_X86
-  const X86Features cpu = AskX86Features();
-  // XMM and YMM state (bits 1, 2); for AVX-512 also the mask and ZMM state (5-7).
-  const bool avxSaved = AllSet(cpu.savedRegisters, 0x6);
-  const bool avx512Saved = AllSet(cpu.savedRegisters, 0xe6);
-  // Leaf 1 ECX: PCLMULQDQ 1, SSSE3 9, FMA 12, SSE4.1 19, SSE4.2 20, AES 25,
-  // AVX 28, F16C 29. Leaf 7 EBX: BMI1 3, AVX2 5, BMI2 8, AVX512F 16,
-  // AVX512DQ 17, AVX512BW 30, AVX512VL 31. Leaf 7 ECX: AVX512VBMI 1,
-  // AVX512VBMI2 6, VAES 9, VPCLMULQDQ 10, AVX512VNNI 11, AVX512BITALG 12,
-  // AVX512VPOPCNTDQ 14.
-  const bool ssse3 = AllSet(cpu.leaf1Ecx, Bit(9));
-  const bool sse4 = ssse3 && AllSet(cpu.leaf1Ecx, Bit(19) | Bit(20) | Bit(1) | Bit(25));
-  const bool avx2 = sse4 && avxSaved && AllSet(cpu.leaf1Ecx, Bit(28) | Bit(12) | Bit(29)) &&
-                    AllSet(cpu.leaf7Ebx, Bit(5) | Bit(3) | Bit(8));
-  const bool avx3 = avx2 && avx512Saved && AllSet(cpu.leaf7Ebx, Bit(16) | Bit(31) | Bit(17) | Bit(30));
-  const bool avx3dl =
-      avx3 && AllSet(cpu.leaf7Ecx, Bit(11) | Bit(10) | Bit(1) | Bit(6) | Bit(9) | Bit(12) | Bit(14));
+  const bool ssse3 = has.ssse3;
+  const bool sse4 = ssse3 && has.sse41 && has.sse42 && has.pclmulqdq && has.aes;
+  const bool avx2 = sse4 && has.avx && has.avx2 && has.bmi1 && has.bmi2 && has.fma && has.f16c;
+  const bool avx3 = avx2 && has.avx512f && has.avx512vl && has.avx512dq && has.avx512bw;
+  const bool avx3dl = avx3 && has.avx512vnni && has.vpclmulqdq && has.avx512vbmi && has.avx512vbmi2 &&
+                      has.vaes && has.avx512bitalg && has.avx512vpopcntdq;
   if (ssse3) targets |= HWY_SSSE3;
   if (sse4) targets |= HWY_SSE4;
   if (avx2) targets |= HWY_AVX2;
   if (avx3) targets |= HWY_AVX3;
   if (avx3dl) targets |= HWY_AVX3_DL;
-#elif HWY_ARCH_ARM_A64
+  return targets;
+}
+#endif
+
+std::int64_t ProcessorTargetsAsked() {
+#if HWY_ARCH_X86
+#if defined(VELLICOR_X86_FROM_GLIBC)
+  return X86TargetsOf(X86FeaturesFromGlibc());
+#else
+  return X86TargetsOf(X86FeaturesFromCpuid());
+#endif
+#else
+  std::int64_t targets = HWY_SCALAR | HWY_EMU128;
+#if HWY_ARCH_ARM_A64
   targets |= HWY_NEON;  // every 64-bit Arm processor has it
 #if defined(__linux__)
   // The kernel's feature bits (asm/hwcap.h): SVE in AT_HWCAP, SVE2 in AT_HWCAP2.
@@ -86,6 +153,7 @@ std::int64_t ProcessorTargetsAsked() {
 #endif
 #endif
   return targets;
+#endif
 }
 
 }  // namespace
@@ -94,3 +162,7 @@ std::int64_t ProcessorSimdTargets() {
   static const std::int64_t targets = ProcessorTargetsAsked();
   return targets;
 }
+
+#if HWY_ARCH_X86
+std::int64_t X86TargetsFromCpuid() { return X86TargetsOf(X86FeaturesFromCpuid()); }
+#endif

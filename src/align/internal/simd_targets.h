@@ -37,6 +37,12 @@
 // portable targets.
 std::int64_t ProcessorSimdTargets();
 
+#if HWY_ARCH_X86
+// The same from CPUID queries of its own, what ProcessorSimdTargets asks
+// where glibc does not hand out its copy of the feature bits; for tests.
+std::int64_t X86TargetsFromCpuid();
+#endif
+
 // One build of a kernel: Highway's bit for its target, and the kernel, null
 // where the file was not built for that target. A table lists them best
 // first.

@@ -26,17 +26,22 @@ TEST(ProcessorSimdTargets, AgreesWithTheCompilersFeatureCheck) {
 #endif
   const bool avx3 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
                     __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
-  const std::int64_t targets = ProcessorSimdTargets();
-  EXPECT_EQ((targets & HWY_SSSE3) != 0, ssse3);
-  EXPECT_EQ((targets & HWY_SSE4) != 0, sse4);
-  EXPECT_EQ((targets & HWY_AVX2) != 0, avx2);
-  EXPECT_EQ((targets & HWY_AVX3) != 0, avx3);
 #if !defined(__clang__)
   const bool avx3dl = avx3 && __builtin_cpu_supports("avx512vnni") && __builtin_cpu_supports("vpclmulqdq") &&
                       __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
                       __builtin_cpu_supports("vaes") && __builtin_cpu_supports("avx512bitalg") &&
                       __builtin_cpu_supports("avx512vpopcntdq");
-  EXPECT_EQ((targets & HWY_AVX3_DL) != 0, avx3dl);
 #endif
+  // Both sources: glibc's copy of the bits, where the program takes it, and
+  // the program's own CPUID queries, its way elsewhere.
+  for (const std::int64_t targets : {ProcessorSimdTargets(), X86TargetsFromCpuid()}) {
+    EXPECT_EQ((targets & HWY_SSSE3) != 0, ssse3);
+    EXPECT_EQ((targets & HWY_SSE4) != 0, sse4);
+    EXPECT_EQ((targets & HWY_AVX2) != 0, avx2);
+    EXPECT_EQ((targets & HWY_AVX3) != 0, avx3);
+#if !defined(__clang__)
+    EXPECT_EQ((targets & HWY_AVX3_DL) != 0, avx3dl);
+#endif
+  }
 }
 #endif
