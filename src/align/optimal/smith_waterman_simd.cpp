@@ -105,7 +105,7 @@ V ShiftedUp(D d, V vector, Lane* __restrict buffer) {
     return hn::Zero(d);  // not reached: the scan stops below the lane count
   } else if constexpr (vectorBytes == 16) {
     return hn::ShiftLeftLanes<shift>(d, vector);
-#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+#if HWY_TARGET == HWY_AVX2
   } else if constexpr (vectorBytes == 32 && bytes < 16) {
     const V lowerBlockUp = hn::ConcatLowerLower(d, vector, hn::Zero(d));  // (0, lower block)
     return hn::CombineShiftRightBytes<16 - bytes>(d, vector, lowerBlockUp);
@@ -336,32 +336,21 @@ bool LocalRowsInLanes(D d, const int* firstCodes, std::size_t m, const int* seco
   return false;
 }
 
-// The lanes of type Lane for rows of n columns: on AVX-512, 256-bit vectors
-// for rows shorter than five 512-bit segments, where the scan over lanes (a
-// step more, across four blocks) and the padding of the last segment cost
-// more than the wider vectors gain (measured with bench_align's windows on
-// Zen 5: 256-bit ahead up to 256 columns of bytes, 512-bit from 384).
-template <typename Lane>
-bool LocalRowsOfWidth(const int* firstCodes, std::size_t m, const int* secondCodes, std::size_t n,
+// The two widths of lanes each target has, 8 and 16 bits: its widest
+// vectors; false, with the rows done, when the score needs more. Penalties
+// are not negative.
+bool LocalRowsInBytes(const int* firstCodes, std::size_t m, const int* secondCodes, std::size_t n,
                       const ScoreMatrix& matrix, std::int64_t firstGap, std::int64_t ext,
                       LocalRowsDone& rows) {
-#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
-  constexpr std::size_t widestFrom = 5 * 64 / sizeof(Lane);
-  if (n < widestFrom)
-    return LocalRowsInLanes(hn::Full256<Lane>(), firstCodes, m, secondCodes, n, matrix, firstGap, ext, rows);
-#endif
-  return LocalRowsInLanes(hn::ScalableTag<Lane>(), firstCodes, m, secondCodes, n, matrix, firstGap, ext,
-                          rows);
+  return LocalRowsInLanes(hn::ScalableTag<std::int8_t>(), firstCodes, m, secondCodes, n, matrix, firstGap,
+                          ext, rows);
 }
 
-// 8-bit lanes, then 16-bit ones from the row where the 8-bit ones stopped;
-// false, with the rows done, when the score needs more. Penalties are not
-// negative.
-bool LocalRowsInLanes(const int* firstCodes, std::size_t m, const int* secondCodes, std::size_t n,
-                      const ScoreMatrix& matrix, int open, int ext, LocalRowsDone& rows) {
-  const std::int64_t firstGap = std::int64_t{open} + ext;
-  return LocalRowsOfWidth<std::int8_t>(firstCodes, m, secondCodes, n, matrix, firstGap, ext, rows) ||
-         LocalRowsOfWidth<std::int16_t>(firstCodes, m, secondCodes, n, matrix, firstGap, ext, rows);
+bool LocalRowsInShorts(const int* firstCodes, std::size_t m, const int* secondCodes, std::size_t n,
+                       const ScoreMatrix& matrix, std::int64_t firstGap, std::int64_t ext,
+                       LocalRowsDone& rows) {
+  return LocalRowsInLanes(hn::ScalableTag<std::int16_t>(), firstCodes, m, secondCodes, n, matrix, firstGap,
+                          ext, rows);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -373,22 +362,52 @@ HWY_AFTER_NAMESPACE();
 
 namespace vellicor_smith_waterman {
 
-using LaneKernel = bool (*)(const int*, std::size_t, const int*, std::size_t, const ScoreMatrix&, int, int,
-                            LocalRowsDone&);
+using LaneKernel = bool (*)(const int*, std::size_t, const int*, std::size_t, const ScoreMatrix&,
+                            std::int64_t, std::int64_t, LocalRowsDone&);
 
-const SimdEntry<LaneKernel> builds[] = VELLICOR_SIMD_TABLE(LocalRowsInLanes);
+const SimdEntry<LaneKernel> byteBuilds[] = VELLICOR_SIMD_TABLE(LocalRowsInBytes);
+const SimdEntry<LaneKernel> shortBuilds[] = VELLICOR_SIMD_TABLE(LocalRowsInShorts);
+
+// The kernels a target runs, by width and row length. On AVX-512, rows
+// shorter than five 512-bit vectors run in the AVX2 build, whose 256-bit
+// vectors are faster there: the scan over lanes has a step more across four
+// blocks, and the padding of the last segment weighs more (measured with
+// bench_align's windows on Zen 5: 256-bit vectors ahead up to 256 columns of
+// bytes, 512-bit ones from 384).
+struct Kernels {
+  LaneKernel bytes, shorts, shortRowBytes, shortRowShorts;
+};
+constexpr std::size_t shortRowBytes = 5 * 64, shortRowShorts = 5 * 32;
+
+Kernels KernelsOn(std::int64_t target) {
+  std::int64_t shortRows = target;
+#if HWY_TARGETS & HWY_AVX2
+  if (target == HWY_AVX3 || target == HWY_AVX3_DL) shortRows = HWY_AVX2;  // every AVX-512 processor runs it
+#endif
+  return {SimdOn(byteBuilds, target, "SmithWaterman"), SimdOn(shortBuilds, target, "SmithWaterman"),
+          SimdOn(byteBuilds, shortRows, "SmithWaterman"), SimdOn(shortBuilds, shortRows, "SmithWaterman")};
+}
 
 // The common part of the dispatched and the forced entries: the lanes as far
-// as they hold the score, the scalar pass for the rows left.
-int BestLocalScore(LaneKernel kernel, const Sequence& first, const Sequence& second,
+// as they hold the score (8 bits, then 16 from the row where 8 stopped), the
+// scalar pass for the rows left.
+int BestLocalScore(const Kernels& kernels, const Sequence& first, const Sequence& second,
                    const ScoreMatrix& matrix, int open, int ext) {
   matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
   const std::size_t m = first.Length(), n = second.Length();
   if (m == 0 || n == 0) return 0;
+  const int* firstCodes = first.codes.data();
+  const int* secondCodes = second.codes.data();
   LocalRowsDone rows;
-  if (open >= 0 && ext >= 0 && kernel(first.codes.data(), m, second.codes.data(), n, matrix, open, ext, rows))
-    return static_cast<int>(rows.best);  // below the top of 16 bits
-  return LocalScoreFromRows(first.codes.data(), m, second.codes.data(), n, matrix, open, ext, rows);
+  if (open >= 0 && ext >= 0) {
+    const std::int64_t firstGap = std::int64_t{open} + ext;
+    const LaneKernel bytes = n < shortRowBytes ? kernels.shortRowBytes : kernels.bytes;
+    const LaneKernel shorts = n < shortRowShorts ? kernels.shortRowShorts : kernels.shorts;
+    if (bytes(firstCodes, m, secondCodes, n, matrix, firstGap, ext, rows) ||
+        shorts(firstCodes, m, secondCodes, n, matrix, firstGap, ext, rows))
+      return static_cast<int>(rows.best);  // below the top of 16 bits
+  }
+  return LocalScoreFromRows(firstCodes, m, secondCodes, n, matrix, open, ext, rows);
 }
 
 }  // namespace vellicor_smith_waterman
@@ -398,18 +417,18 @@ int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatr
   using namespace vellicor_smith_waterman;
   // One lane (the portable target where nothing better runs) is slower than
   // the scalar kernel's 64-bit pass.
-  static const bool lanesPay = SimdLanesPay(builds);
+  static const bool lanesPay = SimdLanesPay(byteBuilds);
   if (!lanesPay) return SmithWatermanScalar(first, second, matrix, open, ext);
-  static const LaneKernel kernel = SimdBest(builds);  // chosen once for the process
-  return BestLocalScore(kernel, first, second, matrix, open, ext);
+  static const Kernels kernels = KernelsOn(SimdBestEntry(byteBuilds).target);  // chosen once for the process
+  return BestLocalScore(kernels, first, second, matrix, open, ext);
 }
 
-std::vector<SimdTarget> SmithWatermanTargets() { return SimdTargetsOf(vellicor_smith_waterman::builds); }
+std::vector<SimdTarget> SmithWatermanTargets() { return SimdTargetsOf(vellicor_smith_waterman::byteBuilds); }
 
 int SmithWatermanOnTarget(const SimdTarget& target, const Sequence& first, const Sequence& second,
                           const ScoreMatrix& matrix, int open, int ext) {
   using namespace vellicor_smith_waterman;
-  return BestLocalScore(SimdOn(builds, target.id, "SmithWaterman"), first, second, matrix, open, ext);
+  return BestLocalScore(KernelsOn(target.id), first, second, matrix, open, ext);
 }
 
 #endif  // HWY_ONCE
