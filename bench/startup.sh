@@ -9,18 +9,25 @@
 # each round's medians and the median over the rounds of the ratios to the
 # minimal program. Not a test; run by hand from anywhere:
 #
-#   bench/startup.sh [--no-build] [RUNS] [ROUNDS]
+#   bench/startup.sh [--no-build] [--also VELLICOR] [RUNS] [ROUNDS]
 #
-# RUNS defaults to 300, ROUNDS to 10. Needs hyperfine and python3.
+# RUNS defaults to 300, ROUNDS to 10. --also adds another build's `-t 1` on
+# the same pair to each round (a build from before a change, say). Needs
+# hyperfine and python3.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=1
-if [ "${1:-}" = --no-build ]; then
-  build=0
+also=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --no-build) build=0 ;;
+    --also) also=$(realpath "$2"); shift ;;
+    *) break ;;
+  esac
   shift
-fi
+done
 runs=${1:-300}
 rounds=${2:-10}
 for tool in hyperfine python3; do
@@ -35,7 +42,7 @@ if [ $build = 1 ]; then
 fi
 vellicor=$root/build/release/vellicor
 minimal=$root/build/release/bench/startup_minimal
-for program in "$vellicor" "$minimal"; do
+for program in "$vellicor" "$minimal" $also; do
   [ -x "$program" ] || { echo "startup.sh: no $program: build the release preset" >&2; exit 1; }
 done
 
@@ -46,8 +53,10 @@ printf '>a\nMKVLAAGIVGLLA\n>b\nMKVLSAGIVALLA\n' > "$work/pair.fa"
 echo "processor: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) CPUs;" \
   "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 for round in $(seq "$rounds"); do
-  hyperfine -N --warmup 50 --runs "$runs" --export-json "$work/round$round.json" \
-    "$minimal" "$vellicor -t 1 $work/pair.fa" "$vellicor --version" > /dev/null 2> "$work/hyperfine.log" ||
+  commands=("$minimal" "$vellicor -t 1 $work/pair.fa" "$vellicor --version")
+  [ -z "$also" ] || commands+=("$also -t 1 $work/pair.fa")
+  hyperfine -N --warmup 50 --runs "$runs" --export-json "$work/round$round.json" "${commands[@]}" \
+    > /dev/null 2> "$work/hyperfine.log" ||
     { cat "$work/hyperfine.log" >&2; exit 1; }  # its warnings of outliers are left out
 done
 python3 - "$work" "$rounds" << 'PYTHON'
@@ -57,11 +66,13 @@ import sys
 
 work, rounds = sys.argv[1], int(sys.argv[2])
 results = [json.load(open("%s/round%d.json" % (work, r + 1)))["results"] for r in range(rounds)]
-names = ["minimal program", "vellicor -t 1 on a 13 x 13 pair", "vellicor --version"]
+names = ["minimal program", "vellicor -t 1 on a 13 x 13 pair", "vellicor --version", "--also's -t 1"]
+names = names[: len(results[0])]
 print("| round | " + " | ".join(names) + " |")
-print("|---|---|---|---|")
+print("|---" * (len(names) + 1) + "|")
 for r, result in enumerate(results):
     print("| %d | " % (r + 1) + " | ".join("%.3f ms" % (x["median"] * 1e3) for x in result) + " |")
-ratios = [statistics.median(result[k]["median"] / result[0]["median"] for result in results) for k in range(3)]
+ratios = [statistics.median(result[k]["median"] / result[0]["median"] for result in results)
+          for k in range(len(names))]
 print("| median ratio to the minimal program | " + " | ".join("%.2f" % ratio for ratio in ratios) + " |")
 PYTHON
