@@ -447,18 +447,23 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
   L* const cellD = store;
   L* const cellP = store + seg;
   L* profile = store + 2 * seg;
+  // Column by column: the lanes' letters found once for all row letters;
+  // past the sequence's end the weight 0.
   const int* column = input.columnCodes;
-  for (int a = 0; a < rowLetters; ++a) {
-    if (!input.rowLettersPresent[a]) continue;
-    L* p = profile + static_cast<std::size_t>(a) * seg;
-    const double* weightsOfA = pairWeights + a * alphabetSize;
-    for (std::size_t t = 0; t < seg; ++t) {
+  int present[256];
+  int presentCount = 0;
+  for (int a = 0; a < rowLetters && presentCount < 256; ++a)
+    if (input.rowLettersPresent[a]) present[presentCount++] = a;
+  for (std::size_t t = 0; t < seg; ++t) {
+    int letters[lanes] = {};
+    int lanesIn = 0;  // the lanes whose column t lies within the sequence (the first ones)
+    for (; lanesIn < lanes && static_cast<std::size_t>(lanesIn) * seg + t < n; ++lanesIn)
+      letters[lanesIn] = column[static_cast<std::size_t>(lanesIn) * seg + t];
+    for (int q = 0; q < presentCount; ++q) {
+      const double* weightsOfA = pairWeights + present[q] * alphabetSize;
       double values[lanes];
-      for (int k = 0; k < lanes; ++k) {
-        const std::size_t j = static_cast<std::size_t>(k) * seg + t;
-        values[k] = j < n ? weightsOfA[column[j]] : 0.0;
-      }
-      L* vector = new (p + t) L;
+      for (int k = 0; k < lanes; ++k) values[k] = k < lanesIn ? weightsOfA[letters[k]] : 0.0;
+      L* vector = new (profile + static_cast<std::size_t>(present[q]) * seg + t) L;
       std::memcpy(vector, values, sizeof values);
     }
   }
