@@ -596,11 +596,12 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
       }
       std::memcpy(&carry, carries, sizeof carries);
     }
-    // Corrections (B2): d(t) += carry * ext^t until, at a column t = 4, 8, ...
-    // (tested at every fourth column only: corrections beyond the first
-    // that stops counting are merely exact enough, never wrong), no lane's
-    // counts against the segment's own horizontal sum h(t), which is at
-    // least min(open, ext) * d(t-1) (uncorrected) up to three roundings.
+    // Corrections (B2): d(t) += carry * ext^t until, at a column t = 32, 64,
+    // 128, ... (tested there only: corrections beyond the first that stops
+    // counting are merely exact enough, never wrong, and cost less than
+    // the tests and the unforeseeable ends of loops they would spare), no
+    // lane's counts against the segment's own horizontal sum h(t), which is
+    // at least min(open, ext) * d(t-1) (uncorrected) up to three roundings.
     // Within the table each correction is carry * ext^t, independent of the
     // one before (the same t roundings as the chain), and the next row adds
     // it as it reads the cell; here only where the corrections stop. Past
@@ -608,9 +609,9 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
     // in place. The last row's cells are read by no row.
     if (i + 1 < m) {
       const L* d = cellD;
-      std::size_t t = 4;
+      std::size_t t = 32;
       bool counts = true;
-      for (; t < tableEnd; t += 4)
+      for (; t < tableEnd; t *= 2)
         if (!AnyGreater<fused>(carry * extPowers[t], floorLanes * d[t - 1])) {
           counts = false;
           break;
