@@ -291,6 +291,7 @@ xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vec
   const D d;
   constexpr std::size_t L = hn::MaxLanes(D());
   constexpr std::size_t R = V * L;
+  static_assert(L <= 8, "a vector's kept lanes are one byte of bits");
   const std::size_t m = input.m, n = input.n;
   const std::size_t width = n + 2 * R;  // a row with R cells of padding each side; column j at R + j
   const PartitionGapWeights& gaps = input.gaps;
@@ -430,13 +431,19 @@ xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vec
           // Row r's value is column 1 + t - r, inside the table for r <= t <= r + n - 2.
           std::uint8_t bits[8] = {};
           hn::StoreMaskBits(d, kept, bits);
+          // The rows inside the table: r <= t <= r + n - 2.
+          const std::size_t lowest = std::max(v * L, t + 2 <= n ? std::size_t{0} : t + 2 - n);
+          const std::size_t highest = std::min(v * L + L - 1, t);
+          unsigned inside = 0;
+          if (lowest <= highest) inside = ((2u << (highest - v * L)) - 1u) & ~((1u << (lowest - v * L)) - 1u);
+          // Every lane written, counted where kept: no branch to mispredict (a
+          // row's count stays below n, so its place is inside the row).
+          const unsigned lanes = bits[0] & inside;
           for (std::size_t k = 0; k < L; ++k) {
             const std::size_t r = v * L + k;
-            if (((bits[k / 8] >> (k % 8)) & 1) != 0 && t >= r && t - r + 2 <= n) {
-              keptMantissas[r * n + keptCount[r]] = step[r];
-              keptExponents[r * n + keptCount[r]] = step[R + r];
-              ++keptCount[r];
-            }
+            keptMantissas[r * n + keptCount[r]] = step[r];
+            keptExponents[r * n + keptCount[r]] = step[R + r];
+            keptCount[r] += (lanes >> k) & 1u;
           }
         }
       }
