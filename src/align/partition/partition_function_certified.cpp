@@ -136,9 +136,20 @@ __attribute__((always_inline)) inline Lanes<V, N> MulAdd(const Lanes<V, N>& a, c
 #else
     // Spelled as the instruction: the intrinsics would need the FMA target
     // on every function that inlines this one, the portable build's too.
+    // With AVX-512's 32 registers each part through a plain vector: an asm
+    // operand inside the aggregate keeps GCC from holding the result in
+    // registers (it stores it aside, which with AVX2's 16 is the better
+    // spill).
     Lanes<V, N> result = c;
-    for (int q = 0; q < Lanes<V, N>::parts; ++q)
-      asm("vfmadd231pd %1, %2, %0" : "+v"(result.part[q]) : "v"(b.part[q]), "v"(a.part[q]));
+    for (int q = 0; q < Lanes<V, N>::parts; ++q) {
+      if constexpr (sizeof(V) == 64) {
+        V part = c.part[q];
+        asm("vfmadd231pd %1, %2, %0" : "+v"(part) : "v"(b.part[q]), "v"(a.part[q]));
+        result.part[q] = part;
+      } else {
+        asm("vfmadd231pd %1, %2, %0" : "+v"(result.part[q]) : "v"(b.part[q]), "v"(a.part[q]));
+      }
+    }
     return result;
 #endif
   } else {
