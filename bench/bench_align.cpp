@@ -6,7 +6,12 @@
 // Entries: the plain reference kernel, the scalar fallback, the dispatched
 // SmithWaterman, the lanes forced onto each target this machine has, and a
 // baseline of the same recurrence with int cells and int arithmetic (the
-// textbook form, which overflows for huge penalties).
+// textbook form, which overflows for huge penalties). Besides: per target,
+// 16 pairs of windows of one length from 16 to 2048 letters
+// (BM_SmithWatermanWindows/<target>/<length>: where a target's vectors start
+// to pay), and the dispatched SmithWaterman over a batch of protein-length
+// pairs, all of them (BM_SmithWatermanBatch/0) and only those scoring past 8
+// bits (/1: what the wider lanes cost).
 
 #include <benchmark/benchmark.h>
 
