@@ -4,11 +4,11 @@
 // instruction set, the build chosen at run time (align/internal/simd_targets.h).
 //
 // Layout. Row 0 and column 0 (whose formulas differ) are computed one cell at
-// a time. The other rows go in strips of R = V*L rows (V vectors of L lanes);
-// the row r of a strip is lane r % L of vector r / L, and at step t it
-// computes column 1 + t - r. Its left neighbour is then its own value of the
-// step before, the cell above is the lane below's value of the step before
-// (vector 0's lane 0 reads the stored last row of the strip above), and the
+// a time. The other rows go in strips of R rows, one per lane of a vector;
+// the row r of a strip is lane r, and at step t it computes column 1 + t - r.
+// Its left neighbour is then its own value of the step before, the cell above
+// is the lane below's value of the step before (lane 0 reads the stored last
+// row of the strip above), and the
 // diagonal is the cell above of the step before: every cell of a step is
 // independent of the others. A strip takes n + R - 2 steps; in its first and
 // last R - 1 some lanes lie outside the table and compute values that nothing
@@ -283,26 +283,26 @@ struct StoredRow {
   double* verticalExponent;
 };
 
-// The strip kernel with V vectors per step. Returns Z, or false in `inRange`
-// where a value left the range (Z is then meaningless).
-template <std::size_t V>
-xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vector<std::int64_t>& codes,
-                 bool& inRange) {
+// Z of the pair, or false where a value left the range. One vector per step
+// (strips of as many rows as lanes): the steps are bound by the throughput of their
+// operations, not by the chain from one step to the next (two or four
+// vectors a step, measured, are no faster), and taller strips only add steps
+// outside the table.
+bool ExactZ(const ExactInput& input, std::vector<double>& storage, std::vector<std::int64_t>& codes,
+            xdouble* result) {
   const D d;
-  constexpr std::size_t L = hn::MaxLanes(D());
-  constexpr std::size_t R = V * L;
-  static_assert(L <= 8, "a vector's kept lanes are one byte of bits");
+  constexpr std::size_t R = hn::MaxLanes(D());
+  static_assert(R <= 8, "a vector's kept lanes are one byte of bits");
   const std::size_t m = input.m, n = input.n;
   const std::size_t width = n + 2 * R;  // a row with R cells of padding each side; column j at R + j
   const PartitionGapWeights& gaps = input.gaps;
   const BoltzmannWeight& weights = *input.weights;
   using Cell = DynCell<xdouble>;
-  inRange = true;
 
-  // L places before the rows: the last row's lane is written by a vector store
-  // starting L - 1 places before it.
-  storage.resize(L + 6 * width + 2 * R * n + 2 * R);
-  double* const base = storage.data() + L;
+  // R places before the rows: the last row's lane is written by a vector store
+  // starting R - 1 places before it.
+  storage.resize(R + 6 * width + 2 * R * n + 2 * R);
+  double* const base = storage.data() + R;
   StoredRow above{base, base + width, base + 2 * width, base + 3 * width, base + 4 * width, base + 5 * width};
   // Per row of the strip, in column order, the match values that may change
   // Z (see Kept): n places each, mantissas then exponents.
@@ -352,11 +352,11 @@ xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vec
   const Lanes ext = Broadcast(d, gaps.ext.mantissa, gaps.ext.exponent);
   const Lanes ordinary = Broadcast(d, 1.0, 0.0);
   // Lane k takes lane k-1's value; lane 0 the last lane's (then replaced).
-  HWY_ALIGN std::int64_t rotation[L];
-  for (std::size_t k = 0; k < L; ++k) rotation[k] = static_cast<std::int64_t>((k + L - 1) % L);
+  HWY_ALIGN std::int64_t rotation[R];
+  for (std::size_t k = 0; k < R; ++k) rotation[k] = static_cast<std::int64_t>((k + R - 1) % R);
   const auto rotate = hn::SetTableIndices(d, rotation);
   const Mask firstLane = hn::FirstN(d, 1);
-  const Mask lastLane = hn::Not(hn::FirstN(d, L - 1));
+  const Mask lastLane = hn::Not(hn::FirstN(d, R - 1));
   const Vector laneIndex = hn::Iota(d, 0.0);
   const hn::RebindToSigned<D> di;
   Cell column0[R];
@@ -374,19 +374,14 @@ xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vec
       rowBase[r] =
           static_cast<std::int64_t>(static_cast<std::size_t>(input.firstCodes[row]) * input.columnCount);
     }
-    hn::Vec<decltype(di)> pairRow[V];
-    LaneCell left[V], diag[V];
-    for (std::size_t v = 0; v < V; ++v) {
-      pairRow[v] = hn::LoadU(di, rowBase + v * L);
-      left[v] = {ordinary, ordinary, ordinary};
-      diag[v] = left[v];
-    }
+    const auto pairRow = hn::LoadU(di, rowBase);
+    LaneCell left{ordinary, ordinary, ordinary}, diag = left;
     {
       LaneCell corner0;
       corner0.match = Broadcast(d, above.matchMantissa[R], above.matchExponent[R]);
       corner0.horizontal = Broadcast(d, above.horizontalMantissa[R], above.horizontalExponent[R]);
       corner0.vertical = Broadcast(d, above.verticalMantissa[R], above.verticalExponent[R]);
-      diag[0] = Chosen(firstLane, corner0, diag[0]);
+      diag = Chosen(firstLane, corner0, diag);
     }
     RangeSeen seen{hn::Set(d, -1.0), hn::Set(d, 1.0)};
     const Threshold threshold = ThresholdOf(d, z);
@@ -404,68 +399,52 @@ xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vec
         start.horizontal = Broadcast(d, mantissa, exponent);
         ToLanes(c.vertical, mantissa, exponent);
         start.vertical = Broadcast(d, mantissa, exponent);
-        const std::size_t v = t / L;
-        left[v] = Chosen(hn::Eq(laneIndex, hn::Set(d, static_cast<double>(t % L))), start, left[v]);
+        left = Chosen(hn::Eq(laneIndex, hn::Set(d, static_cast<double>(t))), start, left);
       }
-      const std::size_t q = n + R - 1 - t;
-      const std::size_t j = R + 1 + t;  // vector 0's lane 0: the stored row's column 1 + t
+      const std::size_t j = R + 1 + t;  // lane 0: the stored row's column 1 + t
       LaneCell fromAbove;
       fromAbove.match = Broadcast(d, above.matchMantissa[j], above.matchExponent[j]);
       fromAbove.horizontal = Broadcast(d, above.horizontalMantissa[j], above.horizontalExponent[j]);
       fromAbove.vertical = Broadcast(d, above.verticalMantissa[j], above.verticalExponent[j]);
-      LaneCell rotated[V];
-#pragma GCC unroll 8
-      for (std::size_t v = 0; v < V; ++v) rotated[v] = Rotated(left[v], rotate);
-#pragma GCC unroll 8
-      for (std::size_t v = 0; v < V; ++v) {
-        const LaneCell up = Chosen(firstLane, v == 0 ? fromAbove : rotated[v - 1], rotated[v]);
-        const auto index = hn::Add(pairRow[v], hn::LoadU(di, reversedColumns + q + v * L));
-        const Lanes pair{hn::GatherIndex(d, input.pairMantissa, index),
-                         hn::GatherIndex(d, input.pairExponent, index)};
-        left[v] = NextCell(d, diag[v], up, left[v], pair, open, ext, seen);
-        diag[v] = up;
-        const Mask kept = Kept(d, left[v].match, threshold);
-        if (!hn::AllFalse(d, kept)) {
-          hn::StoreU(left[v].match.mantissa, d, step + v * L);
-          hn::StoreU(left[v].match.exponent, d, step + R + v * L);
-          // Row r's value is column 1 + t - r, inside the table for r <= t <= r + n - 2.
-          std::uint8_t bits[8] = {};
-          hn::StoreMaskBits(d, kept, bits);
-          // The rows inside the table: r <= t <= r + n - 2.
-          const std::size_t lowest = std::max(v * L, t + 2 <= n ? std::size_t{0} : t + 2 - n);
-          const std::size_t highest = std::min(v * L + L - 1, t);
-          unsigned inside = 0;
-          if (lowest <= highest) inside = ((2u << (highest - v * L)) - 1u) & ~((1u << (lowest - v * L)) - 1u);
-          // Every lane written, counted where kept: no branch to mispredict (a
-          // row's count stays below n, so its place is inside the row).
-          const unsigned lanes = bits[0] & inside;
-          for (std::size_t k = 0; k < L; ++k) {
-            const std::size_t r = v * L + k;
-            keptMantissas[r * n + keptCount[r]] = step[r];
-            keptExponents[r * n + keptCount[r]] = step[R + r];
-            keptCount[r] += (lanes >> k) & 1u;
-          }
+      const LaneCell up = Chosen(firstLane, fromAbove, Rotated(left, rotate));
+      const auto index = hn::Add(pairRow, hn::LoadU(di, reversedColumns + n + R - 1 - t));
+      const Lanes pair{hn::GatherIndex(d, input.pairMantissa, index),
+                       hn::GatherIndex(d, input.pairExponent, index)};
+      left = NextCell(d, diag, up, left, pair, open, ext, seen);
+      diag = up;
+      const Mask kept = Kept(d, left.match, threshold);
+      if (!hn::AllFalse(d, kept)) {
+        hn::StoreU(left.match.mantissa, d, step);
+        hn::StoreU(left.match.exponent, d, step + R);
+        std::uint8_t bits[8] = {};
+        hn::StoreMaskBits(d, kept, bits);
+        // Row r's value is column 1 + t - r, inside the table for r <= t <= r + n - 2.
+        const std::size_t lowest = t + 2 <= n ? 0 : t + 2 - n, highest = std::min(R - 1, t);
+        const unsigned inside = lowest <= highest ? ((2u << highest) - 1u) & ~((1u << lowest) - 1u) : 0u;
+        // Every lane written, counted where kept: no branch to mispredict (a
+        // row's count stays below n, so its place is inside the row).
+        const unsigned lanes = bits[0] & inside;
+        for (std::size_t r = 0; r < R; ++r) {
+          keptMantissas[r * n + keptCount[r]] = step[r];
+          keptExponents[r * n + keptCount[r]] = step[R + r];
+          keptCount[r] += (lanes >> r) & 1u;
         }
       }
-      // The last row into the stored row, behind the reads of vector 0: its
+      // The last row into the stored row, behind the reads of lane 0: its
       // lane written alone, at column t + 2 - R.
-      const LaneCell& bottom = left[V - 1];
-      const std::size_t at = t + 3;  // past the last lane
-      hn::BlendedStore(bottom.match.mantissa, lastLane, d, above.matchMantissa + at - L);
-      hn::BlendedStore(bottom.match.exponent, lastLane, d, above.matchExponent + at - L);
-      hn::BlendedStore(bottom.horizontal.mantissa, lastLane, d, above.horizontalMantissa + at - L);
-      hn::BlendedStore(bottom.horizontal.exponent, lastLane, d, above.horizontalExponent + at - L);
-      hn::BlendedStore(bottom.vertical.mantissa, lastLane, d, above.verticalMantissa + at - L);
-      hn::BlendedStore(bottom.vertical.exponent, lastLane, d, above.verticalExponent + at - L);
+      const std::size_t at = t + 3 - R;  // where the vector's lane 0 falls
+      hn::BlendedStore(left.match.mantissa, lastLane, d, above.matchMantissa + at);
+      hn::BlendedStore(left.match.exponent, lastLane, d, above.matchExponent + at);
+      hn::BlendedStore(left.horizontal.mantissa, lastLane, d, above.horizontalMantissa + at);
+      hn::BlendedStore(left.horizontal.exponent, lastLane, d, above.horizontalExponent + at);
+      hn::BlendedStore(left.vertical.mantissa, lastLane, d, above.verticalMantissa + at);
+      hn::BlendedStore(left.vertical.exponent, lastLane, d, above.verticalExponent + at);
     }
-    HWY_ALIGN double highest[L], lowest[L];
+    HWY_ALIGN double highest[R], lowest[R];
     hn::Store(seen.highest, d, highest);
     hn::Store(seen.lowest, d, lowest);
-    for (std::size_t k = 0; k < L; ++k)
-      if (highest[k] >= xdouble::exponentLimit || lowest[k] <= -xdouble::exponentLimit) {
-        inRange = false;
-        return z;
-      }
+    for (std::size_t k = 0; k < R; ++k)
+      if (highest[k] >= xdouble::exponentLimit || lowest[k] <= -xdouble::exponentLimit) return false;
     corner = column0[R - 1];
     ToLanes(corner.match, above.matchMantissa[R], above.matchExponent[R]);
     ToLanes(corner.horizontal, above.horizontalMantissa[R], above.horizontalExponent[R]);
@@ -478,19 +457,8 @@ xdouble StripsOf(const ExactInput& input, std::vector<double>& storage, std::vec
       z = SumOfKept(z, keptMantissas + r * n, keptExponents + r * n, keptCount[r]);
     }
   }
-  return z;
-}
-
-// Z of the pair, or false where a value left the range.
-bool ExactZ(const ExactInput& input, std::vector<double>& storage, std::vector<std::int64_t>& codes,
-            xdouble* z) {
-  // One vector per step: the steps are bound by the throughput of their
-  // operations, not by the chain from one step to the next, and taller
-  // strips only add steps outside the table.
-  constexpr std::size_t V = 1;
-  bool inRange = true;
-  *z = StripsOf<V>(input, storage, codes, inRange);
-  return inRange;
+  *result = z;
+  return true;
 }
 #endif  // !HWY_HAVE_SCALABLE
 }  // namespace HWY_NAMESPACE
