@@ -8,12 +8,12 @@
 // the row r of a strip is lane r, and at step t it computes column 1 + t - r.
 // Its left neighbour is then its own value of the step before, the cell above
 // is the lane below's value of the step before (lane 0 reads the stored last
-// row of the strip above), and the
-// diagonal is the cell above of the step before: every cell of a step is
-// independent of the others. A strip takes n + R - 2 steps; in its first and
-// last R - 1 some lanes lie outside the table and compute values that nothing
-// reads. The last row is written back in place (it trails the reads of the
-// row above by R - 1 columns).
+// row of the strip above), and the diagonal is the cell above of the step
+// before: every cell of a step is independent of the others. A strip takes
+// n + R - 2 steps; in its first and last R - 1 some lanes lie outside the
+// table (as do the rows past the table in the last strip) and compute values
+// that nothing reads. The last row is written back in place (it trails the
+// reads of the row above by R - 1 columns).
 //
 // Exactness. Each lane holds an xdouble as a double mantissa and its exponent
 // as a double (exact: integers far below 2^53), and the lanes do the positive
@@ -26,17 +26,18 @@
 // (the vertical value of row 0, the horizontal one of column 0) has exponent
 // -2^30, so that it is always the dropped term.
 //
-// Z is summed cell by cell in row order once a strip is done, with the
-// scalar PositiveSum. Z only grows, and a term more than one power of 2^72
+// Z is summed cell by cell in row order once a strip is done, each term as
+// PositiveSum adds it. Z only grows, and a term more than one power of 2^72
 // below it is dropped by the sum, one below half an ulp of its mantissa
 // leaves the rounded sum as it is: so the lanes test each match value against
 // Z as it was before the strip, and only the values that can change it are
-// kept for the sum (at low temperatures and in large tables, few). The
-// exponents are checked once per strip: any
-// leaving the range of xdouble (or any range error of the scalar parts)
-// sends the call to the plain kernel, which throws the error it meets first
-// in its order, or returns the value where the lanes outside the table were
-// the only ones to leave the range.
+// kept for the sum (at low temperatures and in large tables, few).
+//
+// Range errors. The exponents are checked once per strip: any leaving the
+// range of xdouble (or any range error of the scalar parts, or of Z) sends
+// the call to the plain kernel, which throws the error it meets first in its
+// order, or returns the value where only cells outside the table left the
+// range.
 
 #ifndef HWY_COMPILE_ALL_ATTAINABLE
 #define HWY_COMPILE_ALL_ATTAINABLE
