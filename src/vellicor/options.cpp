@@ -207,6 +207,28 @@ void CheckPairSources(const Options& options) {
   }
 }
 
+// TCLAP's ValuesConstraint for words, the same texts ("blocks|pair|blast" in
+// the usage and in the refusal) and the same check, its list joined without
+// the ostringstream per word that TCLAP's builds at every start.
+class AllowedWords : public TCLAP::Constraint<std::string> {
+ public:
+  explicit AllowedWords(const std::vector<std::string>& words) : allowed(words) {
+    for (std::size_t i = 0; i < allowed.size(); ++i) {
+      if (i > 0) joined += '|';
+      joined += allowed[i];
+    }
+  }
+  std::string description() const override { return joined; }
+  std::string shortID() const override { return joined; }
+  bool check(const std::string& value) const override {
+    return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
+  }
+
+ private:
+  std::vector<std::string> allowed;
+  std::string joined;
+};
+
 // The TCLAP argument of `row`; the modes' are required (one of them, as an
 // exclusive group).
 std::unique_ptr<TCLAP::Arg> Declare(
@@ -225,8 +247,7 @@ std::unique_ptr<TCLAP::Arg> Declare(
       break;
   }
   if (!row.allowed.empty()) {
-    std::vector<std::string> allowed = row.allowed;
-    constraints.push_back(std::make_unique<TCLAP::ValuesConstraint<std::string>>(allowed));
+    constraints.push_back(std::make_unique<AllowedWords>(row.allowed));
     return std::make_unique<TCLAP::ValueArg<std::string>>(row.flag, row.name, row.help, required, "",
                                                           constraints.back().get());
   }
