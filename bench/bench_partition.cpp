@@ -169,14 +169,12 @@ void BM_PartitionExactAt(benchmark::State& state) {
 }
 BENCHMARK(BM_PartitionExactAt)->ArgsProduct({{100, 300, 1000}, {5, 10, 20, 100}, {0, 1, 2}});
 
-// The second argument picks the build of the certified sweep, an index into
-// PartitionSweepTargets() (0 the widest this processor runs); the label names it.
-void BM_PartitionFastRandom(benchmark::State& state) {
-  const auto length = static_cast<std::size_t>(state.range(0));
-  const ProteinSequence first = RandomProtein(length, 1), second = RandomProtein(length, 2);
+// The certified sweep on one pair at T = 1 in the build `pick` picks, an
+// index into PartitionSweepTargets() (0 the widest this processor runs); the
+// label names it.
+void FastOnBuild(benchmark::State& state, const Sequence& first, const Sequence& second, std::size_t pick) {
   const BoltzmannWeight weights(Blosum62(), 1.0);
   const std::vector<SimdTarget> builds = PartitionSweepTargets();
-  const auto pick = static_cast<std::size_t>(state.range(1));
   if (pick >= builds.size()) {
     state.SkipWithError("this processor runs fewer builds");
     return;
@@ -191,7 +189,21 @@ void BM_PartitionFastRandom(benchmark::State& state) {
   state.counters["exact_share"] =
       static_cast<double>(stats.exact) / static_cast<double>(stats.exact + stats.certified);
 }
+
+// Random pairs: the first argument is their length, the second the build.
+void BM_PartitionFastRandom(benchmark::State& state) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  const ProteinSequence first = RandomProtein(length, 1), second = RandomProtein(length, 2);
+  FastOnBuild(state, first, second, static_cast<std::size_t>(state.range(1)));
+}
 BENCHMARK(BM_PartitionFastRandom)->ArgsProduct({{100, 300, 1000}, {0, 1, 2}});
+
+// The long pair, the argument the build.
+void BM_PartitionFastLongPairOn(benchmark::State& state) {
+  const LongPair& pair = LongProteinPair();
+  FastOnBuild(state, pair.first, pair.second, static_cast<std::size_t>(state.range(0)));
+}
+BENCHMARK(BM_PartitionFastLongPairOn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Random pairs; the wrapper without a workspace allocates its two rows per call.
 void BM_PartitionRandom(benchmark::State& state) {
