@@ -127,6 +127,25 @@ TEST(CertifiedPartition, EveryBuildOfTheSweepPrintsAsTheExactKernel) {
   }
 }
 
+// Each build on pairs long enough that the segments reach the columns where
+// corrections are judged (32, 64, ...) and, at T = 0.1 with an extension of
+// 3, run past the table of powers of ext.
+TEST(CertifiedPartition, EveryBuildOfTheSweepOnLongerPairs) {
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
+  DRand48 random(47);
+  const ProteinSequence first = RandomProtein(random, 700), second = RandomProtein(random, 1300);
+  for (const SimdTarget& build : PartitionSweepTargets()) {
+    SCOPED_TRACE(build.name + ", seed 47");
+    PartitionWorkspace forced;
+    forced.sweepTarget = build.id;
+    PartitionStats stats;
+    for (const double temperature : {0.1, 1.0, 3.0})
+      for (const Penalties gaps : {Penalties{11, 1}, Penalties{3, 1}, Penalties{0, 3}})
+        ExpectPrintsAsExact(first, second, BoltzmannWeight(matrix, temperature), gaps, forced, stats);
+    EXPECT_GT(stats.certified, 0);
+  }
+}
+
 TEST(CertifiedPartition, AnUnknownBuildOfTheSweepIsRefused) {
   const ScoreMatrix matrix = CatalogueMatrix("blosum62");
   const BoltzmannWeight weights(matrix, 1.0);
