@@ -815,10 +815,10 @@ bool SweepWeights(const Sequence& first, const Sequence& second, const Boltzmann
 // and a margin (the gap values beside the matches) stays below 2^1000 units,
 // within (B10) and far from overflow.
 int RowTarget(const std::vector<double>& pairWeights, std::size_t n) {
-  int widest = 0;
-  for (const double w : pairWeights)
-    if (w > 0) widest = std::max(widest, ExponentOf(w) + 1);
-  const int rowBits = static_cast<int>(std::ceil(std::log2(static_cast<double>(n) + 1)));
+  double largest = 0;  // the weights of absent letters are 0
+  for (const double w : pairWeights) largest = std::max(largest, w);
+  const int widest = largest > 0 ? ExponentOf(largest) + 1 : 0;
+  const int rowBits = n == 0 ? 0 : 64 - __builtin_clzll(n);  // ceil(log2(n + 1))
   return std::clamp(1000 - quietMax - widest - rowBits - 40, 0, targetMax);
 }
 
