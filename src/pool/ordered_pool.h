@@ -23,10 +23,13 @@
 //   while the workers still have three quarters of the window to fill; in a
 //   smaller window, or when the workers are about to run out of room, it
 //   wakes for that outcome alone;
-// - a worker sleeps only when the window is full; the writer wakes the
-//   workers asleep every quarter of a window it writes, and before it
-//   sleeps itself.
-// RunOrderedWindow() is that window for a run with no memory bound of its own.
+// - a worker sleeps only when the window is full; a worker still running
+//   that sees room wakes those asleep, and the writer wakes them every half
+//   window it writes and before it sleeps itself (so they are woken even
+//   when none runs), so that a writer that keeps up spends few system calls
+//   on them.
+// RunOrderedWindow() gives such a window (64 slots a worker) to runs whose
+// outcomes are small.
 //
 // compute(worker, position) -> Outcome runs on worker `worker` (0-based, one
 // per thread) and must not throw; write(position, Outcome&&) runs on the
@@ -161,8 +164,7 @@ class WriterBell {
   std::atomic<bool> asleep{false};
 };
 
-// Where workers sleep until there is room in the window; the writer alone
-// rings it.
+// Where workers sleep until there is room in the window.
 class WorkerBell {
  public:
   template <typename Ready>
@@ -217,7 +219,7 @@ void RunOrdered(std::size_t begin, std::size_t end, unsigned threads, std::size_
   std::atomic<std::size_t> awaitedTaken{begin};
   std::atomic<bool> stop{false};
   const std::size_t batch = window >= 16 * std::size_t{threads} ? window / 4 : 1;
-  const std::size_t wakeWorkersEvery = window / 4 > 0 ? window / 4 : 1;
+  const std::size_t wakeWorkersEvery = window / 2 > 0 ? window / 2 : 1;
   ordered_pool_detail::WriterBell writerBell;  // the writer waits here for its next outcomes
   ordered_pool_detail::WorkerBell workerBell;  // workers wait here for room in the window
 
@@ -237,6 +239,8 @@ void RunOrdered(std::size_t begin, std::size_t end, unsigned threads, std::size_
       slot.outcome.emplace(compute(worker, position));
       slot.filled.store(position + 1);
       writerBell.Ring(writerMayGoOn);
+      // Room for the next position to be taken is room for every sleeper's.
+      if (next.load() < written.load() + window) workerBell.Ring();
     }
   };
   std::vector<std::thread> pool;
