@@ -7,8 +7,8 @@
 // Not a number is "nan" whatever its sign bit (the stream writes "-nan" for
 // the one 0/0 gives).
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
@@ -30,18 +30,21 @@ void Field(std::ostream& out, const Value& value, int width = 0) {
   out << value;
 }
 
-// `value` as Field writes it without padding. A double is formatted by
-// snprintf's %g, the conversion the stream's default format is defined by
-// (six significant digits; "inf", "-inf" alike), without building a stream:
-// a search formats several numbers per pair. Other types through one
-// stream per thread, emptied before each number.
+// `value` as Field writes it without padding. A double is formatted as
+// printf's %g, the conversion the stream's default format is defined by (six
+// significant digits; "inf", "-inf" alike): by std::to_chars with general
+// format and precision 6, which the standard defines as that conversion in
+// the C locale, without a stream or stdio's locale and buffer (a search's
+// writer formats several numbers per pair, on one thread). Other types
+// through one stream per thread, emptied before each number.
 template <typename Value>
 std::string FormatNumber(const Value& value) {
   if constexpr (std::is_same_v<Value, double>) {
     if (std::isnan(value)) return "nan";
     char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    return std::string(text, end.ptr);
   } else {
     thread_local std::ostringstream text;
     text.str(std::string());

@@ -60,6 +60,18 @@ TEST(NumberFormat, DoublesPrintAsTheStreamPrintsThem) {
     stream << value;
     EXPECT_EQ(FormatNumber(value), stream.str());
   }
+  // Halfway between two six-digit texts and a step to either side, where a
+  // conversion that rounds its digits any other way would differ.
+  for (int e = -320; e <= 300; e += 7)
+    for (int i = 0; i < 30; ++i) {
+      const double digits = 100000 + std::floor(random.Next() * 900000) + 0.5;
+      const double halfway = digits * std::pow(10.0, e - 5);
+      for (const double value : {halfway, std::nextafter(halfway, 0.0), std::nextafter(halfway, HUGE_VAL)}) {
+        std::ostringstream stream;
+        stream << value;
+        EXPECT_EQ(FormatNumber(value), stream.str());
+      }
+    }
 }
 
 // PrintsAlike is FormatNumber's comparison, on numbers next to one another

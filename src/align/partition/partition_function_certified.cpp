@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -767,11 +767,13 @@ void ToLog2(std::vector<double>& mantissa, const std::vector<long long>& exponen
     mantissa[i] = std::log2(mantissa[i]) + static_cast<double>(exponent[i]);
 }
 
+// Whether %g prints `a` and `b` alike: std::to_chars with general format and
+// precision 6 is that conversion in the C locale, without stdio (B9).
 bool PrintsAlike(double a, double b) {
-  char ta[64], tb[64];
-  std::snprintf(ta, sizeof ta, "%g", a);
-  std::snprintf(tb, sizeof tb, "%g", b);
-  return std::strcmp(ta, tb) == 0;
+  char ta[32], tb[32];
+  const std::to_chars_result endA = std::to_chars(ta, ta + sizeof ta, a, std::chars_format::general, 6);
+  const std::to_chars_result endB = std::to_chars(tb, tb + sizeof tb, b, std::chars_format::general, 6);
+  return endA.ptr - ta == endB.ptr - tb && std::memcmp(ta, tb, static_cast<std::size_t>(endA.ptr - ta)) == 0;
 }
 
 // The weights of a sweep as doubles: the gaps', and in workspace.pairWeights
