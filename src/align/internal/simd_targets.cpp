@@ -8,7 +8,9 @@
 
 #if HWY_ARCH_X86
 #include <cpuid.h>
-#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+// The header is C (its functions return _Bool, which clang's C++ does not
+// take): clang builds (the fuzz targets) ask CPUID themselves.
+#if defined(__GLIBC__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define VELLICOR_X86_FROM_GLIBC 1
 #endif
