@@ -30,22 +30,15 @@ runs=${4:-15}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$work" << 'PYTHON'
+PYTHONPATH=$(realpath "$(dirname "$0")") python3 - "$work" << 'PYTHON'
 import sys
+
+from seeded import AMINO, Lcg
 
 work = sys.argv[1]
 
 
-class Lcg:
-    def __init__(self, seed):
-        self.state = seed
-
-    def below(self, bound):
-        self.state = (self.state * 6364136223846793005 + 1442695040888963407) % 2**64
-        return (self.state >> 33) % bound
-
-
-amino = "ARNDCQEGHILKMFPSTWYV"
+amino = AMINO
 generator = Lcg(20261225)
 
 

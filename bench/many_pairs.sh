@@ -37,8 +37,10 @@ globins=$(realpath "$(dirname "$0")/../examples/globins45.fa")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-exec python3 - "$vellicor" "$repeats" "$globins" "$work" << 'PYTHON'
+PYTHONPATH=$(realpath "$(dirname "$0")") exec python3 - "$vellicor" "$repeats" "$globins" "$work" << 'PYTHON'
 import os, re, statistics, subprocess, sys, time
+
+from seeded import AMINO, Lcg
 
 vellicor, repeats, globins, work = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 os.chdir(work)
@@ -68,16 +70,7 @@ def write_fasta(path, records):
 # linear congruential generator (the same bytes on every machine and Python):
 # each residue is substituted with probability 0.15, deleted with 0.01, and
 # followed by an inserted residue with 0.01.
-class Lcg:
-    def __init__(self, seed):
-        self.state = seed
-
-    def below(self, bound):
-        self.state = (self.state * 6364136223846793005 + 1442695040888963407) % 2**64
-        return (self.state >> 33) % bound
-
-
-amino = "ARNDCQEGHILKMFPSTWYV"
+amino = AMINO
 originals = read_fasta(globins)
 generator = Lcg(20261223)
 many = list(originals)
