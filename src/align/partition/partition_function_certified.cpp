@@ -888,7 +888,7 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
   const double exactDrift = mn * (4 * u + 0x1p-35) + static_cast<double>(m) * static_cast<double>(n) * u;
   // Values flushed below the normal range: at most `operations` absolute
   // errors of 2^-1022 units each, each moving Z by at most its size times
-  // Z / floorWeight (B4), or by the tails of the rows (B5).
+  // Z / floorWeight (B4), or by the alignments that start in each row (B5).
   double flushDrift = 0;
   if (underflowed || sweep.tinyCarries != 0 || sweep.lostOnes != 0) {
     double lowestPair = 1;
