@@ -433,7 +433,9 @@ bool ExactZ(const ExactInput& input, std::vector<double>& storage, std::vector<s
       }
       // The last row into the stored row, behind the reads of lane 0: its
       // lane written alone, at column t + 2 - R.
-      const std::size_t at = t + 3 - R;  // where the vector's lane 0 falls
+      // Where the vector's lane 0 falls: up to R - 3 places before the row,
+      // inside the storage (the padding before it), so signed.
+      const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(t + 3) - static_cast<std::ptrdiff_t>(R);
       hn::BlendedStore(left.match.mantissa, lastLane, d, above.matchMantissa + at);
       hn::BlendedStore(left.match.exponent, lastLane, d, above.matchExponent + at);
       hn::BlendedStore(left.horizontal.mantissa, lastLane, d, above.horizontalMantissa + at);
