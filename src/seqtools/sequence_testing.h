@@ -14,6 +14,15 @@
 #include "seqtools/drand48.h"
 #include "seqtools/sequence.h"
 
+// Horse myoglobin and rabbit beta-globin: a real pair of related proteins
+// (153 and 146 residues) that many tests align.
+inline constexpr const char* myoglobin =
+    "GLSDGEWQQVLNVWGKVEADIAGHGQEVLIRLFTGHPETLEKFDKFKHLKTEAEMKASEDLKKHGTVVLTALGGILKKKGHHEAELKPLAQSHATKHKIP"
+    "IKYLEFISDAIIHVLHSKHPGNFGADAQGAMTKALELFRNDIAAKYKELGFQG";
+inline constexpr const char* betaGlobin =
+    "VHLSSEEKSAVTALWGKVNVEEVGGEALGRLLVVYPWTQRFFESFGDLSSANAVMNNPKVKAHGKKVLAAFSEGLSHLDNLKGTFAKLSELHCDKLHVDP"
+    "ENFRLLGNVLVIVLSHHFGKEFTPQVQAAYQKVVAGVANALAHKYH";
+
 // The letters must be protein letters; any other throws as the sequence does.
 inline ProteinSequence Protein(const std::string& letters) {
   ProteinSequence sequence;

@@ -16,12 +16,6 @@
 #include "stats/shuffle.h"
 
 namespace {
-constexpr const char* myoglobin =
-    "GLSDGEWQQVLNVWGKVEADIAGHGQEVLIRLFTGHPETLEKFDKFKHLKTEAEMKASEDLKKHGTVVLTALGGILKKKGHHEAELKPLAQSHATKHKIP"
-    "IKYLEFISDAIIHVLHSKHPGNFGADAQGAMTKALELFRNDIAAKYKELGFQG";
-constexpr const char* hemoglobinBeta =
-    "VHLSSEEKSAVTALWGKVNVEEVGGEALGRLLVVYPWTQRFFESFGDLSSANAVMNNPKVKAHGKKVLAAFSEGLSHLDNLKGTFAKLSELHCDKLHVDP"
-    "ENFRLLGNVLVIVLSHHFGKEFTPQVQAAYQKVVAGVANALAHKYH";
 constexpr unsigned maxThreads = 4;
 
 const ScoreMatrix& Blosum62() {
@@ -83,7 +77,7 @@ class ShuffleDriver : public testing::TestWithParam<Seeded> {};
 // number of threads, to the bit.
 TEST_P(ShuffleDriver, EqualsSeparateSeededShufflesOnAnyThreads) {
   const std::size_t window = GetParam().window;
-  const ProteinSequence first = Protein(myoglobin), second = Protein(hemoglobinBeta);
+  const ProteinSequence first = Protein(myoglobin), second = Protein(betaGlobin);
   const BoltzmannWeight weights(Blosum62(), 1.0);
   TwoScores scores(first, weights);
   const std::vector<double> observed = scores.Observed(second);
@@ -114,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Shuffles, ShuffleDriver, testing::Values(Seeded{"Whole"
                          [](const testing::TestParamInfo<Seeded>& entry) { return entry.param.name; });
 
 TEST(ShuffleDriver, CountOutsideTheRangeThrowsBeforeAnyWork) {
-  const ProteinSequence second = Protein(hemoglobinBeta);
+  const ProteinSequence second = Protein(betaGlobin);
   const ShuffleScorer never = [](unsigned, const Sequence&, std::vector<double>&) { ADD_FAILURE(); };
   EXPECT_THROW(ShuffleSignificance(second, 0, 0, {0.0}, 1, never), ShuffleCountError);
   EXPECT_THROW(ShuffleSignificance(second, 0, minShuffles - 1, {0.0}, 1, never), ShuffleCountError);
@@ -128,7 +122,7 @@ TEST(ShuffleDriver, CountOutsideTheRangeThrowsBeforeAnyWork) {
 // A shuffle whose scoring throws ends the run with that exception, on one
 // thread or several, and the shuffles after it are not waited for.
 TEST(ShuffleDriver, AShufflesErrorLeavesAsItself) {
-  const ProteinSequence second = Protein(hemoglobinBeta);
+  const ProteinSequence second = Protein(betaGlobin);
   for (const unsigned threads : {1u, 3u}) {
     std::atomic<int> calls{0};
     const ShuffleScorer failing = [&](unsigned, const Sequence&, std::vector<double>&) {
@@ -176,7 +170,7 @@ class RelatedGlobins : public testing::TestWithParam<Related> {};
 
 TEST_P(RelatedGlobins, AreSurprising) {
   const Related& related = GetParam();
-  const ProteinSequence first = Protein(myoglobin), second = Protein(hemoglobinBeta);
+  const ProteinSequence first = Protein(myoglobin), second = Protein(betaGlobin);
   const BoltzmannWeight weights(Blosum62(), related.temperature);
   TwoScores scores(first, weights);
   const std::vector<NullSummary> summaries =
@@ -208,7 +202,7 @@ ProteinSequence Permuted(const Sequence& sequence, std::uint32_t seed) {
 }
 
 TEST(ShuffleDriver, ASequenceAgainstAPermutationOfItselfIsNotSurprising) {
-  for (const char* letters : {myoglobin, hemoglobinBeta}) {
+  for (const char* letters : {myoglobin, betaGlobin}) {
     const ProteinSequence first = Protein(letters);
     const ProteinSequence second = Permuted(first, 424242);
     const BoltzmannWeight weights(Blosum62(), 1.0);

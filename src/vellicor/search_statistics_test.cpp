@@ -12,12 +12,6 @@
 #include "vellicor/number_format.h"
 
 namespace {
-const char* const myoglobin =
-    "GLSDGEWQQVLNVWGKVEADIAGHGQEVLIRLFTGHPETLEKFDKFKHLKTEAEMKASEDLKKHGTVVLTALGGILKKKGHHEAELKPLAQSHATKHKIP"
-    "IKYLEFISDAIIHVLHSKHPGNFGADAQGAMTKALELFRNDIAAKYKELGFQG";
-const char* const betaGlobin =
-    "VHLSSEEKSAVTALWGKVNVEEVGGEALGRLLVVYPWTQRFFESFGDLSSANAVMNNPKVKAHGKKVLAAFSEGLSHLDNLKGTFAKLSELHCDKLHVDP"
-    "ENFRLLGNVLVIVLSHHFGKEFTPQVQAAYQKVVAGVANALAHKYH";
 
 // The figures print as those of the exact vellicor, whatever interval the
 // result carries: one that settles them, one so wide that the exact kernel
