@@ -826,10 +826,11 @@ int RowTarget(const std::vector<double>& pairWeights, std::size_t n) {
 
 // The sweep over both sequences reversed that rounds upward (B5): row
 // m - 1 - k's match sum bounds R_k, the Z of the alignments whose first match
-// lies in row k, from above; it gives up past `rowCaps` (when not null).
+// lies in row k, from above, as mantissa (workspace.tailRowLog2) and exponent
+// (workspace.rowExponents); it gives up past `rowCaps` (when not null).
 SweepResult UpperReversedSweep(const Sequence& first, const Sequence& second, double open, double ext,
                                PartitionWorkspace& workspace, const SimdEntry<SweepKernel>& runs,
-                               const long long* rowCaps, bool& clean, bool asLog2 = true) {
+                               const long long* rowCaps, bool& clean) {
   const std::size_t m = first.Length(), n = second.Length();
   workspace.reversedRows.assign(first.codes.rbegin(), first.codes.rend());
   workspace.reversedColumns.assign(second.codes.rbegin(), second.codes.rend());
@@ -841,10 +842,8 @@ SweepResult UpperReversedSweep(const Sequence& first, const Sequence& second, do
                                workspace.rowExponents.data(),      rowCaps, true,
                                RowTarget(workspace.pairWeights, n)};
   bool underflowed = false;
-  const SweepResult reversed = FlaggedSweep(backward, workspace.pairWeights.data(), open, ext,
-                                            workspace.striped, runs, clean, underflowed);
-  if (reversed.valid && clean && asLog2) ToLog2(workspace.tailRowLog2, workspace.rowExponents);
-  return reversed;
+  return FlaggedSweep(backward, workspace.pairWeights.data(), open, ext, workspace.striped, runs, clean,
+                      underflowed);
 }
 
 // The certified value, or false when the fast sweep cannot vouch for it.
@@ -944,6 +943,7 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
       const SweepResult reversed =
           UpperReversedSweep(first, second, open, ext, workspace, runs, workspace.tailCaps.data(), clean);
       if (!reversed.valid || !clean) return false;
+      ToLog2(workspace.tailRowLog2, workspace.rowExponents);
       double log2F = -HUGE_VAL;  // the forward sweep's flushed values reach Z_f by at most F
       for (std::size_t k = 0; k < m; ++k)
         log2F = Log2Sum(log2F, flushLog2[k] + workspace.tailRowLog2[m - 1 - k] + spread);
@@ -981,7 +981,7 @@ std::vector<long double> UpperRowStartSums(const Sequence& first, const Sequence
     return {};
   bool clean = false;
   const SweepResult reversed = UpperReversedSweep(first, second, openWeight, extWeight, workspace,
-                                                  SweepBuildOf(target), nullptr, clean, false);
+                                                  SweepBuildOf(target), nullptr, clean);
   if (!reversed.valid || !clean) return {};
   std::vector<long double> sums;
   for (std::size_t r = first.Length(); r-- > 0;)
