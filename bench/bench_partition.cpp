@@ -218,3 +218,42 @@ BENCHMARK(BM_PartitionRandom)->Arg(100)->Arg(300)->Arg(3000);
 }  // namespace
 
 BENCHMARK_MAIN();
+
+// One query against 64 random targets of its length, as a search runs it:
+// SwPartitionFunctionIntervals, the targets in the lanes of one sweep
+// (argument 2 = 1), or each pair alone through SwPartitionFunctionInterval
+// (0); the first argument is the length, the third the build.
+void BM_PartitionFastTargets(benchmark::State& state) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  const bool lanes = state.range(1) != 0;
+  const std::vector<SimdTarget> builds = PartitionSweepTargets();
+  const auto pick = static_cast<std::size_t>(state.range(2));
+  if (pick >= builds.size()) {
+    state.SkipWithError("this processor runs fewer builds");
+    return;
+  }
+  const ProteinSequence query = RandomProtein(length, 1);
+  std::vector<ProteinSequence> targets;
+  for (std::uint32_t k = 0; k < 64; ++k) targets.push_back(RandomProtein(length, 100 + k));
+  std::vector<const Sequence*> seconds;
+  for (const ProteinSequence& target : targets) seconds.push_back(&target);
+  const BoltzmannWeight weights(Blosum62(), 1.0);
+  PartitionWorkspace workspace;
+  workspace.sweepTarget = builds[pick].id;
+  state.SetLabel(builds[pick].name + (lanes ? ", targets in the lanes" : ", each pair alone"));
+  PartitionStats stats;
+  std::vector<VellicorInterval> intervals(seconds.size());
+  for (auto _ : state) {
+    if (lanes) {
+      SwPartitionFunctionIntervals(query, seconds, weights, 11, 1, workspace, intervals, &stats);
+    } else {
+      for (std::size_t k = 0; k < seconds.size(); ++k)
+        intervals[k] = SwPartitionFunctionInterval(query, targets[k], weights, 11, 1, workspace, &stats);
+    }
+    benchmark::DoNotOptimize(intervals.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(length * length * seconds.size()));
+  state.counters["exact_share"] =
+      static_cast<double>(stats.exact) / static_cast<double>(stats.exact + stats.certified);
+}
+BENCHMARK(BM_PartitionFastTargets)->ArgsProduct({{100, 200, 300, 400, 600, 1000}, {0, 1}, {0, 1}});

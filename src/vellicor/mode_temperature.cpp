@@ -26,13 +26,19 @@ TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence
             SwPartitionFunctionExact(first, second, weights, model.open, model.ext, workspace.partition);
         at.exactLow = at.exactHigh = at.vellicor;
       } else {
+        const std::size_t k = static_cast<std::size_t>(&at - result.vellicors.data());
+        const VellicorsAhead& ahead = workspace.ahead;
         const VellicorInterval interval =
-            SwPartitionFunctionInterval(first, second, weights, model.open, model.ext, workspace.partition);
+            ahead.first == &first && ahead.second == &second && k < ahead.at.size()
+                ? ahead.at[k]
+                : SwPartitionFunctionInterval(first, second, weights, model.open, model.ext,
+                                              workspace.partition);
         at.vellicor = interval.value;
         at.exactLow = interval.low;
         at.exactHigh = interval.high;
       }
     }
+    workspace.ahead = VellicorsAhead();
     return result;
   }
   const unsigned maxWord = *model.maxWord;
@@ -52,6 +58,28 @@ TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence
   }
   result.wordLength = wordLength;
   return result;
+}
+
+bool TakesVellicorsAhead(const RunModel& model) {
+  return model.mode == Mode::temperature && !model.maxWord && model.shuffles == 0;
+}
+
+void ComputeVellicorsAhead(const RunModel& model, const Sequence& first,
+                           const std::vector<const Sequence*>& seconds, PairWorkspace& workspace,
+                           std::vector<VellicorsAhead>& ahead) {
+  model.Weights();  // as ComputeTemperatureScores: a temperature out of range ends the run
+  ahead.resize(seconds.size());
+  for (std::size_t k = 0; k < seconds.size(); ++k) {
+    ahead[k].first = &first;
+    ahead[k].second = seconds[k];
+    ahead[k].at.resize(model.temperatures.size());
+  }
+  std::vector<VellicorInterval> intervals;
+  for (std::size_t t = 0; t < model.temperatures.size(); ++t) {
+    SwPartitionFunctionIntervals(first, seconds, model.Weights(t), model.open, model.ext, workspace.partition,
+                                 intervals);
+    for (std::size_t k = 0; k < seconds.size(); ++k) ahead[k].at[t] = intervals[k];
+  }
 }
 
 Significance ComputeSignificance(const RunModel& model, const ProteinSequence& first,

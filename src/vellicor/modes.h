@@ -5,16 +5,30 @@
 // returns the pair's numbers and prints nothing; errors leave as exceptions.
 // Safe to call from several threads at once, one workspace each.
 
+#include <vector>
+
 #include "align/partition/partition_function.h"
 #include "seqtools/sequence.h"
 #include "traceback/alignment.h"
 #include "vellicor/pair_result.h"
 #include "vellicor/run_model.h"
 
+// The vellicors of one pair, one per temperature of the run model, computed
+// ahead together with other pairs' (ComputeVellicorsAhead), for the pair of
+// these two sequences.
+struct VellicorsAhead {
+  const Sequence* first = nullptr;
+  const Sequence* second = nullptr;
+  std::vector<VellicorInterval> at;
+};
+
 // The rows the kernels reuse from one pair to the next. One per thread.
 struct PairWorkspace {
   PartitionWorkspace partition;
   AlignmentWorkspace alignment;
+  // Taken (and emptied) by the next ComputeTemperatureScores with printed
+  // digits of the pair it names, instead of computing its vellicors.
+  VellicorsAhead ahead;
 };
 
 // With --align the optimal alignment, with --shuffles the significance
@@ -31,6 +45,18 @@ enum class VellicorDigits { printed, exact };
 TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence& first,
                                            const Sequence& second, PairWorkspace& workspace,
                                            VellicorDigits digits = VellicorDigits::printed);
+// Whether ComputePair of `model` computes printed vellicors, the ones
+// ComputeVellicorsAhead computes ahead: temperature mode without --word or
+// --shuffles.
+bool TakesVellicorsAhead(const RunModel& model);
+// The printed vellicors of `first` against each of `seconds`, in ahead[k]
+// for seconds[k] (first and second set, at[t] for temperatures[t]): the
+// values ComputeTemperatureScores would compute for each pair alone, up to
+// the printed digits (SwPartitionFunctionIntervals: short targets share the
+// sweeps' vector lanes). Errors leave as exceptions, before any value.
+void ComputeVellicorsAhead(const RunModel& model, const Sequence& first,
+                           const std::vector<const Sequence*>& seconds, PairWorkspace& workspace,
+                           std::vector<VellicorsAhead>& ahead);
 // The significance of `observed` (computed for `first` and `second` by
 // ComputeTemperatureScores with VellicorDigits::exact, as ComputeTemperature
 // does): the shuffle driver of stats/significance.h with model.shuffles

@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -53,6 +54,15 @@ class Progress {
   Clock::time_point start = Clock::now(), lastShown{};
 };
 
+// The pairs a worker takes at a time: one, unless their vellicors can be
+// computed together (ComputeVellicorsAhead), and then up to 64, with runs
+// enough for the threads to share the work evenly. Without alignments, so
+// that the outcomes a run holds stay small.
+std::size_t PairsPerRun(const RunModel& model, std::size_t pairs, unsigned threads) {
+  if (!TakesVellicorsAhead(model) || model.align) return 1;
+  return std::clamp<std::size_t>(pairs / (16 * std::size_t{threads}), 1, 64);
+}
+
 }  // namespace
 
 unsigned AvailableCores() {
@@ -74,7 +84,7 @@ void ComputePairs(const RunModel& model, const PairSet& pairs, PairSpace::Slice 
   std::vector<PairWorkspace> workspaces(threads);
   // A lone pair spreads its shuffles over the threads; many pairs, the pairs.
   const unsigned shuffleThreads = pairCount == 1 ? cores : 1;
-  const auto compute = [&](unsigned worker, std::size_t position) {
+  const auto computeOne = [&](unsigned worker, std::size_t position) {
     const PairPosition pair = space.At(position);
     PairOutcome outcome;
     try {
@@ -99,25 +109,71 @@ void ComputePairs(const RunModel& model, const PairSet& pairs, PairSpace::Slice 
       outcome.error = "out of memory";
       outcome.exception = std::current_exception();
     }
+    workspaces[worker].ahead = VellicorsAhead();
     return outcome;
   };
-  const auto hand = [&](std::size_t position, PairOutcome&& outcome) {
-    const PairPosition pair = space.At(position);
-    write(pair, pairs.Label(pair), std::move(outcome));
+  // The workers take the pairs in runs of consecutive positions; where a
+  // run's pairs share a query, their vellicors are computed first, together
+  // (short targets share the sweeps' vector lanes), then each pair as alone,
+  // taking its vellicors from there. An error there leaves each pair to
+  // meet it alone.
+  const std::size_t run = PairsPerRun(model, pairCount, threads);
+  std::vector<std::vector<VellicorsAhead>> aheadOf(threads);
+  std::vector<std::vector<const Sequence*>> targetsOf(threads);
+  const auto compute = [&](unsigned worker, std::size_t index) {
+    const std::size_t begin = slice.begin + index * run, end = std::min(slice.end, begin + run);
+    std::vector<PairOutcome> outcomes;
+    outcomes.reserve(end - begin);
+    std::size_t position = begin;
+    while (position < end) {
+      // The positions from here on of this query.
+      const PairPosition first = space.At(position);
+      std::size_t last = position + 1;
+      while (last < end && space.At(last).query == first.query) ++last;
+      std::vector<VellicorsAhead>& ahead = aheadOf[worker];
+      ahead.clear();
+      if (last - position > 1) {
+        std::vector<const Sequence*>& targets = targetsOf[worker];
+        targets.clear();
+        for (std::size_t p = position; p < last; ++p) targets.push_back(&pairs.Target(space.At(p)).sequence);
+        try {
+          ComputeVellicorsAhead(model, pairs.Query(first).sequence, targets, workspaces[worker], ahead);
+        } catch (const ExceptionBase&) {
+          ahead.clear();
+        } catch (const std::bad_alloc&) {
+          ahead.clear();
+        }
+      }
+      for (std::size_t p = position; p < last; ++p) {
+        if (!ahead.empty()) workspaces[worker].ahead = std::move(ahead[p - position]);
+        outcomes.push_back(computeOne(worker, p));
+      }
+      position = last;
+    }
+    return outcomes;
+  };
+  const std::size_t runCount = (pairCount + run - 1) / run;
+  const auto hand = [&](std::size_t index, std::vector<PairOutcome>&& outcomes) {
+    for (std::size_t k = 0; k < outcomes.size(); ++k) {
+      const PairPosition pair = space.At(slice.begin + index * run + k);
+      write(pair, pairs.Label(pair), std::move(outcomes[k]));
+    }
   };
   const auto idle = [&] {
     if (tick) tick();
   };
   if (!search || !search->NeedsRunFit()) {
-    RunOrdered<PairOutcome>(slice.begin, slice.end, threads, RunOrderedWindow(threads), compute, hand, idle);
+    RunOrdered<std::vector<PairOutcome>>(0, runCount, threads, RunOrderedWindow(threads), compute, hand,
+                                         idle);
     return;
   }
   // A fit to the run needs every pair's score: the outcomes wait for it.
   std::vector<std::pair<PairPosition, PairOutcome>> held;
-  RunOrdered<PairOutcome>(
-      slice.begin, slice.end, threads, RunOrderedWindow(threads), compute,
-      [&](std::size_t position, PairOutcome&& outcome) {
-        held.emplace_back(space.At(position), std::move(outcome));
+  RunOrdered<std::vector<PairOutcome>>(
+      0, runCount, threads, RunOrderedWindow(threads), compute,
+      [&](std::size_t index, std::vector<PairOutcome>&& outcomes) {
+        for (std::size_t k = 0; k < outcomes.size(); ++k)
+          held.emplace_back(space.At(slice.begin + index * run + k), std::move(outcomes[k]));
       },
       idle);
   std::vector<SearchStatistics::FitPair> fitPairs;

@@ -45,6 +45,10 @@ struct PartitionWorkspace {
   std::vector<double> pairWeights;
   std::vector<char> rowLettersPresent, columnLettersPresent;
   std::vector<int> reversedRows, reversedColumns;
+  // SwPartitionFunctionIntervals' targets in order of length, and which of
+  // them its target lanes settled.
+  std::vector<std::size_t> targetOrder;
+  std::vector<char> targetSettled;
   // The build of SwPartitionFunctionCertified's sweep to run: 0 for the best
   // one this processor runs (chosen once per process), or the id of one of
   // PartitionSweepTargets(), forced (tests and measurements); another id
@@ -135,5 +139,19 @@ struct VellicorInterval {
 VellicorInterval SwPartitionFunctionInterval(const Sequence& first, const Sequence& second,
                                              const BoltzmannWeight& weights, int open, int ext,
                                              PartitionWorkspace& workspace, PartitionStats* stats = nullptr);
+
+// SwPartitionFunctionInterval of `first` against each of `seconds` at the
+// same weights and gap costs, in intervals[k] for seconds[k], each under the
+// same contract and with the same errors, thrown before any is computed.
+// Faster where the targets are many and short: targets of up to 300
+// letters with AVX-512, 500 otherwise, share sweeps, one target in each of eight lanes, each lane
+// computing what the sweep of its pair alone with one lane would; a value
+// so computed may differ from SwPartitionFunctionInterval's beyond the
+// printed digits (so do those of different builds), never in what it
+// prints, and its interval holds the exact value as that one's does.
+void SwPartitionFunctionIntervals(const Sequence& first, const std::vector<const Sequence*>& seconds,
+                                  const BoltzmannWeight& weights, int open, int ext,
+                                  PartitionWorkspace& workspace, std::vector<VellicorInterval>& intervals,
+                                  PartitionStats* stats = nullptr);
 
 #endif

@@ -24,6 +24,7 @@
 #endif
 
 #include "align/internal/simd_targets.h"
+#include "align/partition/internal/target_lanes_testing.h"
 #include "align/partition/internal/upper_sweep_testing.h"
 #include "align/partition/partition_function.h"
 #include "align/partition/partition_recurrence.h"
@@ -32,6 +33,9 @@ namespace {
 
 typedef double Quad __attribute__((vector_size(32)));
 typedef double Oct __attribute__((vector_size(64)));
+// One lane: the sweep that the target-lane sweep repeats in each of its
+// lanes, built as the reference that sweep is tested against.
+typedef double Single __attribute__((vector_size(8)));
 
 // `count` lanes as vectors of `Vector`: eight as two of four (one AVX2
 // register each where the target has it), sixteen as two of eight (AVX-512).
@@ -94,8 +98,17 @@ __attribute__((always_inline)) inline bool AnyGreater(const Lanes<V, N>& a, cons
 #if !defined(__clang__)
   if constexpr (vector && sizeof(V) == 64) {
     // Without AVX-512DQ a compare has no vector result: into mask registers.
-    static_assert(Lanes<V, N>::parts == 2);
+    static_assert(Lanes<V, N>::parts <= 2);
     bool any;
+    if constexpr (Lanes<V, N>::parts == 1) {
+      asm("vcmppd $0x1e, %2, %1, %%k1\n\t"
+          "kortestw %%k1, %%k1\n\t"
+          "setnz %0"
+          : "=r"(any)
+          : "v"(a.part[0]), "v"(b.part[0])
+          : "k1", "cc");
+      return any;
+    }
     asm("vcmppd $0x1e, %2, %1, %%k1\n\t"  // k1 = a > b, lane by lane (false for NaN)
         "vcmppd $0x1e, %4, %3, %%k2\n\t"
         "kortestw %%k1, %%k2\n\t"
@@ -109,7 +122,7 @@ __attribute__((always_inline)) inline bool AnyGreater(const Lanes<V, N>& a, cons
   auto greater = a.part[0] > b.part[0];
   for (int q = 1; q < Lanes<V, N>::parts; ++q) greater |= a.part[q] > b.part[q];
 #if !defined(__clang__)
-  if constexpr (vector) {
+  if constexpr (vector && sizeof(V) >= 32) {
     int bits;
     asm("vmovmskpd %1, %0" : "=r"(bits) : "x"(greater));
     return bits != 0;
@@ -125,7 +138,12 @@ __attribute__((always_inline)) inline bool AnyGreater(const Lanes<V, N>& a, cons
 template <bool fused, typename V, int N>
 __attribute__((always_inline)) inline Lanes<V, N> MulAdd(const Lanes<V, N>& a, const Lanes<V, N>& b,
                                                          const Lanes<V, N>& c) {
-  if constexpr (fused) {
+  if constexpr (fused && sizeof(V) == sizeof(double)) {
+    // One lane: the library's fma, one rounding wherever it runs.
+    Lanes<V, N> result;
+    result.part[0][0] = std::fma(a.part[0][0], b.part[0][0], c.part[0][0]);
+    return result;
+  } else if constexpr (fused) {
 #if defined(__clang__)
     // clang fuses the contracted form where the function it is inlined into
     // has FMA (the fuzz builds).
@@ -228,6 +246,8 @@ __attribute__((always_inline)) inline Lanes<Oct, 16> ShiftLanes(const Lanes<Oct,
   return {{__builtin_shuffle(low, zero, lowIndex), __builtin_shuffle(low, high, highIndex)}};
 #endif
 }
+
+__attribute__((always_inline)) inline Lanes<Single, 1> ShiftLanes(const Lanes<Single, 1>&) { return {}; }
 
 // `in` moved up `by` lanes, the lowest `by` lanes zero (GCC's shuffles; the
 // index vectors are constants once the template is instantiated).
@@ -725,14 +745,378 @@ const SimdEntry<SweepKernel>& SweepBuildOf(std::int64_t target) {
 // two vectors carry the horizontal sums' multiply-add chain.
 int LanesOf(const SimdEntry<SweepKernel>& build) { return build.target == HWY_AVX3 ? 16 : 8; }
 
-// One sweep in the build `runs` with the flags held: `clean` when no overflow,
-// invalid operation or division by zero was raised, `underflowed` when the
-// underflow flag was. An upper sweep rounds upward, with subnormals neither
-// flushed nor read as zero (x86's FTZ and DAZ, which a library built for
-// speed may have set); the caller's environment is restored either way.
-SweepResult FlaggedSweep(const SweepInput& input, const double* pairWeights, double open, double ext,
-                         std::vector<double>& buffer, const SimdEntry<SweepKernel>& runs, bool& clean,
-                         bool& underflowed) {
+// The sweep over many targets at once: one query as the rows, a target in
+// each lane as its columns, so that lane k does exactly what the sweep above
+// does with one lane over the pair (query, target k): no segments, hence no
+// carries, each row summed in its own lane, each lane with its own unit.
+// Lanes past a shorter target's end hold weight 0 (their match values stay
+// 0); there the horizontal value is cut after one column, so that it does not
+// decay into the subnormals and raise a flag the pair itself never would.
+struct TargetLanesInput {
+  const int* rowCodes;
+  std::size_t m;
+  int rowLetters;
+  const char* rowLettersPresent;
+  const int* const* columnCodes;    // per lane in use
+  const std::size_t* columnLength;  // per lane in use, each at least 1
+  int lanesInUse;                   // the lanes past these hold no target
+  int columnLetters;
+  int rowTarget;
+};
+
+// lnZ of each lane in use, or !valid when some lane met what the one-lane
+// sweep would give up at or bound in its second sweep (a unit out of range,
+// a row sum not positive and finite, a 1 below 2^-1000 units): the caller
+// then takes each pair alone.
+constexpr int maxTargetLanes = 16;
+struct TargetLanesResult {
+  bool valid = false;
+  double lnZ[maxTargetLanes] = {};
+};
+
+template <bool fused, bool scaled, typename L, typename V>
+__attribute__((always_inline)) inline void TargetLanesRowPass(const L* __restrict pair, L* __restrict cellD,
+                                                              L* __restrict cellP, std::size_t full,
+                                                              std::size_t columns, const L& one,
+                                                              const L& scale, const V& open, const V& ext,
+                                                              const L* __restrict extInTail, L& sum) {
+  L diagD = L{}, h = L{}, leftSum = L{}, s = L{};
+  // RowPass's operations in RowPass's order, on a one-lane row.
+  const auto column = [&](std::size_t t, const auto& extHere) __attribute__((always_inline)) {
+    L m, v = cellP[t];
+    if (scaled) {
+      m = pair[t] * (scale * (one + diagD));
+      v = scale * v;
+    } else {
+      m = pair[t] * (one + diagD);
+    }
+    h = MulAdd<fused>(extHere, h, open * leftSum);
+    leftSum = m + v;
+    const L above = cellD[t];
+    cellD[t] = leftSum + h;
+    cellP[t] = MulAdd<fused>(open, m, ext * v);
+    s = s + m;
+    diagD = above;
+  };
+  std::size_t t = 0;
+  for (; t < full; ++t) column(t, ext);
+  for (; t < columns; ++t) column(t, extInTail[t - full]);
+  sum = s;
+}
+
+// Two rows at once, the second a column behind the first: two horizontal
+// chains in flight over one row of cells. The second row reads the first's
+// values from registers and is computed in the first row's unit (`oneB`,
+// the first row's own unit, and no scale); should its sums ask for a new
+// unit, the caller scales it there afterwards, exactly.
+template <bool fused, bool scaledA, typename L, typename V>
+__attribute__((always_inline)) inline void TargetLanesRowPairPass(
+    const L* __restrict pairA, const L* __restrict pairB, L* __restrict cellD, L* __restrict cellP,
+    std::size_t full, std::size_t columns, const L& oneA, const L& scaleA, const L& oneB, const V& open,
+    const V& ext, const L* __restrict extInTail, L& sumA, L& sumB) {
+  L diagA = L{}, hA = L{}, leftA = L{}, sA = L{};
+  L diagB = L{}, hB = L{}, leftB = L{}, sB = L{};
+  L dA = L{}, pA = L{};  // the first row's values in the column the second row is at
+  // TargetLanesRowPass's column, for each row.
+  const auto columnA = [&](std::size_t t, const auto& extHere, L& d, L& p) __attribute__((always_inline)) {
+    L m, v = cellP[t];
+    if (scaledA) {
+      m = pairA[t] * (scaleA * (oneA + diagA));
+      v = scaleA * v;
+    } else {
+      m = pairA[t] * (oneA + diagA);
+    }
+    hA = MulAdd<fused>(extHere, hA, open * leftA);
+    leftA = m + v;
+    diagA = cellD[t];
+    d = leftA + hA;
+    p = MulAdd<fused>(open, m, ext * v);
+    sA = sA + m;
+  };
+  const auto columnB = [&](std::size_t t, const auto& extHere) __attribute__((always_inline)) {
+    const L m = pairB[t] * (oneB + diagB);
+    const L v = pA;
+    hB = MulAdd<fused>(extHere, hB, open * leftB);
+    leftB = m + v;
+    cellD[t] = leftB + hB;
+    cellP[t] = MulAdd<fused>(open, m, ext * v);
+    sB = sB + m;
+    diagB = dA;
+  };
+  columnA(0, full > 0 ? ext : V{}, dA, pA);  // full >= 1: every target has a letter
+  std::size_t t = 1;
+  for (; t < full; ++t) {
+    L d, p;
+    columnA(t, ext, d, p);
+    columnB(t - 1, ext);
+    dA = d;
+    pA = p;
+  }
+  for (; t < columns; ++t) {
+    L d, p;
+    columnA(t, extInTail[t - full], d, p);
+    if (t - 1 < full)
+      columnB(t - 1, ext);
+    else
+      columnB(t - 1, extInTail[t - 1 - full]);
+    dA = d;
+    pA = p;
+  }
+  if (columns - 1 < full)
+    columnB(columns - 1, ext);
+  else
+    columnB(columns - 1, extInTail[columns - 1 - full]);
+  sumA = sA;
+  sumB = sB;
+}
+
+template <bool fused, typename V, int lanes, bool rowPairs>
+__attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const TargetLanesInput& input,
+                                                                         const double* pairWeights,
+                                                                         double open, double ext,
+                                                                         std::vector<double>& buffer) {
+  static_assert(lanes <= maxTargetLanes);
+  using L = Lanes<V, lanes>;
+  TargetLanesResult result;
+  const std::size_t m = input.m;
+  const int inUse = input.lanesInUse;
+  std::size_t columns = 0, full = static_cast<std::size_t>(-1);
+  for (int k = 0; k < inUse; ++k) {
+    columns = std::max(columns, input.columnLength[k]);
+    full = std::min(full, input.columnLength[k]);
+  }
+  const int rowLetters = input.rowLetters;
+  const std::size_t vectors = columns * (2 + static_cast<std::size_t>(rowLetters)) + (columns - full);
+  // The vectors, the lanes' letters column by column (as ints, at most as
+  // large as doubles) and the weight rows with their column of 0.
+  buffer.resize(vectors * lanes + lanes + columns * lanes +
+                static_cast<std::size_t>(rowLetters) * (static_cast<std::size_t>(input.columnLetters) + 1));
+  double* base = buffer.data();
+  while (reinterpret_cast<std::uintptr_t>(base) % sizeof(L) != 0) ++base;
+  L* store = reinterpret_cast<L*>(base);
+  for (std::size_t q = 0; q < 2 * columns; ++q) new (store + q) L{};
+  L* const cellD = store;
+  L* const cellP = store + columns;
+  L* const profile = store + 2 * columns;
+  L* const extInTail = profile + columns * static_cast<std::size_t>(rowLetters);
+  // Letter by letter, each profile row written in order: a lane past its
+  // target's end reads the weight 0 that the weight table's extra column
+  // holds.
+  const int letters = input.columnLetters;
+  const std::size_t stride = static_cast<std::size_t>(letters) + 1;
+  double* const table = buffer.data() + buffer.size() - stride * static_cast<std::size_t>(rowLetters);
+  int* const columnCodes = reinterpret_cast<int*>(extInTail + (columns - full));
+  for (std::size_t t = 0; t < columns; ++t)
+    for (int k = 0; k < lanes; ++k)
+      columnCodes[t * lanes + k] = k < inUse && t < input.columnLength[k] ? input.columnCodes[k][t] : letters;
+  for (int a = 0; a < rowLetters; ++a) {
+    if (!input.rowLettersPresent[a]) continue;
+    double* const row = table + static_cast<std::size_t>(a) * stride;
+    std::memcpy(row, pairWeights + a * letters, sizeof(double) * static_cast<std::size_t>(letters));
+    row[letters] = 0;
+    L* const to = profile + static_cast<std::size_t>(a) * columns;
+    for (std::size_t t = 0; t < columns; ++t) {
+      double values[lanes];
+      const int* const codes = columnCodes + t * lanes;
+      for (int k = 0; k < lanes; ++k) values[k] = row[codes[k]];
+      std::memcpy(new (to + t) L, values, sizeof values);
+    }
+  }
+  for (std::size_t t = full; t < columns; ++t) {
+    double values[lanes];
+    const int* const codes = columnCodes + t * lanes;
+    for (int k = 0; k < lanes; ++k) values[k] = codes[k] != letters ? ext : 0.0;
+    std::memcpy(new (extInTail + (t - full)) L, values, sizeof values);
+  }
+
+  const V openPart = Splat<L>(open).part[0], extPart = Splat<L>(ext).part[0];
+  // Each lane's Z as WideSum holds it: the mantissas as lanes, so that a
+  // quiet row adds its sums with one vector addition.
+  L zMantissa = Splat<L>(1.0);
+  long long zExponent[lanes] = {};
+  long long unitAbove[lanes] = {};
+  int shift[lanes] = {};
+  bool anyShift = false;  // some lane of this row takes a new unit
+  bool zInUnit = true;    // every lane's Z is in its row's unit
+  L one = Splat<L>(1.0), scale = Splat<L>(1.0);
+  // A quiet row: each sum from 2^(target - 16) to below 2^(target + 301)
+  // (so the next row keeps the unit) and each Z below 2^900 in the row's
+  // unit, where WideSum::Add adds the sum as it is. Lanes without a target
+  // sum to 0 and stay quiet.
+  L bandLow, bandHigh = Splat<L>(PowerOfTwo(input.rowTarget + quietMax + 1) * (1 - unitRoundoff));
+  const L zLimit = Splat<L>(0x1p900 * (1 - unitRoundoff));
+  {
+    double low[lanes];
+    for (int k = 0; k < lanes; ++k) low[k] = k < inUse ? PowerOfTwo(input.rowTarget - quietMin) : 0.0;
+    std::memcpy(&bandLow, low, sizeof low);
+  }
+  // The end of a row, in `sum`: its lanes' Z, and each lane's next unit.
+  // False where the one-lane sweep would give up or need its second sweep.
+  const auto finishRow = [&](const L& sum) __attribute__((always_inline)) {
+    if (!anyShift && zInUnit && !AnyGreater<fused>(bandLow, sum) && !AnyGreater<fused>(sum, bandHigh) &&
+        !AnyGreater<fused>(zMantissa, zLimit)) {
+      zMantissa = zMantissa + sum;
+      return true;
+    }
+    // Lane by lane, as the one-lane sweep does at the end of every row.
+    double sums[lanes], mantissas[lanes];
+    std::memcpy(sums, &sum, sizeof sums);
+    std::memcpy(mantissas, &zMantissa, sizeof mantissas);
+    anyShift = false;
+    zInUnit = true;
+    for (int k = 0; k < inUse; ++k) {
+      const long long unit = unitAbove[k] + shift[k];
+      const double rowSum = sums[k];
+      if (!(rowSum > 0) || !(rowSum < HUGE_VAL)) return false;
+      WideSum z{mantissas[k], zExponent[k]};
+      z.Add(rowSum, unit);
+      mantissas[k] = z.mantissa;
+      zExponent[k] = z.exponent;
+      const int top = ExponentOf(rowSum);
+      if (top > weightLimit || top < -weightLimit) return false;
+      const int offTarget = top - input.rowTarget;
+      shift[k] = offTarget > quietMax || offTarget < -quietMin ? offTarget : 0;
+      // Past 2^1000 units the one-lane sweep counts a lost 1 (its second
+      // sweep's case), and a scale beyond 2^+-1000 is not a double: the
+      // pair alone.
+      if (shift[k] > weightLimit || shift[k] < -weightLimit) return false;
+      if (unit > weightLimit || unit < -weightLimit) return false;
+      anyShift = anyShift || shift[k] != 0;
+      zInUnit = zInUnit && z.exponent == unit + shift[k];
+      unitAbove[k] = unit;
+    }
+    std::memcpy(&zMantissa, mantissas, sizeof mantissas);
+    double ones[lanes], scales[lanes];
+    for (int k = 0; k < lanes; ++k) {
+      ones[k] = PowerOfTwo(static_cast<int>(-unitAbove[k]));
+      scales[k] = PowerOfTwo(-shift[k]);
+    }
+    std::memcpy(&one, ones, sizeof ones);
+    std::memcpy(&scale, scales, sizeof scales);
+    return true;
+  };
+  std::size_t i = 0;
+  if constexpr (rowPairs) {
+    for (; i + 1 < m; i += 2) {
+      if (i % 64 == 62 && std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0) return result;
+      // Row i + 1 in row i's unit.
+      double nextOnes[lanes];
+      for (int k = 0; k < lanes; ++k) {
+        const long long unit = unitAbove[k] + shift[k];
+        if (unit > weightLimit || unit < -weightLimit) return result;
+        nextOnes[k] = PowerOfTwo(static_cast<int>(-unit));
+      }
+      L oneNext;
+      std::memcpy(&oneNext, nextOnes, sizeof nextOnes);
+      const L* pairA = profile + static_cast<std::size_t>(input.rowCodes[i]) * columns;
+      const L* pairB = profile + static_cast<std::size_t>(input.rowCodes[i + 1]) * columns;
+      L sumA, sumB;
+      if (anyShift)
+        TargetLanesRowPairPass<fused, true>(pairA, pairB, cellD, cellP, full, columns, one, scale, oneNext,
+                                            openPart, extPart, extInTail, sumA, sumB);
+      else
+        TargetLanesRowPairPass<fused, false>(pairA, pairB, cellD, cellP, full, columns, one, scale, oneNext,
+                                             openPart, extPart, extInTail, sumA, sumB);
+      if (!finishRow(sumA)) return result;
+      if (anyShift) {
+        // Row i + 1 takes a new unit: its values moved there by the exact
+        // scale the one-lane sweep applies as it computes them (without
+        // flushed values, the same values; a flushed one raises the flag).
+        for (std::size_t t = 0; t < columns; ++t) {
+          cellD[t] = scale * cellD[t];
+          cellP[t] = scale * cellP[t];
+        }
+        sumB = scale * sumB;
+      }
+      if (!finishRow(sumB)) return result;
+    }
+  }
+  for (; i < m; ++i) {
+    if (i % 64 == 63 && std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0) return result;
+    const L* pair = profile + static_cast<std::size_t>(input.rowCodes[i]) * columns;
+    L sum;
+    // A lane whose unit stays is scaled by 1: exactly the values unscaled.
+    if (anyShift)
+      TargetLanesRowPass<fused, true>(pair, cellD, cellP, full, columns, one, scale, openPart, extPart,
+                                      extInTail, sum);
+    else
+      TargetLanesRowPass<fused, false>(pair, cellD, cellP, full, columns, one, scale, openPart, extPart,
+                                       extInTail, sum);
+    if (!finishRow(sum)) return result;
+  }
+  for (int k = 0; k < inUse; ++k) {
+    WideSum z{zMantissa[k], zExponent[k]};
+    z.Normalize();
+    volatile double keep = z.mantissa;
+    (void)keep;
+    result.lnZ[k] = std::log(z.mantissa) + static_cast<double>(z.exponent) * 0.69314718055994530942;
+  }
+  result.valid = true;
+  return result;
+}
+
+__attribute__((noinline)) TargetLanesResult TargetLanesPortable(const TargetLanesInput& input,
+                                                                const double* pairWeights, double open,
+                                                                double ext, std::vector<double>& buffer) {
+  return TargetLanesSweep<false, Quad, 8, false>(input, pairWeights, open, ext, buffer);
+}
+
+#if HWY_ARCH_X86
+__attribute__((noinline, target("avx2,fma"))) TargetLanesResult TargetLanesAvx2(const TargetLanesInput& input,
+                                                                                const double* pairWeights,
+                                                                                double open, double ext,
+                                                                                std::vector<double>& buffer) {
+  return TargetLanesSweep<true, Quad, 8, false>(input, pairWeights, open, ext, buffer);
+}
+
+__attribute__((noinline, target("avx512f"))) TargetLanesResult TargetLanesAvx512(
+    const TargetLanesInput& input, const double* pairWeights, double open, double ext,
+    std::vector<double>& buffer) {
+  return TargetLanesSweep<true, Oct, 8, true>(input, pairWeights, open, ext, buffer);
+}
+#endif
+
+using TargetLanesKernel = TargetLanesResult (*)(const TargetLanesInput&, const double*, double, double,
+                                                std::vector<double>&);
+
+// The same builds as the sweep's, target for target (the lanes of each:
+// TargetLanesOf).
+const SimdEntry<TargetLanesKernel> targetLanesBuilds[] = {
+#if HWY_ARCH_X86
+    {HWY_AVX3, &TargetLanesAvx512},
+    {HWY_AVX2, &TargetLanesAvx2},
+#endif
+    {HWY_EMU128, &TargetLanesPortable},
+};
+
+const SimdEntry<TargetLanesKernel>& TargetLanesBuildOf(std::int64_t target) {
+  static const SimdEntry<TargetLanesKernel>& best = SimdBestEntry(targetLanesBuilds);
+  return target == 0 ? best : SimdEntryOn(targetLanesBuilds, target, "partition sweep");
+}
+// Eight lanes in every build: with AVX-512 one vector, whose row of cells
+// (16 bytes a lane and column) stays in the nearest cache over 300 columns;
+// two vectors' rows, twice the chains in flight, leave it and run no faster.
+int TargetLanesOf(const SimdEntry<TargetLanesKernel>&) { return 8; }
+
+// The one-lane sweep, fused as the builds with FMA are and as the portable
+// one is not: the reference of the target lanes.
+__attribute__((noinline)) SweepResult SweepOneLaneFused(const SweepInput& input, const double* pairWeights,
+                                                        double open, double ext,
+                                                        std::vector<double>& buffer) {
+  return Sweep<true, Single, 1>(input, pairWeights, open, ext, buffer);
+}
+__attribute__((noinline)) SweepResult SweepOneLane(const SweepInput& input, const double* pairWeights,
+                                                   double open, double ext, std::vector<double>& buffer) {
+  return Sweep<false, Single, 1>(input, pairWeights, open, ext, buffer);
+}
+
+// `sweep()` with the flags held: `clean` when no overflow, invalid operation
+// or division by zero was raised, `underflowed` when the underflow flag was.
+// An `upper` sweep rounds upward, with subnormals neither flushed nor read as
+// zero (x86's FTZ and DAZ, which a library built for speed may have set); the
+// caller's environment is restored either way.
+template <typename Result, typename Run>
+Result WithFlagsHeld(bool upper, Run sweep, bool& clean, bool& underflowed) {
 #if defined(__x86_64__) || defined(__i386__)
   constexpr unsigned flushModes = 0x8040;  // FTZ and DAZ
   const unsigned callerModes = _mm_getcsr() & flushModes;
@@ -740,18 +1124,25 @@ SweepResult FlaggedSweep(const SweepInput& input, const double* pairWeights, dou
   fenv_t saved;
   std::feholdexcept(&saved);
 #if defined(__x86_64__) || defined(__i386__)
-  if (input.upper) _mm_setcsr(_mm_getcsr() & ~flushModes);
+  if (upper) _mm_setcsr(_mm_getcsr() & ~flushModes);
 #endif
-  SweepResult sweep;
-  if (!input.upper || std::fesetround(FE_UPWARD) == 0)
-    sweep = runs.kernel(input, pairWeights, open, ext, buffer);
+  Result result;
+  if (!upper || std::fesetround(FE_UPWARD) == 0) result = sweep();
   clean = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) == 0;
   underflowed = std::fetestexcept(FE_UNDERFLOW) != 0;
   std::fesetenv(&saved);
 #if defined(__x86_64__) || defined(__i386__)
   _mm_setcsr((_mm_getcsr() & ~flushModes) | callerModes);
 #endif
-  return sweep;
+  return result;
+}
+
+// One sweep in the build `runs`, its flags held.
+SweepResult FlaggedSweep(const SweepInput& input, const double* pairWeights, double open, double ext,
+                         std::vector<double>& buffer, const SimdEntry<SweepKernel>& runs, bool& clean,
+                         bool& underflowed) {
+  return WithFlagsHeld<SweepResult>(
+      input.upper, [&] { return runs.kernel(input, pairWeights, open, ext, buffer); }, clean, underflowed);
 }
 
 // log2(2^a + 2^b), within a few ulps.
@@ -777,24 +1168,27 @@ bool PrintsAlike(double a, double b) {
 }
 
 // The weights of a sweep as doubles: the gaps', and in workspace.pairWeights
-// the pairs' of the letters present (marked in workspace.rowLettersPresent
-// and columnLettersPresent; the others never read). False for what the
+// the pairs' of the letters present in `first` and in any of the `count`
+// sequences `seconds` (marked in workspace.rowLettersPresent and
+// columnLettersPresent; the others never read). False for what the
 // proof does not cover: a temperature not positive and finite, a rounding
 // mode other than to nearest (B1), a weight out of range (B10).
-bool SweepWeights(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
-                  const PartitionGapWeights& gaps, PartitionWorkspace& workspace, double& open, double& ext) {
+bool SweepWeights(const Sequence& first, const Sequence* const* seconds, std::size_t count,
+                  const BoltzmannWeight& weights, const PartitionGapWeights& gaps,
+                  PartitionWorkspace& workspace, double& open, double& ext) {
   const double temperature = weights.temperature;
   if (!(temperature > 0) || !(temperature < 1e300)) return false;
   if (std::fegetround() != FE_TONEAREST) return false;
   if (!ToDouble(gaps.open, open) || !ToDouble(gaps.ext, ext)) return false;
-  const int rows = first.GetAlphabet().Size(), columns = second.GetAlphabet().Size();
+  const int rows = first.GetAlphabet().Size(), columns = seconds[0]->GetAlphabet().Size();
   // The weights of the letters present, converted; the others never read.
   std::vector<char>& inRows = workspace.rowLettersPresent;
   std::vector<char>& inColumns = workspace.columnLettersPresent;
   inRows.assign(rows, 0);
   inColumns.assign(columns, 0);
   for (const int code : first.codes) inRows[code] = 1;
-  for (const int code : second.codes) inColumns[code] = 1;
+  for (std::size_t k = 0; k < count; ++k)
+    for (const int code : seconds[k]->codes) inColumns[code] = 1;
   std::vector<double>& pairWeights = workspace.pairWeights;
   pairWeights.assign(static_cast<std::size_t>(rows) * columns, 0.0);
   int presentColumns[256];  // the column letters present, in order
@@ -810,6 +1204,12 @@ bool SweepWeights(const Sequence& first, const Sequence& second, const Boltzmann
       if (!ToDouble(from[presentColumns[q]], to[presentColumns[q]])) return false;
   }
   return true;
+}
+
+bool SweepWeights(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                  const PartitionGapWeights& gaps, PartitionWorkspace& workspace, double& open, double& ext) {
+  const Sequence* const seconds[] = {&second};
+  return SweepWeights(first, seconds, 1, weights, gaps, workspace, open, ext);
 }
 
 // Where a new unit puts its row's match sum, as log2: a sum up to
@@ -846,6 +1246,35 @@ SweepResult UpperReversedSweep(const Sequence& first, const Sequence& second, do
                       underflowed);
 }
 
+// D_f (B3) of a sweep of m rows of n columns in segments of `seg` columns,
+// and D_x (B6).
+double FastDrift(std::size_t m, std::size_t n, std::size_t seg) {
+  const double mn = static_cast<double>(m) + static_cast<double>(n), segment = static_cast<double>(seg);
+  return unitRoundoff * (mn * (14 + 2 * std::log2(segment)) + segment + static_cast<double>(m) + 33);
+}
+double ExactDrift(std::size_t m, std::size_t n) {
+  const double mn = static_cast<double>(m) + static_cast<double>(n);
+  return mn * (4 * unitRoundoff + 0x1p-35) + static_cast<double>(m) * static_cast<double>(n) * unitRoundoff;
+}
+
+// T * lnZ when the interval (B8) around it, with the drifts given, prints
+// alike at both ends (B9): the value and that interval, else false.
+bool Settle(double lnZ, double temperature, double fastDrift, double flushDrift, double exactDrift,
+            double& value, double& low, double& high) {
+  if (!(fastDrift + flushDrift < 1e-4) || !(exactDrift < 1e-4)) return false;  // (B7)
+  const double u = unitRoundoff;
+  const double fast = temperature * lnZ;
+  const double radius =  // R (B8)
+      1.05 * (temperature * (1.01 * (fastDrift + flushDrift + exactDrift) + 16 * u * (std::fabs(lnZ) + 32)) +
+              4 * u * std::fabs(fast));
+  const double lowEnd = fast - radius, highEnd = fast + radius;
+  if (!std::isfinite(lowEnd) || !std::isfinite(highEnd) || !PrintsAlike(lowEnd, highEnd)) return false;
+  value = fast;
+  low = lowEnd;
+  high = highEnd;
+  return true;
+}
+
 // The certified value, or false when the fast sweep cannot vouch for it.
 bool CertifiedValue(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
                     const PartitionGapWeights& gaps, PartitionWorkspace& workspace, double& value,
@@ -880,11 +1309,8 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
   if (!sweep.valid || !clean) return false;
 
   const double u = unitRoundoff;
-  const double mn = static_cast<double>(m) + static_cast<double>(n);
-  const double seg = static_cast<double>((n + lanes - 1) / lanes);
-  // D_f (B3) and D_x (B6).
-  const double fastDrift = u * (mn * (14 + 2 * std::log2(seg)) + seg + static_cast<double>(m) + 33);
-  const double exactDrift = mn * (4 * u + 0x1p-35) + static_cast<double>(m) * static_cast<double>(n) * u;
+  const double fastDrift = FastDrift(m, n, (n + lanes - 1) / lanes);
+  const double exactDrift = ExactDrift(m, n);
   // Values flushed below the normal range: at most `operations` absolute
   // errors of 2^-1022 units each, each moving Z by at most its size times
   // Z / floorWeight (B4), or by the alignments that start in each row (B5).
@@ -898,6 +1324,7 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
     const double gapRatio = open / ext;
     const double floorWeight = lowestPair * (gapRatio < 1 ? gapRatio : 1.0) * (1 - 8 * u);
     // N and D_0 (B4).
+    const double seg = static_cast<double>((n + lanes - 1) / lanes);
     const double operations =
         20 * static_cast<double>(m) * (lanes * seg) + (8 * lanes + 64) * static_cast<double>(m);
     flushDrift =
@@ -952,18 +1379,7 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
       flushDrift = 1.04 * std::exp2(log2F - log2Z);  // (B5)
     }
   }
-  if (!(fastDrift + flushDrift < 1e-4) || !(exactDrift < 1e-4)) return false;  // (B7)
-  const double lnZ = sweep.lnZ;
-  const double fast = temperature * lnZ;
-  const double radius =  // R (B8)
-      1.05 * (temperature * (1.01 * (fastDrift + flushDrift + exactDrift) + 16 * u * (std::fabs(lnZ) + 32)) +
-              4 * u * std::fabs(fast));
-  const double low = fast - radius, high = fast + radius;
-  if (!std::isfinite(low) || !std::isfinite(high) || !PrintsAlike(low, high)) return false;  // (B9)
-  value = fast;
-  bracketLow = low;
-  bracketHigh = high;
-  return true;
+  return Settle(sweep.lnZ, temperature, fastDrift, flushDrift, exactDrift, value, bracketLow, bracketHigh);
 }
 
 }  // namespace
@@ -1018,4 +1434,138 @@ double SwPartitionFunctionCertified(const Sequence& first, const Sequence& secon
                                     const BoltzmannWeight& weights, int open, int ext) {
   PartitionWorkspace workspace;
   return SwPartitionFunctionCertified(first, second, weights, open, ext, workspace);
+}
+
+namespace {
+// The longest target the target lanes take: beyond it their row of cells
+// and profile outgrows the nearest cache and the striped sweep of a pair is
+// faster (measured with bench_partition's BM_PartitionFastTargets: with
+// AVX-512 from about 300 letters, with AVX2 from about 500).
+std::size_t TargetLanesLongest(const SimdEntry<TargetLanesKernel>& build) {
+  return build.target == HWY_AVX3 ? 300 : 500;
+}
+
+// The lnZ of each of `seconds` from one run of the target-lanes build
+// `runs`, as lnZ[k], or false when the run cannot vouch for any (as
+// TargetLanesResult, or a flag raised: the flags are the whole run's).
+bool TargetLanesRun(const Sequence& first, const Sequence* const* seconds, int count,
+                    const BoltzmannWeight& weights, const PartitionGapWeights& gaps,
+                    PartitionWorkspace& workspace, const SimdEntry<TargetLanesKernel>& runs,
+                    TargetLanesResult& result) {
+  double open = 0, ext = 0;
+  if (!SweepWeights(first, seconds, static_cast<std::size_t>(count), weights, gaps, workspace, open, ext))
+    return false;
+  const int* codes[maxTargetLanes];
+  std::size_t lengths[maxTargetLanes];
+  std::size_t longest = 0;
+  for (int k = 0; k < count; ++k) {
+    codes[k] = seconds[k]->codes.data();
+    lengths[k] = seconds[k]->Length();
+    longest = std::max(longest, lengths[k]);
+  }
+  const TargetLanesInput input = {first.codes.data(),
+                                  first.Length(),
+                                  first.GetAlphabet().Size(),
+                                  workspace.rowLettersPresent.data(),
+                                  codes,
+                                  lengths,
+                                  count,
+                                  seconds[0]->GetAlphabet().Size(),
+                                  RowTarget(workspace.pairWeights, longest)};
+  bool clean = false, underflowed = false;
+  result = WithFlagsHeld<TargetLanesResult>(
+      false, [&] { return runs.kernel(input, workspace.pairWeights.data(), open, ext, workspace.striped); },
+      clean, underflowed);
+  // A flushed value's bound needs the pair's own second sweep: the pairs alone.
+  return result.valid && clean && !underflowed;
+}
+}  // namespace
+
+void SwPartitionFunctionIntervals(const Sequence& first, const std::vector<const Sequence*>& seconds,
+                                  const BoltzmannWeight& weights, int open, int ext,
+                                  PartitionWorkspace& workspace, std::vector<VellicorInterval>& intervals,
+                                  PartitionStats* stats) {
+  for (const Sequence* second : seconds) weights.CheckAxes(first.GetAlphabet(), second->GetAlphabet());
+  intervals.assign(seconds.size(), VellicorInterval{0, 0, 0});
+  if (first.Length() == 0 || seconds.empty()) return;
+  const PartitionGapWeights gaps = GapWeightsAt(weights.temperature, open, ext);
+  const SimdEntry<TargetLanesKernel>& runs = TargetLanesBuildOf(workspace.sweepTarget);
+  const int lanes = TargetLanesOf(runs);
+  // Alike lengths share a run, so that few lanes idle past a shorter target.
+  std::vector<std::size_t>& order = workspace.targetOrder;
+  order.clear();
+  for (std::size_t k = 0; k < seconds.size(); ++k)
+    if (seconds[k]->Length() > 0 && seconds[k]->Length() <= TargetLanesLongest(runs)) order.push_back(k);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return seconds[a]->Length() < seconds[b]->Length(); });
+  std::vector<char>& settled = workspace.targetSettled;
+  settled.assign(seconds.size(), 0);
+  const double temperature = weights.temperature;
+  const std::size_t m = first.Length();
+  // A run with fewer than half its lanes in use is slower than the pairs alone.
+  for (std::size_t start = 0; start + static_cast<std::size_t>(lanes / 2) <= order.size(); start += lanes) {
+    const int count = static_cast<int>(std::min<std::size_t>(lanes, order.size() - start));
+    const Sequence* group[maxTargetLanes];
+    for (int k = 0; k < count; ++k) group[k] = seconds[order[start + k]];
+    TargetLanesResult run;
+    if (!TargetLanesRun(first, group, count, weights, gaps, workspace, runs, run)) continue;
+    for (int k = 0; k < count; ++k) {
+      // Each lane is the one-lane sweep of its pair: its bound, one segment
+      // of n columns.
+      const std::size_t n = group[k]->Length();
+      VellicorInterval& interval = intervals[order[start + k]];
+      if (Settle(run.lnZ[k], temperature, FastDrift(m, n, n), 0, ExactDrift(m, n), interval.value,
+                 interval.low, interval.high)) {
+        settled[order[start + k]] = 1;
+        if (stats) ++stats->certified;
+      }
+    }
+  }
+  for (std::size_t k = 0; k < seconds.size(); ++k)
+    if (!settled[k])
+      intervals[k] = SwPartitionFunctionInterval(first, *seconds[k], weights, open, ext, workspace, stats);
+}
+
+int TargetLanesCount(std::int64_t target) { return TargetLanesOf(TargetLanesBuildOf(target)); }
+
+std::vector<double> TargetLanesLnZ(const Sequence& first, const std::vector<const Sequence*>& seconds,
+                                   const BoltzmannWeight& weights, int open, int ext, std::int64_t target) {
+  const SimdEntry<TargetLanesKernel>& runs = TargetLanesBuildOf(target);
+  if (seconds.empty() || static_cast<int>(seconds.size()) > TargetLanesOf(runs) || first.Length() == 0)
+    return {};
+  PartitionWorkspace workspace;
+  TargetLanesResult run;
+  if (!TargetLanesRun(first, seconds.data(), static_cast<int>(seconds.size()), weights,
+                      GapWeightsAt(weights.temperature, open, ext), workspace, runs, run))
+    return {};
+  return std::vector<double>(run.lnZ, run.lnZ + seconds.size());
+}
+
+double OneLaneSweepLnZ(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                       int open, int ext, bool fused) {
+  PartitionWorkspace workspace;
+  double openWeight = 0, extWeight = 0;
+  if (first.Length() == 0 || second.Length() == 0 ||
+      !SweepWeights(first, second, weights, GapWeightsAt(weights.temperature, open, ext), workspace,
+                    openWeight, extWeight))
+    return std::nan("");
+  workspace.rowUnits.resize(first.Length());
+  const SweepInput forward = {first.codes.data(),
+                              first.Length(),
+                              first.GetAlphabet().Size(),
+                              second.codes.data(),
+                              second.Length(),
+                              second.GetAlphabet().Size(),
+                              workspace.rowLettersPresent.data(),
+                              workspace.rowUnits.data(),
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              false,
+                              RowTarget(workspace.pairWeights, second.Length())};
+  const SimdEntry<SweepKernel> oneLane = {HWY_EMU128, fused ? &SweepOneLaneFused : &SweepOneLane};
+  bool clean = false, underflowed = false;
+  const SweepResult sweep = FlaggedSweep(forward, workspace.pairWeights.data(), openWeight, extWeight,
+                                         workspace.striped, oneLane, clean, underflowed);
+  return sweep.valid && clean && !underflowed ? sweep.lnZ : std::nan("");
 }

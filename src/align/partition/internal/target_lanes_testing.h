@@ -1,0 +1,32 @@
+#ifndef VELLICOR_ALIGN_PARTITION_INTERNAL_TARGET_LANES_TESTING_H
+#define VELLICOR_ALIGN_PARTITION_INTERNAL_TARGET_LANES_TESTING_H
+
+// Hooks for tests into the sweep over several targets at once that
+// SwPartitionFunctionIntervals runs (doc/certified_partition_function.md):
+// each of its lanes must compute exactly what the sweep with one lane
+// computes for that lane's pair.
+
+#include <cstdint>
+#include <vector>
+
+#include "seqtools/boltzmann_weight.h"
+#include "seqtools/sequence.h"
+
+// The lanes of the target-lanes build `target` (as
+// PartitionWorkspace::sweepTarget).
+int TargetLanesCount(std::int64_t target);
+
+// ln Z_f of `first` against each of `seconds` (at most the build's lanes,
+// each at least one letter long) from one run of
+// the target-lanes build `target` (as PartitionWorkspace::sweepTarget);
+// empty when the run gives up or raises a flag.
+std::vector<double> TargetLanesLnZ(const Sequence& first, const std::vector<const Sequence*>& seconds,
+                                   const BoltzmannWeight& weights, int open, int ext, std::int64_t target);
+
+// ln Z_f of the pair from the sweep with a single lane, its multiply-adds
+// fused (as in the builds with FMA) or not (the portable build); NaN when it
+// gives up, raises a flag or flushes a value.
+double OneLaneSweepLnZ(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                       int open, int ext, bool fused);
+
+#endif

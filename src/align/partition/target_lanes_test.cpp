@@ -1,0 +1,137 @@
+// The sweep over several targets at once (SwPartitionFunctionIntervals):
+// each lane bit for bit the sweep with one lane over its pair, in every
+// build, and every interval holding the exact value and printing as it.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "align/partition/internal/target_lanes_testing.h"
+#include "align/partition/partition_function.h"
+#include "extended_range/xdouble_testing.h"
+#include "proteinmatrix/matrix_testing.h"
+#include "proteinmatrix/protein_matrix.h"
+#include "seqtools/drand48.h"
+#include "seqtools/sequence_testing.h"
+
+namespace {
+
+std::string Printed(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+struct Penalties {
+  int open, ext;
+};
+
+// Targets whose lengths spread around `center`, and the lanes given to a
+// run: a full run, a run with lanes to spare, alike and unlike lengths.
+std::vector<ProteinSequence> Targets(DRand48& random, int count, int center, int spread) {
+  std::vector<ProteinSequence> targets;
+  for (int k = 0; k < count; ++k)
+    targets.push_back(
+        RandomProtein(random, std::max(1, center + static_cast<int>((random.Next() - 0.5) * 2 * spread))));
+  return targets;
+}
+
+TEST(TargetLanes, EachLaneIsTheOneLaneSweepOfItsPair) {
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
+  struct Run {
+    int count, center, spread;
+  };
+  for (const SimdTarget& build : PartitionSweepTargets()) {
+    const bool fused = build.name != "EMU128";
+    const int lanes = TargetLanesCount(build.id);
+    DRand48 random(53);
+    SCOPED_TRACE(build.name + ", seed 53");
+    int runs = 0;
+    for (const Run run : {Run{lanes, 80, 70}, Run{lanes - 3, 200, 5}, Run{1, 40, 0}, Run{lanes, 1, 0},
+                          Run{lanes, 300, 290}}) {
+      for (const double temperature : {0.3, 1.0, 2.5, 10.0, 100.0})
+        for (const Penalties gaps : {Penalties{11, 1}, Penalties{5, 2}, Penalties{0, 3}}) {
+          const BoltzmannWeight weights(matrix, temperature);
+          const ProteinSequence query = RandomProtein(random, 1 + static_cast<int>(random.Next() * 150));
+          const std::vector<ProteinSequence> targets = Targets(random, run.count, run.center, run.spread);
+          std::vector<const Sequence*> seconds;
+          for (const ProteinSequence& target : targets) seconds.push_back(&target);
+          const std::vector<double> lanesLnZ =
+              TargetLanesLnZ(query, seconds, weights, gaps.open, gaps.ext, build.id);
+          if (lanesLnZ.empty()) continue;  // given up or flagged: the pairs alone
+          ++runs;
+          for (std::size_t k = 0; k < targets.size(); ++k)
+            EXPECT_EQ(lanesLnZ[k], OneLaneSweepLnZ(query, targets[k], weights, gaps.open, gaps.ext, fused))
+                << "T=" << temperature << " lane " << k << " lengths " << query.Length() << " x "
+                << targets[k].Length();
+        }
+    }
+    EXPECT_GT(runs, 50);
+  }
+}
+
+// Many targets of mixed lengths, an empty one and one past the lanes'
+// longest (900 letters) among them, at the temperatures users scan.
+TEST(TargetLanes, IntervalsHoldTheExactValueAndPrintAsIt) {
+  const ScoreMatrix matrix = CatalogueMatrix("blosum62");
+  DRand48 random(59);
+  std::vector<ProteinSequence> targets = Targets(random, 45, 120, 110);
+  targets.push_back(ProteinSequence());
+  targets.push_back(RandomProtein(random, 900));
+  targets.push_back(Protein(betaGlobin));
+  std::vector<const Sequence*> seconds;
+  for (const ProteinSequence& target : targets) seconds.push_back(&target);
+  for (const SimdTarget& build : PartitionSweepTargets()) {
+    SCOPED_TRACE(build.name);
+    PartitionWorkspace workspace, exactSpace;
+    workspace.sweepTarget = build.id;
+    for (const double temperature : {0.2, 1.0, 5.0}) {
+      const BoltzmannWeight weights(matrix, temperature);
+      for (const ProteinSequence& query : {Protein(myoglobin), RandomProtein(random, 30)}) {
+        PartitionStats stats;
+        std::vector<VellicorInterval> intervals;
+        SwPartitionFunctionIntervals(query, seconds, weights, 11, 1, workspace, intervals, &stats);
+        ASSERT_EQ(intervals.size(), seconds.size());
+        EXPECT_EQ(stats.certified + stats.exact,
+                  static_cast<long long>(seconds.size()) - 1);  // the empty one
+        for (std::size_t k = 0; k < seconds.size(); ++k) {
+          const double exact = SwPartitionFunctionExact(query, targets[k], weights, 11, 1, exactSpace);
+          EXPECT_LE(intervals[k].low, exact);
+          EXPECT_GE(intervals[k].high, exact);
+          EXPECT_EQ(Printed(intervals[k].value), Printed(exact))
+              << "T=" << temperature << " target " << k << " of length " << targets[k].Length();
+        }
+        if (temperature == 1.0) {
+          EXPECT_GT(stats.certified, 40);
+        }
+      }
+    }
+  }
+}
+
+TEST(TargetLanes, ErrorsAsTheOnePairCall) {
+  const BoltzmannWeight weights(CatalogueMatrix("blosum62"), 1.0);
+  Sequence dna(dnaAlphabet);
+  dna.codes = {0, 1};
+  const ProteinSequence some = Protein("ARND");
+  PartitionWorkspace workspace;
+  std::vector<VellicorInterval> intervals;
+  EXPECT_THROW(SwPartitionFunctionIntervals(some, {&some, &dna}, weights, 11, 1, workspace, intervals),
+               Alphabet::MatchError);
+  ScoreMatrix tens(proteinAlphabet, proteinAlphabet);
+  for (auto& row : tens.rows) std::fill(row.values.begin(), row.values.end(), 10);
+  const ProteinSequence fifteen = Protein("AAAAAAAAAAAAAAA");
+  const BoltzmannWeight hot(tens, 1e-8);
+  EXPECT_EQ(RangeErrorOf([&] {
+              SwPartitionFunctionIntervals(fifteen, {&fifteen, &fifteen}, hot, 11, 1, workspace, intervals);
+            }),
+            RangeErrorOf([&] { SwPartitionFunctionExact(fifteen, fifteen, hot, 11, 1); }));
+  // An empty query: every value 0, as the one-pair call gives.
+  SwPartitionFunctionIntervals(ProteinSequence(), {&some, &some}, weights, 11, 1, workspace, intervals);
+  for (const VellicorInterval& interval : intervals) EXPECT_EQ(interval.value, 0.0);
+}
+
+}  // namespace
