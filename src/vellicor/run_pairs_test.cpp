@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "align/partition/partition_function.h"
 #include "extended_range/xdouble.h"
+#include "seqtools/drand48.h"
+#include "seqtools/sequence_testing.h"
 #include "vellicor/mode_table.h"
+#include "vellicor/modes.h"
 #include "vellicor/run.h"
 
 namespace {
@@ -97,6 +102,71 @@ TEST(RunPairs, AFailedPairEndsTheReportOrIsReported) {
   EXPECT_EQ(RunPairs(model, pairs, *tsv, out, settings, errors), 8);
   EXPECT_EQ(out.str(), "query\ttarget\tquery_length\ttarget_length\ttemperature\tvellicor\topt_score\n");
   EXPECT_EQ(errors.str(), "vellicor: pair (a, b): xdouble: overflow\n");
+}
+
+std::string Printed(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// Queries against targets of many lengths at a temperature scan: the pairs
+// reach the workers in runs whose vellicors are computed together, yet each
+// pair's vellicors print as computed alone, and their intervals hold the
+// exact values, at every thread count; an error of the run's weights is
+// every pair's own.
+TEST(RunPairs, ManyPairsPrintTheVellicorsOfEachPairAlone) {
+  DRand48 random(61);
+  std::vector<SequenceRecord> queries, targets;
+  const auto randomRecord = [&](const std::string& id, int shortest, int longest) {
+    SequenceRecord record;
+    record.id = id;
+    record.sequence =
+        RandomProtein(random, shortest + static_cast<int>(random.Next() * (longest - shortest)));
+    return record;
+  };
+  for (int k = 0; k < 6; ++k) queries.push_back(randomRecord("q" + std::to_string(k), 10, 200));
+  for (int k = 0; k < 40; ++k) targets.push_back(randomRecord("t" + std::to_string(k), 1, 600));
+  const PairSet pairs = PairSet::QueryAgainstTarget(queries, targets);
+  Options options;
+  options.temperatures = {0.5, 1.0, 7.0};
+  const RunModel model(options);
+  PairWorkspace alone;
+  for (const unsigned threads : {1u, 4u}) {
+    std::size_t seen = 0;
+    ComputePairs(model, pairs, pairs.Space().Shard(1, 1), threads, 0,
+                 [&](const PairPosition& pair, const PairLabel&, PairOutcome&& outcome) {
+                   ASSERT_TRUE(outcome.result.has_value());
+                   const auto& result = std::get<TemperatureResult>(*outcome.result);
+                   const Sequence& query = pairs.Query(pair).sequence;
+                   const Sequence& target = pairs.Target(pair).sequence;
+                   const TemperatureResult expected = ComputeTemperatureScores(model, query, target, alone);
+                   ASSERT_EQ(result.vellicors.size(), 3u);
+                   for (std::size_t t = 0; t < 3; ++t) {
+                     EXPECT_EQ(Printed(result.vellicors[t].vellicor), Printed(expected.vellicors[t].vellicor))
+                         << threads << " threads, pair " << pair.query << ", " << pair.target;
+                     const double exact = SwPartitionFunctionExact(query, target, model.Weights(t),
+                                                                   model.open, model.ext, alone.partition);
+                     EXPECT_LE(result.vellicors[t].exactLow, exact);
+                     EXPECT_GE(result.vellicors[t].exactHigh, exact);
+                   }
+                   EXPECT_EQ(result.optScore, expected.optScore);
+                   EXPECT_EQ(pair.query * targets.size() + pair.target, seen++);
+                 },
+                 {});
+    EXPECT_EQ(seen, queries.size() * targets.size());
+  }
+  options.temperatures = {0.0};  // the weights leave the range
+  const RunModel broken(options);
+  std::size_t failed = 0;
+  ComputePairs(broken, pairs, pairs.Space().Shard(1, 1), 3, 0,
+               [&](const PairPosition&, const PairLabel&, PairOutcome&& outcome) {
+                 EXPECT_FALSE(outcome.result.has_value());
+                 EXPECT_EQ(outcome.error, "xdouble: overflow");
+                 ++failed;
+               },
+               {});
+  EXPECT_EQ(failed, queries.size() * targets.size());
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ VellicorInterval SwPartitionFunctionInterval(const Sequence& first, const Sequen
 // SwPartitionFunctionInterval of `first` against each of `seconds` at the
 // same weights and gap costs, in intervals[k] for seconds[k], each under the
 // same contract and with the same errors, thrown before any is computed.
-// Faster where the targets are many and short: targets of up to 300
+// Faster where the targets are many and short: targets of up to 1000
 // letters with AVX-512, 500 otherwise, share sweeps, one target in each of eight lanes, each lane
 // computing what the sweep of its pair alone with one lane would; a value
 // so computed may differ from SwPartitionFunctionInterval's beyond the

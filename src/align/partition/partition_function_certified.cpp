@@ -1438,11 +1438,12 @@ double SwPartitionFunctionCertified(const Sequence& first, const Sequence& secon
 
 namespace {
 // The longest target the target lanes take: beyond it their row of cells
-// and profile outgrows the nearest cache and the striped sweep of a pair is
-// faster (measured with bench_partition's BM_PartitionFastTargets: with
-// AVX-512 from about 300 letters, with AVX2 from about 500).
+// outgrows the nearer caches and the striped sweep of a pair alone is as
+// fast (bench_partition's BM_PartitionFastTargets): with AVX-512, whose
+// lanes take two rows at a time, about 1000 letters; with one row at a
+// time, about 500.
 std::size_t TargetLanesLongest(const SimdEntry<TargetLanesKernel>& build) {
-  return build.target == HWY_AVX3 ? 300 : 500;
+  return build.target == HWY_AVX3 ? 1000 : 500;
 }
 
 // The lnZ of each of `seconds` from one run of the target-lanes build

@@ -52,7 +52,7 @@ TEST(TargetLanes, EachLaneIsTheOneLaneSweepOfItsPair) {
     int runs = 0;
     for (const Run run : {Run{lanes, 80, 70}, Run{lanes - 3, 200, 5}, Run{1, 40, 0}, Run{lanes, 1, 0},
                           Run{lanes, 300, 290}}) {
-      for (const double temperature : {0.3, 1.0, 2.5, 10.0, 100.0})
+      for (const double temperature : {0.1, 0.3, 1.0, 2.5, 10.0, 100.0})
         for (const Penalties gaps : {Penalties{11, 1}, Penalties{5, 2}, Penalties{0, 3}}) {
           const BoltzmannWeight weights(matrix, temperature);
           const ProteinSequence query = RandomProtein(random, 1 + static_cast<int>(random.Next() * 150));
@@ -74,13 +74,13 @@ TEST(TargetLanes, EachLaneIsTheOneLaneSweepOfItsPair) {
 }
 
 // Many targets of mixed lengths, an empty one and one past the lanes'
-// longest (900 letters) among them, at the temperatures users scan.
+// longest (1100 letters) among them, at the temperatures users scan.
 TEST(TargetLanes, IntervalsHoldTheExactValueAndPrintAsIt) {
   const ScoreMatrix matrix = CatalogueMatrix("blosum62");
   DRand48 random(59);
   std::vector<ProteinSequence> targets = Targets(random, 45, 120, 110);
   targets.push_back(ProteinSequence());
-  targets.push_back(RandomProtein(random, 900));
+  targets.push_back(RandomProtein(random, 1100));
   targets.push_back(Protein(betaGlobin));
   std::vector<const Sequence*> seconds;
   for (const ProteinSequence& target : targets) seconds.push_back(&target);
