@@ -144,7 +144,8 @@ VellicorInterval SwPartitionFunctionInterval(const Sequence& first, const Sequen
 // same weights and gap costs, in intervals[k] for seconds[k], each under the
 // same contract and with the same errors, thrown before any is computed.
 // Faster where the targets are many and short: targets of up to 1000
-// letters with AVX-512, 500 otherwise, share sweeps, one target in each of eight lanes, each lane
+// letters with AVX-512, 500 otherwise, share sweeps, one target in each lane
+// (eight with AVX-512, four with AVX2, eight in the portable build), each lane
 // computing what the sweep of its pair alone with one lane would; a value
 // so computed may differ from SwPartitionFunctionInterval's beyond the
 // printed digits (so do those of different builds), never in what it

@@ -1066,7 +1066,7 @@ __attribute__((noinline, target("avx2,fma"))) TargetLanesResult TargetLanesAvx2(
                                                                                 const double* pairWeights,
                                                                                 double open, double ext,
                                                                                 std::vector<double>& buffer) {
-  return TargetLanesSweep<true, Quad, 8, false>(input, pairWeights, open, ext, buffer);
+  return TargetLanesSweep<true, Quad, 4, true>(input, pairWeights, open, ext, buffer);
 }
 
 __attribute__((noinline, target("avx512f"))) TargetLanesResult TargetLanesAvx512(
@@ -1093,10 +1093,12 @@ const SimdEntry<TargetLanesKernel>& TargetLanesBuildOf(std::int64_t target) {
   static const SimdEntry<TargetLanesKernel>& best = SimdBestEntry(targetLanesBuilds);
   return target == 0 ? best : SimdEntryOn(targetLanesBuilds, target, "partition sweep");
 }
-// Eight lanes in every build: with AVX-512 one vector, whose row of cells
-// (16 bytes a lane and column) stays in the nearest cache over 300 columns;
-// two vectors' rows, twice the chains in flight, leave it and run no faster.
-int TargetLanesOf(const SimdEntry<TargetLanesKernel>&) { return 8; }
+// One vector of lanes in the SIMD builds, two rows of cells at a time: eight
+// lanes with AVX-512, four with AVX2 (two vectors there spill its sixteen
+// registers); the portable build's eight a row at a time. A row of one
+// vector's cells (16 bytes a lane and column) stays in the nearest cache
+// over a few hundred columns, where two vectors' rows leave it.
+int TargetLanesOf(const SimdEntry<TargetLanesKernel>& build) { return build.target == HWY_AVX2 ? 4 : 8; }
 
 // The one-lane sweep, fused as the builds with FMA are and as the portable
 // one is not: the reference of the target lanes.
@@ -1439,9 +1441,8 @@ double SwPartitionFunctionCertified(const Sequence& first, const Sequence& secon
 namespace {
 // The longest target the target lanes take: beyond it their row of cells
 // outgrows the nearer caches and the striped sweep of a pair alone is as
-// fast (bench_partition's BM_PartitionFastTargets): with AVX-512, whose
-// lanes take two rows at a time, about 1000 letters; with one row at a
-// time, about 500.
+// fast (bench_partition's BM_PartitionFastTargets): about 1000 letters with
+// AVX-512, 500 otherwise.
 std::size_t TargetLanesLongest(const SimdEntry<TargetLanesKernel>& build) {
   return build.target == HWY_AVX3 ? 1000 : 500;
 }
