@@ -55,12 +55,19 @@ class Progress {
 };
 
 // The pairs a worker takes at a time: one, unless their vellicors can be
-// computed together (ComputeVellicorsAhead), and then up to 64, with runs
+// computed together (ComputeVellicorsAhead), and then up to 256 (more
+// targets of a query to sort into groups of alike lengths), with runs
 // enough for the threads to share the work evenly. Without alignments, so
 // that the outcomes a run holds stay small.
 std::size_t PairsPerRun(const RunModel& model, std::size_t pairs, unsigned threads) {
   if (!TakesVellicorsAhead(model) || model.align) return 1;
-  return std::clamp<std::size_t>(pairs / (16 * std::size_t{threads}), 1, 64);
+  return std::clamp<std::size_t>(pairs / (16 * std::size_t{threads}), 1, 256);
+}
+
+// The runs waiting for the writer: the pool's window of single pairs, or
+// four runs a worker, whichever holds fewer pairs beyond the first.
+std::size_t RunWindow(std::size_t run, unsigned threads) {
+  return std::max<std::size_t>(RunOrderedWindow(threads) / run, 4 * std::size_t{threads});
 }
 
 }  // namespace
@@ -163,14 +170,13 @@ void ComputePairs(const RunModel& model, const PairSet& pairs, PairSpace::Slice 
     if (tick) tick();
   };
   if (!search || !search->NeedsRunFit()) {
-    RunOrdered<std::vector<PairOutcome>>(0, runCount, threads, RunOrderedWindow(threads), compute, hand,
-                                         idle);
+    RunOrdered<std::vector<PairOutcome>>(0, runCount, threads, RunWindow(run, threads), compute, hand, idle);
     return;
   }
   // A fit to the run needs every pair's score: the outcomes wait for it.
   std::vector<std::pair<PairPosition, PairOutcome>> held;
   RunOrdered<std::vector<PairOutcome>>(
-      0, runCount, threads, RunOrderedWindow(threads), compute,
+      0, runCount, threads, RunWindow(run, threads), compute,
       [&](std::size_t index, std::vector<PairOutcome>&& outcomes) {
         for (std::size_t k = 0; k < outcomes.size(); ++k)
           held.emplace_back(space.At(slice.begin + index * run + k), std::move(outcomes[k]));
