@@ -1,8 +1,10 @@
 // The plain parallel loop over a batch: every query against every target,
-// each pair the work of `vellicor -t 1` on it (SmithWaterman and
-// SwPartitionFunctionInterval at T = 1, BLOSUM62, open 11, ext 1), handed
-// out by one atomic counter to THREADS threads that keep their own
-// workspace, with nothing ordered or written per pair. Its time at N threads
+// each pair the work of `vellicor -t 1` on it (SmithWaterman, and the
+// partition function at T = 1, BLOSUM62, open 11, ext 1, by
+// SwPartitionFunctionIntervals over runs of up to 256 targets of a query, as
+// the program computes them), the runs handed out by one atomic counter to
+// THREADS threads that keep their own workspace, with nothing ordered or
+// written per pair. Its time at N threads
 // against 1 is the speed-up this machine gives independent work of that
 // kind, the limit peers.sh sets beside the program's batch. Not a Google
 // Benchmark; run by hand:
@@ -12,6 +14,7 @@
 // prints "threads T seconds S cells C checksum X" (the checksum, a sum of
 // the pairs' results, only keeps the work from being optimised away).
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -52,7 +55,8 @@ int main(int argc, char** argv) {
   const BoltzmannWeight weights(matrix, 1.0);
   constexpr int open = 11, ext = 1;
 
-  const std::size_t pairs = queries.size() * targets.size();
+  constexpr std::size_t run = 256;
+  const std::size_t runsPerQuery = (targets.size() + run - 1) / run, runs = queries.size() * runsPerQuery;
   std::atomic<std::size_t> next{0};
   std::vector<double> sums(threads, 0.0);
   const auto start = std::chrono::steady_clock::now();
@@ -60,12 +64,19 @@ int main(int argc, char** argv) {
   for (unsigned t = 0; t < threads; ++t)
     workers.emplace_back([&, t] {
       PartitionWorkspace workspace;
+      std::vector<const Sequence*> seconds;
+      std::vector<VellicorInterval> intervals;
       double sum = 0.0;
-      for (std::size_t k = next++; k < pairs; k = next++) {
-        const Sequence& query = queries[k / targets.size()].sequence;
-        const Sequence& target = targets[k % targets.size()].sequence;
-        sum += SmithWaterman(query, target, matrix, open, ext);
-        sum += SwPartitionFunctionInterval(query, target, weights, open, ext, workspace).value;
+      for (std::size_t k = next++; k < runs; k = next++) {
+        const Sequence& query = queries[k / runsPerQuery].sequence;
+        const std::size_t first = k % runsPerQuery * run, last = std::min(targets.size(), first + run);
+        seconds.clear();
+        for (std::size_t j = first; j < last; ++j) {
+          seconds.push_back(&targets[j].sequence);
+          sum += SmithWaterman(query, targets[j].sequence, matrix, open, ext);
+        }
+        SwPartitionFunctionIntervals(query, seconds, weights, open, ext, workspace, intervals);
+        for (const VellicorInterval& interval : intervals) sum += interval.value;
       }
       sums[t] = sum;
     });
