@@ -18,18 +18,29 @@
 // over (each side stores its own news before it reads the other's, all
 // sequentially consistent, so no wake-up is lost), and wake-ups are batched:
 // - a writer whose next outcome is missing sleeps until that outcome is
-//   stored and, in a window of 16 slots a worker or more, a quarter of the
-//   window is taken past it, so that it writes a run of outcomes per wake-up
-//   while the workers still have three quarters of the window to fill; in a
-//   smaller window, or when the workers are about to run out of room, it
-//   wakes for that outcome alone;
+//   stored and, in a window of 16 slots a worker or more, a batch of
+//   positions is taken past it: a quarter of the window, at most 16 a
+//   worker, so that it writes a run of outcomes per wake-up while the
+//   workers still have three quarters of the window to fill, and a large
+//   window does not leave the writer asleep over work long done (the run's
+//   tail would wait for it); in a smaller window, or when the workers are
+//   about to run out of room, it wakes for that outcome alone;
 // - a worker sleeps only when the window is full; a worker still running
 //   that sees room wakes those asleep, and the writer wakes them every half
 //   window it writes and before it sleeps itself (so they are woken even
 //   when none runs), so that a writer that keeps up spends few system calls
 //   on them.
-// RunOrderedWindow() gives such a window (64 slots a worker) to runs whose
-// outcomes are small.
+//
+// The window is the slack that hides a writer that is late: preempted (a
+// writer beside as many workers as there are cores loses its core now and
+// then for a scheduler's time slice, milliseconds) or busy formatting a run
+// of rows. RunOrderedWindow(threads, outcomeBytes) sizes it from what one
+// outcome holds: as many slots as a budget of 256 KiB a worker holds
+// outcomes of that size, never fewer than 64 a worker (the slack a writer's
+// wake-up needs) nor more than 512 (the writer's batch and the memory stay
+// bounded). The caller's estimate must bound its outcomes' sizes; outcomes
+// whose size grows with the input (alignments) are unbounded
+// (RunOrderedUnboundedOutcome), and get the 64 a worker.
 //
 // compute(worker, position) -> Outcome runs on worker `worker` (0-based, one
 // per thread) and must not throw; write(position, Outcome&&) runs on the
@@ -191,9 +202,16 @@ class WorkerBell {
 
 }  // namespace ordered_pool_detail
 
-// The window of a run whose outcomes are small: 64 slots a worker, slack
-// enough to hide a sleeping writer's wake-up behind its batch.
-inline std::size_t RunOrderedWindow(unsigned threads) { return 64 * std::size_t{threads}; }
+// The window of a run whose outcomes hold at most `outcomeBytes` each (the
+// slot's own size included): the slots 256 KiB a worker hold, within 64 and
+// 512 a worker.
+constexpr std::size_t RunOrderedUnboundedOutcome = std::numeric_limits<std::size_t>::max();
+inline std::size_t RunOrderedWindow(unsigned threads, std::size_t outcomeBytes) {
+  constexpr std::size_t budgetPerWorker = 256 * 1024, fewestPerWorker = 64, mostPerWorker = 512;
+  const std::size_t perWorker =
+      std::clamp(budgetPerWorker / std::max<std::size_t>(outcomeBytes, 1), fewestPerWorker, mostPerWorker);
+  return perWorker * std::size_t{threads};
+}
 
 template <typename Outcome, typename Compute, typename Write, typename Tick>
 void RunOrdered(std::size_t begin, std::size_t end, unsigned threads, std::size_t window, Compute compute,
@@ -218,7 +236,8 @@ void RunOrdered(std::size_t begin, std::size_t end, unsigned threads, std::size_
   std::atomic<std::size_t> awaited{begin};
   std::atomic<std::size_t> awaitedTaken{begin};
   std::atomic<bool> stop{false};
-  const std::size_t batch = window >= 16 * std::size_t{threads} ? window / 4 : 1;
+  const std::size_t batchLimit = 16 * std::size_t{threads};
+  const std::size_t batch = window >= batchLimit ? std::min(window / 4, batchLimit) : 1;
   const std::size_t wakeWorkersEvery = window / 2 > 0 ? window / 2 : 1;
   ordered_pool_detail::WriterBell writerBell;  // the writer waits here for its next outcomes
   ordered_pool_detail::WorkerBell workerBell;  // workers wait here for room in the window

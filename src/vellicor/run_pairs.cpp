@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -52,6 +53,18 @@ class Progress {
   bool shown = false;
   Clock::time_point start = Clock::now(), lastShown{};
 };
+
+// What one pair's outcome holds at most in a run of `model`, its slot in the
+// pool's window included: the results' vectors grow with the temperatures
+// and the k-best count, and an alignment with the pair's lengths, which no
+// bound knows before the pairs are read (RunOrderedUnboundedOutcome).
+std::size_t OutcomeBytesBound(const RunModel& model) {
+  if (model.align) return RunOrderedUnboundedOutcome;
+  constexpr std::size_t allocations = 6, perAllocation = 32;  // the heap's own bytes per block
+  const std::size_t perTemperature = sizeof(VellicorAt) + 2 * sizeof(double) + 2 * sizeof(NullSummary);
+  return sizeof(std::optional<PairOutcome>) + sizeof(std::size_t) + allocations * perAllocation +
+         model.temperatures.size() * perTemperature + static_cast<std::size_t>(model.kbest) * sizeof(int);
+}
 
 }  // namespace
 
@@ -108,14 +121,15 @@ void ComputePairs(const RunModel& model, const PairSet& pairs, PairSpace::Slice 
   const auto idle = [&] {
     if (tick) tick();
   };
+  const std::size_t window = RunOrderedWindow(threads, OutcomeBytesBound(model));
   if (!search || !search->NeedsRunFit()) {
-    RunOrdered<PairOutcome>(slice.begin, slice.end, threads, RunOrderedWindow(threads), compute, hand, idle);
+    RunOrdered<PairOutcome>(slice.begin, slice.end, threads, window, compute, hand, idle);
     return;
   }
   // A fit to the run needs every pair's score: the outcomes wait for it.
   std::vector<std::pair<PairPosition, PairOutcome>> held;
   RunOrdered<PairOutcome>(
-      slice.begin, slice.end, threads, RunOrderedWindow(threads), compute,
+      slice.begin, slice.end, threads, window, compute,
       [&](std::size_t position, PairOutcome&& outcome) {
         held.emplace_back(space.At(position), std::move(outcome));
       },
