@@ -34,13 +34,15 @@
 // The window is the slack that hides a writer that is late: preempted (a
 // writer beside as many workers as there are cores loses its core now and
 // then for a scheduler's time slice, milliseconds) or busy formatting a run
-// of rows. RunOrderedWindow(threads, outcomeBytes) sizes it from what one
-// outcome holds: as many slots as a budget of 256 KiB a worker holds
-// outcomes of that size, never fewer than 64 a worker (the slack a writer's
-// wake-up needs) nor more than 512 (the writer's batch and the memory stay
-// bounded). The caller's estimate must bound its outcomes' sizes; outcomes
+// of rows. RunOrderedWindow(threads, outcomeBytes) sizes it, for a run
+// that no outcome stops (a pair's error is an outcome like the others),
+// from what one outcome holds: as many slots as a budget of 256 KiB a
+// worker holds outcomes of that size, never fewer than 64 a worker (the
+// slack a writer's wake-up needs) nor more than 512 (the writer's batch and
+// the memory stay bounded: 128 KiB a worker of slots and outcomes of 256
+// bytes). The caller's estimate must bound its outcomes' sizes; outcomes
 // whose size grows with the input (alignments) are unbounded
-// (RunOrderedUnboundedOutcome), and get the 64 a worker.
+// (RunOrderedUnboundedOutcome) and get the 64 a worker.
 //
 // compute(worker, position) -> Outcome runs on worker `worker` (0-based, one
 // per thread) and must not throw; write(position, Outcome&&) runs on the
@@ -202,15 +204,20 @@ class WorkerBell {
 
 }  // namespace ordered_pool_detail
 
+// The smallest window that hides a writer's wake-up: 64 slots a worker. Also
+// the window of a run that an outcome stops (a shuffle's error), so that few
+// positions are computed past it.
+inline std::size_t RunOrderedWindow(unsigned threads) { return 64 * std::size_t{threads}; }
+
 // The window of a run whose outcomes hold at most `outcomeBytes` each (the
 // slot's own size included): the slots 256 KiB a worker hold, within 64 and
 // 512 a worker.
 constexpr std::size_t RunOrderedUnboundedOutcome = std::numeric_limits<std::size_t>::max();
 inline std::size_t RunOrderedWindow(unsigned threads, std::size_t outcomeBytes) {
-  constexpr std::size_t budgetPerWorker = 256 * 1024, fewestPerWorker = 64, mostPerWorker = 512;
+  constexpr std::size_t budgetPerWorker = 256 * 1024, mostPerWorker = 512;
   const std::size_t perWorker =
-      std::clamp(budgetPerWorker / std::max<std::size_t>(outcomeBytes, 1), fewestPerWorker, mostPerWorker);
-  return perWorker * std::size_t{threads};
+      std::min(budgetPerWorker / std::max<std::size_t>(outcomeBytes, 1), mostPerWorker);
+  return std::max(perWorker * std::size_t{threads}, RunOrderedWindow(threads));
 }
 
 template <typename Outcome, typename Compute, typename Write, typename Tick>

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <optional>
 #include <utility>
 
 #include "pool/ordered_pool.h"
@@ -42,11 +41,8 @@ std::vector<NullSummary> ShuffleSignificance(const Sequence& second, std::size_t
     if (outcome.error) std::rethrow_exception(outcome.error);
     for (std::size_t s = 0; s < samples.size(); ++s) samples[s][index - 1] = outcome.scores[s];
   };
-  // An outcome: its slot and one score per statistic.
-  const std::size_t outcomeBytes =
-      sizeof(std::optional<ShuffleOutcome>) + sizeof(std::size_t) + 32 + observed.size() * sizeof(double);
-  RunOrdered<ShuffleOutcome>(1, std::size_t{count} + 1, threads, RunOrderedWindow(threads, outcomeBytes),
-                             compute, collect, [] {});
+  RunOrdered<ShuffleOutcome>(1, std::size_t{count} + 1, threads, RunOrderedWindow(threads), compute, collect,
+                             [] {});
 
   std::vector<NullSummary> summaries;
   for (std::size_t s = 0; s < samples.size(); ++s)
