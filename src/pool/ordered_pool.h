@@ -38,9 +38,9 @@
 // that no outcome stops (a pair's error is an outcome like the others),
 // from what one outcome holds: as many slots as a budget of 256 KiB a
 // worker holds outcomes of that size, never fewer than 64 a worker (the
-// slack a writer's wake-up needs) nor more than 512 (the writer's batch and
-// the memory stay bounded: 128 KiB a worker of slots and outcomes of 256
-// bytes). The caller's estimate must bound its outcomes' sizes; outcomes
+// slack a writer's wake-up needs) nor more than 512 (the memory the
+// window holds stays within the budget by the estimate, and the writer's
+// batch within its cap). The caller's estimate must bound its outcomes' sizes; outcomes
 // whose size grows with the input (alignments) are unbounded
 // (RunOrderedUnboundedOutcome) and get the 64 a worker.
 //
