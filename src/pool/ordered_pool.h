@@ -20,11 +20,13 @@
 // - a writer whose next outcome is missing sleeps until that outcome is
 //   stored and, in a window of 16 slots a worker or more, a batch of
 //   positions is taken past it: a quarter of the window, at most 16 a
-//   worker, so that it writes a run of outcomes per wake-up while the
-//   workers still have three quarters of the window to fill, and a large
-//   window does not leave the writer asleep over work long done (the run's
-//   tail would wait for it); in a smaller window, or when the workers are
-//   about to run out of room, it wakes for that outcome alone;
+//   worker or 256 (the more of the two), so that it writes a run of
+//   outcomes per wake-up while the workers still have three quarters of
+//   the window to fill, and a large window does not leave the writer
+//   asleep over work long done (the outcomes it would then write after the
+//   last is computed lengthen the run's tail); in a smaller window, or when
+//   the workers are about to run out of room, it wakes for that outcome
+//   alone;
 // - a worker sleeps only when the window is full; a worker still running
 //   that sees room wakes those asleep, and the writer wakes them every half
 //   window it writes and before it sleeps itself (so they are woken even
@@ -243,8 +245,9 @@ void RunOrdered(std::size_t begin, std::size_t end, unsigned threads, std::size_
   std::atomic<std::size_t> awaited{begin};
   std::atomic<std::size_t> awaitedTaken{begin};
   std::atomic<bool> stop{false};
-  const std::size_t batchLimit = 16 * std::size_t{threads};
-  const std::size_t batch = window >= batchLimit ? std::min(window / 4, batchLimit) : 1;
+  const std::size_t batch = window >= 16 * std::size_t{threads}
+                                ? std::min(window / 4, std::max<std::size_t>(16 * threads, 256))
+                                : 1;
   const std::size_t wakeWorkersEvery = window / 2 > 0 ? window / 2 : 1;
   ordered_pool_detail::WriterBell writerBell;  // the writer waits here for its next outcomes
   ordered_pool_detail::WorkerBell workerBell;  // workers wait here for room in the window
