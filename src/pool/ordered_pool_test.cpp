@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RunOrderedWaiting,
                                          Waiting{"BatchedWindowStalls", 4, 64, 3000, 7, false},
                                          Waiting{"BatchedWindowSlowWriter", 3, 48, 2000, 0, true},
                                          Waiting{"ManyPairsWindow", 8, 512, 20000, 997, false},
-                                         // 512 slots a worker: the writer's batch is capped at 16
-                                         // a worker, far below a quarter of the window.
+                                         // 512 slots a worker: the writer's batch is capped at 256
+                                         // positions, far below a quarter of the window.
                                          Waiting{"HugeWindowCappedBatch", 4, 2048, 20000, 0, false},
                                          Waiting{"HugeWindowCappedBatchStalls", 4, 2048, 6000, 7, false},
                                          Waiting{"HugeWindowSlowWriter", 3, 1536, 3000, 0, true},
