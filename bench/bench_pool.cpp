@@ -4,10 +4,12 @@
 // the window of the many-pairs runs whose outcomes are small
 // (RunOrderedWindow(threads, outcomeBytes): 512 per thread for these) and
 // the smallest window, that of the shuffles of one pair and of the runs
-// with alignments (RunOrderedWindow(threads): 64 per thread). At small work the time is the pool's own: a
-// side that sleeps and is not woken waits out the 50 ms of its bell, and a lost wake-up shows as a throughput
-// hundreds of times lower, where every output would still be identical. A slow writer (range(2) = 1, a spin
-// as long as a position's on the writer's side) makes the workers wait for room instead.
+// with alignments (RunOrderedWindow(threads): 64 per thread). At small
+// work the time is the pool's own: a side that sleeps and is not woken waits
+// out the 50 ms of its bell, and a lost wake-up shows as a throughput
+// hundreds of times lower, where every output would still be identical. A
+// slow writer (range(2) = 1, a spin as long as a position's on the writer's
+// side) makes the workers wait for room instead.
 //
 // BM_PlainLoop is the yardstick of the speed-up over threads: the same work
 // on the same threads, each taking positions from one atomic counter, with
