@@ -40,11 +40,13 @@
 // that no outcome stops (a pair's error is an outcome like the others),
 // from what one outcome holds: as many slots as a budget of 256 KiB a
 // worker holds outcomes of that size, never fewer than 64 a worker (the
-// slack a writer's wake-up needs) nor more than 512 (the memory the
-// window holds stays within the budget by the estimate, and the writer's
-// batch within its cap). The caller's estimate must bound its outcomes' sizes; outcomes
-// whose size grows with the input (alignments) are unbounded
-// (RunOrderedUnboundedOutcome) and get the 64 a worker.
+// slack a writer's wake-up needs) nor more than 512 (enough to hide a time
+// slice; more only lengthens what the writer has left when the workers
+// end). The window then holds at most the budget a worker for outcomes of
+// up to 4 KiB, and 64 outcomes a worker for larger ones. The caller's
+// estimate must bound its outcomes' sizes; outcomes whose size grows with
+// the input (alignments) are unbounded (RunOrderedUnboundedOutcome) and get
+// the 64 a worker.
 //
 // compute(worker, position) -> Outcome runs on worker `worker` (0-based, one
 // per thread) and must not throw; write(position, Outcome&&) runs on the
