@@ -1,12 +1,15 @@
 // The ordered pool's hand-over, in positions per second: RunOrdered over
 // 20000 positions whose work is a short spin (range(1) iterations of a
 // dependent multiply-add, about a nanosecond each), on range(0) threads, with
-// the window of the many-pairs runs (64 per thread) and of the shuffles of
-// one pair (4 per thread). At small work the time is the pool's own: a side
-// that sleeps and is not woken waits out the 50 ms of its bell, and a lost
-// wake-up shows as a throughput hundreds of times lower, where every output
-// would still be identical. A slow writer (range(2) = 1, a spin as long as a
-// position's on the writer's side) makes the workers wait for room instead.
+// the window of the many-pairs runs whose outcomes are small
+// (RunOrderedWindow(threads, outcomeBytes): 512 per thread for these) and
+// the smallest window, that of the shuffles of one pair and of the runs
+// with alignments (RunOrderedWindow(threads): 64 per thread). At small
+// work the time is the pool's own: a side that sleeps and is not woken waits
+// out the 50 ms of its bell, and a lost wake-up shows as a throughput
+// hundreds of times lower, where every output would still be identical. A
+// slow writer (range(2) = 1, a spin as long as a position's on the writer's
+// side) makes the workers wait for room instead.
 //
 // BM_PlainLoop is the yardstick of the speed-up over threads: the same work
 // on the same threads, each taking positions from one atomic counter, with
@@ -23,6 +26,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -60,14 +64,15 @@ void Measure(benchmark::State& state, Body body) {
   state.counters["cpu_per_position"] = benchmark::Counter(1e9 * cpu / done);
 }
 
-void RunPool(benchmark::State& state, std::size_t windowPerThread) {
+template <typename Window>
+void RunPool(benchmark::State& state, Window windowOf) {
   const auto threads = static_cast<unsigned>(state.range(0));
   const std::int64_t work = state.range(1);
   const bool slowWriter = state.range(2) != 0;
   Measure(state, [&] {
     std::uint64_t sum = 0;
     RunOrdered<std::uint64_t>(
-        0, positions, threads, windowPerThread * threads,
+        0, positions, threads, windowOf(threads),
         [&](unsigned, std::size_t position) { return Spin(position, work); },
         [&](std::size_t position, std::uint64_t&& value) {
           sum += slowWriter ? Spin(value + position, work) : value;
@@ -77,8 +82,14 @@ void RunPool(benchmark::State& state, std::size_t windowPerThread) {
   });
 }
 
-void BM_PoolManyPairsWindow(benchmark::State& state) { RunPool(state, 64); }
-void BM_PoolShuffleWindow(benchmark::State& state) { RunPool(state, 4); }
+void BM_PoolManyPairsWindow(benchmark::State& state) {
+  RunPool(state, [](unsigned threads) {
+    return RunOrderedWindow(threads, sizeof(std::optional<std::uint64_t>) + sizeof(std::size_t));
+  });
+}
+void BM_PoolSmallestWindow(benchmark::State& state) {
+  RunPool(state, [](unsigned threads) { return RunOrderedWindow(threads); });
+}
 
 // The same positions and work on the same threads, independent: one thread
 // runs on the calling thread, as RunOrdered's does.
@@ -128,7 +139,7 @@ void PlainArguments(benchmark::internal::Benchmark* bench) {
 }  // namespace
 
 BENCHMARK(BM_PoolManyPairsWindow)->Apply(PoolArguments);
-BENCHMARK(BM_PoolShuffleWindow)->Apply(PoolArguments);
+BENCHMARK(BM_PoolSmallestWindow)->Apply(PoolArguments);
 BENCHMARK(BM_PlainLoop)->Apply(PlainArguments);
 
 BENCHMARK_MAIN();

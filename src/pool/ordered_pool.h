@@ -18,18 +18,35 @@
 // over (each side stores its own news before it reads the other's, all
 // sequentially consistent, so no wake-up is lost), and wake-ups are batched:
 // - a writer whose next outcome is missing sleeps until that outcome is
-//   stored and, in a window of 16 slots a worker or more, a quarter of the
-//   window is taken past it, so that it writes a run of outcomes per wake-up
-//   while the workers still have three quarters of the window to fill; in a
-//   smaller window, or when the workers are about to run out of room, it
-//   wakes for that outcome alone;
+//   stored and, in a window of 16 slots a worker or more, a batch of
+//   positions is taken past it: a quarter of the window, at most 16 a
+//   worker or 256 (the more of the two), so that it writes a run of
+//   outcomes per wake-up while the workers still have three quarters of
+//   the window to fill, and a large window does not leave the writer
+//   asleep over work long done (the outcomes it would then write after the
+//   last is computed lengthen the run's tail); in a smaller window, or when
+//   the workers are about to run out of room, it wakes for that outcome
+//   alone;
 // - a worker sleeps only when the window is full; a worker still running
 //   that sees room wakes those asleep, and the writer wakes them every half
 //   window it writes and before it sleeps itself (so they are woken even
 //   when none runs), so that a writer that keeps up spends few system calls
 //   on them.
-// RunOrderedWindow() gives such a window (64 slots a worker) to runs whose
-// outcomes are small.
+//
+// The window is the slack that hides a writer that is late: preempted (a
+// writer beside as many workers as there are cores loses its core now and
+// then for a scheduler's time slice, milliseconds) or busy formatting a run
+// of rows. RunOrderedWindow(threads, outcomeBytes) sizes it, for a run
+// that no outcome stops (a pair's error is an outcome like the others),
+// from what one outcome holds: as many slots as a budget of 256 KiB a
+// worker holds outcomes of that size, never fewer than 64 a worker (the
+// slack a writer's wake-up needs) nor more than 512 (enough to hide a time
+// slice; more only lengthens what the writer has left when the workers
+// end). The window then holds at most the budget a worker for outcomes of
+// up to 4 KiB, and 64 outcomes a worker for larger ones. The caller's
+// estimate must bound its outcomes' sizes; outcomes whose size grows with
+// the input (alignments) are unbounded (RunOrderedUnboundedOutcome) and get
+// the 64 a worker.
 //
 // compute(worker, position) -> Outcome runs on worker `worker` (0-based, one
 // per thread) and must not throw; write(position, Outcome&&) runs on the
@@ -191,9 +208,21 @@ class WorkerBell {
 
 }  // namespace ordered_pool_detail
 
-// The window of a run whose outcomes are small: 64 slots a worker, slack
-// enough to hide a sleeping writer's wake-up behind its batch.
+// The smallest window that hides a writer's wake-up: 64 slots a worker. Also
+// the window of a run that an outcome stops (a shuffle's error), so that few
+// positions are computed past it.
 inline std::size_t RunOrderedWindow(unsigned threads) { return 64 * std::size_t{threads}; }
+
+// The window of a run whose outcomes hold at most `outcomeBytes` each (the
+// slot's own size included): the slots 256 KiB a worker hold, within 64 and
+// 512 a worker.
+constexpr std::size_t RunOrderedUnboundedOutcome = std::numeric_limits<std::size_t>::max();
+inline std::size_t RunOrderedWindow(unsigned threads, std::size_t outcomeBytes) {
+  constexpr std::size_t budgetPerWorker = 256 * 1024, mostPerWorker = 512;
+  const std::size_t perWorker =
+      std::min(budgetPerWorker / std::max<std::size_t>(outcomeBytes, 1), mostPerWorker);
+  return std::max(perWorker * std::size_t{threads}, RunOrderedWindow(threads));
+}
 
 template <typename Outcome, typename Compute, typename Write, typename Tick>
 void RunOrdered(std::size_t begin, std::size_t end, unsigned threads, std::size_t window, Compute compute,
@@ -218,7 +247,9 @@ void RunOrdered(std::size_t begin, std::size_t end, unsigned threads, std::size_
   std::atomic<std::size_t> awaited{begin};
   std::atomic<std::size_t> awaitedTaken{begin};
   std::atomic<bool> stop{false};
-  const std::size_t batch = window >= 16 * std::size_t{threads} ? window / 4 : 1;
+  const std::size_t batch = window >= 16 * std::size_t{threads}
+                                ? std::min(window / 4, std::max<std::size_t>(16 * threads, 256))
+                                : 1;
   const std::size_t wakeWorkersEvery = window / 2 > 0 ? window / 2 : 1;
   ordered_pool_detail::WriterBell writerBell;  // the writer waits here for its next outcomes
   ordered_pool_detail::WorkerBell workerBell;  // workers wait here for room in the window

@@ -94,9 +94,34 @@ INSTANTIATE_TEST_SUITE_P(Table, RunOrderedWaiting,
                                          Waiting{"BatchedWindowStalls", 4, 64, 3000, 7, false},
                                          Waiting{"BatchedWindowSlowWriter", 3, 48, 2000, 0, true},
                                          Waiting{"ManyPairsWindow", 8, 512, 20000, 997, false},
+                                         // 512 slots a worker: the writer's batch is capped at 256
+                                         // positions, far below a quarter of the window.
+                                         Waiting{"HugeWindowCappedBatch", 4, 2048, 20000, 0, false},
+                                         Waiting{"HugeWindowCappedBatchStalls", 4, 2048, 6000, 7, false},
+                                         Waiting{"HugeWindowSlowWriter", 3, 1536, 3000, 0, true},
+                                         // The tail: fewer positions than the window, the last
+                                         // ones slow, so that the writer waits at the end.
+                                         Waiting{"HugeWindowTail", 4, 2048, 700, 97, false},
                                          Waiting{"WindowOfOne", 3, 1, 2000, 0, false},
                                          Waiting{"FewerPositionsThanABatch", 4, 64, 10, 1, false}),
                          [](const testing::TestParamInfo<Waiting>& test) { return test.param.name; });
+
+// The window grows with the outcomes' estimated size down to the budget of
+// 256 KiB a worker, between 64 and 512 slots a worker.
+TEST(RunOrderedWindow, SlotsFromTheOutcomesSize) {
+  struct Case {
+    unsigned threads;
+    std::size_t outcomeBytes, window;
+  };
+  for (const Case& test :
+       {Case{1, RunOrderedUnboundedOutcome, 64}, Case{15, RunOrderedUnboundedOutcome, 960},
+        Case{15, 256 * 1024, 960}, Case{15, 0, 15 * 512}, Case{15, 64, 15 * 512}, Case{15, 512, 15 * 512},
+        Case{4, 1024, 4 * 256}, Case{4, 4096, 4 * 64}, Case{4, 8192, 4 * 64}}) {
+    EXPECT_EQ(RunOrderedWindow(test.threads, test.outcomeBytes), test.window)
+        << test.threads << " threads, " << test.outcomeBytes << " bytes";
+  }
+  EXPECT_EQ(RunOrderedWindow(15), RunOrderedWindow(15, RunOrderedUnboundedOutcome));
+}
 
 TEST(RunOrdered, AWriterErrorStopsTheWorkersAndLeaves) {
   std::atomic<std::size_t> computed{0};

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <streambuf>
+#include <string>
 
 #include "traceback/alignment_summary.h"
 #include "vellicor/mode_table.h"
@@ -67,6 +69,26 @@ void WriteRow(std::ostream& out, const std::vector<const Column*>& columns, cons
   out << '\n';
 }
 
+// A pair's rows, gathered before they reach the output in one write: a row
+// written cell by cell to the standard output costs a locked stdio call per
+// cell, on the thread that every worker's outcome passes through. Its text
+// keeps its storage from pair to pair.
+class RowBuffer : public std::streambuf {
+ public:
+  std::string text;
+
+ protected:
+  int_type overflow(int_type letter) override {
+    if (!traits_type::eq_int_type(letter, traits_type::eof()))
+      text.push_back(traits_type::to_char_type(letter));
+    return traits_type::not_eof(letter);
+  }
+  std::streamsize xsputn(const char* letters, std::streamsize count) override {
+    text.append(letters, static_cast<std::size_t>(count));
+    return count;
+  }
+};
+
 // The tabular formats: tsv (a header line of column names, unless
 // --no-header), blast6 (no header) and blast7 (BLAST+'s comment lines around
 // each query's rows, which wait for the query's last pair).
@@ -113,12 +135,15 @@ class TableWriter : public ResultWriter {
   }
 
   void Pair(const PairLabel& label, const PairOutcome& outcome) override {
-    std::ostream& rows = layout == Layout::blast7 ? QueryBlock(label) : out;
+    std::ostream& rows = layout == Layout::blast7 ? QueryBlock(label) : pairRows;
     if (!outcome.result) return;
     ForEachRow(model, label, *outcome.result, [&](const ColumnRow& row) {
       WriteRow(rows, columns, row);
       ++hits;
     });
+    if (layout == Layout::blast7) return;
+    out.write(pairText.text.data(), static_cast<std::streamsize>(pairText.text.size()));
+    pairText.text.clear();
   }
 
   // A query all of whose pairs the hit list cut still has its block.
@@ -175,6 +200,9 @@ class TableWriter : public ResultWriter {
   std::string queryName;
   std::ostringstream block;
   std::size_t hits = 0, queries = 0;
+  // tsv and blast6: the current pair's rows.
+  RowBuffer pairText;
+  std::ostream pairRows{&pairText};
 };
 
 // A number of the report as a JSON number: the report's digits, read back.

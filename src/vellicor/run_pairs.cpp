@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -64,10 +65,24 @@ std::size_t PairsPerRun(const RunModel& model, std::size_t pairs, unsigned threa
   return std::clamp<std::size_t>(pairs / (16 * std::size_t{threads}), 1, 256);
 }
 
-// The runs waiting for the writer: the pool's window of single pairs, or
-// four runs a worker, whichever holds fewer pairs beyond the first.
-std::size_t RunWindow(std::size_t run, unsigned threads) {
-  return std::max<std::size_t>(RunOrderedWindow(threads) / run, 4 * std::size_t{threads});
+// What one pair's outcome holds at most in a run of `model`, its slot in the
+// pool's window included: the results' vectors grow with the temperatures
+// and the k-best count, and an alignment with the pair's lengths, which no
+// bound knows before the pairs are read (RunOrderedUnboundedOutcome).
+std::size_t OutcomeBytesBound(const RunModel& model) {
+  if (model.align) return RunOrderedUnboundedOutcome;
+  constexpr std::size_t allocations = 6, perAllocation = 32;  // the heap's own bytes per block
+  const std::size_t perTemperature = sizeof(VellicorAt) + 2 * sizeof(double) + 2 * sizeof(NullSummary);
+  return sizeof(std::optional<PairOutcome>) + sizeof(std::size_t) + allocations * perAllocation +
+         model.temperatures.size() * perTemperature + static_cast<std::size_t>(model.kbest) * sizeof(int);
+}
+
+// The runs of `run` pairs waiting for the writer: the pairs the pool's window
+// would hold one by one, in runs, and at least four runs a worker.
+std::size_t RunWindow(const RunModel& model, std::size_t run, unsigned threads) {
+  if (run == 1) return RunOrderedWindow(threads, OutcomeBytesBound(model));
+  return std::max<std::size_t>(RunOrderedWindow(threads, OutcomeBytesBound(model)) / run,
+                               4 * std::size_t{threads});
 }
 
 }  // namespace
@@ -169,14 +184,15 @@ void ComputePairs(const RunModel& model, const PairSet& pairs, PairSpace::Slice 
   const auto idle = [&] {
     if (tick) tick();
   };
+  const std::size_t window = RunWindow(model, run, threads);
   if (!search || !search->NeedsRunFit()) {
-    RunOrdered<std::vector<PairOutcome>>(0, runCount, threads, RunWindow(run, threads), compute, hand, idle);
+    RunOrdered<std::vector<PairOutcome>>(0, runCount, threads, window, compute, hand, idle);
     return;
   }
   // A fit to the run needs every pair's score: the outcomes wait for it.
   std::vector<std::pair<PairPosition, PairOutcome>> held;
   RunOrdered<std::vector<PairOutcome>>(
-      0, runCount, threads, RunWindow(run, threads), compute,
+      0, runCount, threads, window, compute,
       [&](std::size_t index, std::vector<PairOutcome>&& outcomes) {
         for (std::size_t k = 0; k < outcomes.size(); ++k)
           held.emplace_back(space.At(slice.begin + index * run + k), std::move(outcomes[k]));
