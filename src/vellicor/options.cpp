@@ -406,8 +406,10 @@ std::optional<int> Parse(int argc, const char* const* argv, Options& options, st
       output.failure(cmd, error);  // throws the parse error with its brief usage
     }
 
-    // The mode first: every check below may depend on it.
+    // The mode first: every check below may depend on it. Each mode's row,
+    // given or not (its value at its index), then the other rows given.
     std::vector<std::pair<const OptionRow*, OptionValue>> given;
+    given.reserve(ModeTable().size() + OptionTable().size());
     for (std::size_t m = 0; m < ModeTable().size(); ++m) {
       const ModeDescriptor& mode = ModeTable()[m];
       const OptionValue value = ValueOf(mode.option, *modeArgs[m]);
@@ -415,7 +417,8 @@ std::optional<int> Parse(int argc, const char* const* argv, Options& options, st
       given.emplace_back(&mode.option, value);
     }
     for (std::size_t k = 0; k < OptionTable().size(); ++k)
-      given.emplace_back(&OptionTable()[k], args[k] ? ValueOf(OptionTable()[k], *args[k]) : OptionValue{});
+      if (args[k] && args[k]->isSet())
+        given.emplace_back(&OptionTable()[k], ValueOf(OptionTable()[k], *args[k]));
     for (const auto& [row, value] : given) {
       if (!value.given) continue;
       CheckRow(*row, value, options.mode, given, options.warnings);
