@@ -49,6 +49,14 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '>a\nMKVLAAGIVGLLA\n>b\nMKVLSAGIVALLA\n' > "$work/pair.fa"
+# Each program runs from a copy made here: how a file came into the page
+# cache changes what a start costs (a binary as the linker wrote it took
+# about 10 page faults more per run than a copy of it, some 0.1 ms), so all
+# of them are written alike.
+mkdir "$work/minimal" "$work/vellicor" "$work/also"
+cp "$minimal" "$work/minimal/" && minimal=$work/minimal/$(basename "$minimal")
+cp "$vellicor" "$work/vellicor/" && vellicor=$work/vellicor/vellicor
+if [ -n "$also" ]; then cp "$also" "$work/also/" && also=$work/also/$(basename "$also"); fi
 
 echo "processor: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) CPUs;" \
   "load average $(cut -d' ' -f1-3 /proc/loadavg)"

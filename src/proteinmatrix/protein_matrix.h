@@ -19,6 +19,9 @@
 // over another alphabet throws Alphabet::MatchError, whatever the name.
 bool GetProteinMatrix(const std::string& name, ScoreMatrix& matrix);
 
+// Whether GetProteinMatrix has a table called `name`, without copying it.
+bool HasProteinMatrix(const std::string& name);
+
 // The 76 names, in the order GetProteinMatrix compares them.
 std::vector<std::string> ProteinMatrixNames();
 

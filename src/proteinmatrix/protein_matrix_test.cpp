@@ -238,6 +238,11 @@ TEST_P(UnknownName, IsRefusedAndLeavesTheMatrixUntouched) {
   ScoreMatrix matrix = Filled(77);
   EXPECT_FALSE(GetProteinMatrix(GetParam(), matrix));
   EXPECT_TRUE(SameElements(matrix, Filled(77)));
+  EXPECT_FALSE(HasProteinMatrix(GetParam()));
+}
+
+TEST(ProteinMatrixCatalogue, HasEveryNameItLists) {
+  for (const std::string& name : ProteinMatrixNames()) EXPECT_TRUE(HasProteinMatrix(name)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, UnknownName,

@@ -27,7 +27,7 @@ class InputSource::Buffer : public std::streambuf {
  public:
   // `descriptor` is an open file (owned from here on), or -1 to read `source`.
   Buffer(std::string file, int descriptor, std::istream* source)
-      : name(std::move(file)), fd(descriptor), standardInput(source), input(bufferSize), output(bufferSize) {}
+      : name(std::move(file)), fd(descriptor), standardInput(source), input(bufferSize) {}
   ~Buffer() override {
     if (gzip) inflateEnd(&inflater);
     if (fd >= 0 && ownsFd) ::close(fd);
@@ -54,6 +54,7 @@ class InputSource::Buffer : public std::streambuf {
     }
     if (have >= 2 && static_cast<unsigned char>(input[0]) == 0x1f &&
         static_cast<unsigned char>(input[1]) == 0x8b) {
+      output = Bytes(bufferSize);
       if (inflateInit2(&inflater, 16 + MAX_WBITS) != Z_OK) throw Error(name, "out of memory");
       gzip = true;
       inflater.next_in = reinterpret_cast<Bytef*>(input.data());
@@ -158,13 +159,15 @@ class InputSource::Buffer : public std::streambuf {
   std::istream* standardInput;
   // Bytes read and bytes inflated, left uninitialised: every byte read from
   // them was written first (zeroing them cost a short run more than its reading).
+  // The inflated bytes only for gzip input: plain input is read in place.
   struct Bytes {
+    Bytes() = default;
     explicit Bytes(std::size_t size) : bytes(new char[size]), length(size) {}
     char* data() { return bytes.get(); }
     std::size_t size() const { return length; }
     char& operator[](std::size_t at) { return bytes[at]; }
     std::unique_ptr<char[]> bytes;
-    std::size_t length;
+    std::size_t length = 0;
   };
   Bytes input, output;
   z_stream inflater{};

@@ -5,8 +5,9 @@
 // starts with the gzip magic bytes 1f 8b is decompressed while it is read
 // (several gzip members one after another read as their concatenation, as
 // `gzip -c a b > c` makes); any other input is passed through byte for byte.
-// Reading is streaming: memory stays at two 64 KiB buffers and zlib's 32 KiB
-// window, whatever the size of the input or of its decompressed text.
+// Reading is streaming: memory stays at a 64 KiB buffer (gzip input: two, and
+// zlib's 32 KiB window), whatever the size of the input or of its
+// decompressed text.
 
 #include <istream>
 #include <memory>

@@ -43,7 +43,7 @@ Alphabet::Alphabet(unsigned bases, const char* letterString) : baseCount(bases) 
   const int length = static_cast<int>(text.size());
   codes.assign(length, 0);
   letters.assign(length, '\0');
-  expansions.assign(length, {});
+  expansionBits.assign(length, 0);
   codeTable.fill(-1);
   for (int i = 0; i < length; ++i) {
     const char letter = text[i];
@@ -54,13 +54,24 @@ Alphabet::Alphabet(unsigned bases, const char* letterString) : baseCount(bases) 
     }
     letters[i] = letter;
     codes[i] = i;
-    if (static_cast<unsigned>(i) < baseCount) expansions[i].insert(i);
+    if (static_cast<unsigned>(i) < baseCount) expansionBits[i] = std::uint32_t{1} << i;
   }
   gapLetter = '-';
   gapCode = length - 1;
 }
 
 Alphabet::~Alphabet() = default;
+
+std::set<int> Alphabet::Expansion(int code) const {
+  std::set<int> bases;
+  for (unsigned base = 0; base < baseCount; ++base)
+    if ((expansionBits.at(static_cast<std::size_t>(code)) >> base) & 1) bases.insert(static_cast<int>(base));
+  return bases;
+}
+
+void Alphabet::Expand(char letter, std::initializer_list<char> bases) {
+  for (char base : bases) expansionBits[Code(letter)] |= std::uint32_t{1} << Code(base);
+}
 
 int Alphabet::Code(char character) const {
   const int code = CodeOrNone(character);
@@ -89,33 +100,27 @@ const Alphabet& Alphabet::GetAlphabet(const std::string& name) {
   throw ExceptionBase("invalid alphabet");
 }
 
-namespace {
-void Expand(Alphabet& alphabet, char letter, std::initializer_list<char> bases) {
-  std::set<int>& expansion = alphabet.expansions[alphabet.Code(letter)];
-  for (char base : bases) expansion.insert(alphabet.Code(base));
-}
-}  // namespace
-
 DnaAlphabet::DnaAlphabet() : Alphabet(5, "ACGTURYMKWSBDHVN-") {
-  Expand(*this, 'R', {'A', 'G'});
-  Expand(*this, 'Y', {'C', 'T', 'U'});
-  Expand(*this, 'M', {'A', 'C'});
-  Expand(*this, 'K', {'G', 'T', 'U'});
-  Expand(*this, 'W', {'A', 'T', 'U'});
-  Expand(*this, 'S', {'C', 'G'});
-  Expand(*this, 'B', {'C', 'G', 'T', 'U'});
-  Expand(*this, 'D', {'A', 'G', 'T', 'U'});
-  Expand(*this, 'H', {'A', 'C', 'T', 'U'});
-  Expand(*this, 'V', {'A', 'C', 'G'});
-  Expand(*this, 'N', {'A', 'C', 'G', 'T', 'U'});
+  Expand('R', {'A', 'G'});
+  Expand('Y', {'C', 'T', 'U'});
+  Expand('M', {'A', 'C'});
+  Expand('K', {'G', 'T', 'U'});
+  Expand('W', {'A', 'T', 'U'});
+  Expand('S', {'C', 'G'});
+  Expand('B', {'C', 'G', 'T', 'U'});
+  Expand('D', {'A', 'G', 'T', 'U'});
+  Expand('H', {'A', 'C', 'T', 'U'});
+  Expand('V', {'A', 'C', 'G'});
+  Expand('N', {'A', 'C', 'G', 'T', 'U'});
 }
 
 const char* DnaAlphabet::Name() const { return "dna"; }
 
 ProteinAlphabet::ProteinAlphabet() : Alphabet(20, "ARNDCQEGHILKMFPSTWYVBZX-") {
-  Expand(*this, 'B', {'N', 'D'});
-  Expand(*this, 'Z', {'Q', 'E'});
-  for (int base = 0; base < 20; ++base) expansions[Code('X')].insert(base);
+  Expand('B', {'N', 'D'});
+  Expand('Z', {'Q', 'E'});
+  Expand('X', {'A', 'R', 'N', 'D', 'C', 'Q', 'E', 'G', 'H', 'I',
+               'L', 'K', 'M', 'F', 'P', 'S', 'T', 'W', 'Y', 'V'});
 }
 
 const char* ProteinAlphabet::Name() const { return "protein"; }

@@ -4,13 +4,16 @@
 // An alphabet maps the letters of an ordered letter string to integer codes
 // (the letter's position) and back. Every letter but '-' is accepted in upper
 // and lower case. The last letter is always the gap '-'. Codes below
-// `baseCount` are base letters, the codes up to the gap are ambiguity letters.
+// `baseCount` are base letters (at most 32), the codes up to the gap are
+// ambiguity letters.
 //
 // Two process-wide alphabets exist, constructed before `main` (dnaAlphabet
 // first) and never changed: sequences, matrices and exceptions keep plain
 // pointers to them.
 
 #include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <ostream>
 #include <set>
 #include <string>
@@ -67,11 +70,21 @@ class Alphabet {
   int gapCode;
   char gapLetter;
   unsigned baseCount;
-  std::vector<char> letters;              // the letter of each code, upper case
-  std::vector<std::set<int>> expansions;  // base codes a letter stands for
+  std::vector<char> letters;  // the letter of each code, upper case
+
+  // The base codes the letter of `code` stands for: itself for a base letter,
+  // none for the gap.
+  std::set<int> Expansion(int code) const;
+
+ protected:
+  // Makes `letter` stand for `bases` too (the alphabets' constructors).
+  void Expand(char letter, std::initializer_list<char> bases);
 
  private:
   std::array<int, 256> codeTable;  // the code of each accepted character (both cases), -1 = refused
+  // Bit b of a code's entry: it stands for base code b. Bits rather than
+  // sets: the two alphabets are built before `main` at every start.
+  std::vector<std::uint32_t> expansionBits;
 };
 
 class DnaAlphabet : public Alphabet {

@@ -74,13 +74,13 @@ TEST(Alphabet, DnaCodesAndProbe) {
 }
 
 TEST(Alphabet, Expansions) {
-  EXPECT_EQ(dnaAlphabet.expansions[dnaAlphabet.Code('Y')], (std::set<int>{1, 3, 4}));
-  EXPECT_EQ(dnaAlphabet.expansions[dnaAlphabet.Code('N')], (std::set<int>{0, 1, 2, 3, 4}));
-  EXPECT_TRUE(dnaAlphabet.expansions[16].empty());
-  EXPECT_EQ(proteinAlphabet.expansions[20], (std::set<int>{2, 3}));
-  EXPECT_EQ(proteinAlphabet.expansions[21], (std::set<int>{5, 6}));
-  EXPECT_EQ(proteinAlphabet.expansions[22].size(), 20u);
-  EXPECT_EQ(proteinAlphabet.expansions[7], (std::set<int>{7}));
+  EXPECT_EQ(dnaAlphabet.Expansion(dnaAlphabet.Code('Y')), (std::set<int>{1, 3, 4}));
+  EXPECT_EQ(dnaAlphabet.Expansion(dnaAlphabet.Code('N')), (std::set<int>{0, 1, 2, 3, 4}));
+  EXPECT_TRUE(dnaAlphabet.Expansion(16).empty());
+  EXPECT_EQ(proteinAlphabet.Expansion(20), (std::set<int>{2, 3}));
+  EXPECT_EQ(proteinAlphabet.Expansion(21), (std::set<int>{5, 6}));
+  EXPECT_EQ(proteinAlphabet.Expansion(22).size(), 20u);
+  EXPECT_EQ(proteinAlphabet.Expansion(7), (std::set<int>{7}));
 }
 
 TEST(Alphabet, GetAlphabetByName) {

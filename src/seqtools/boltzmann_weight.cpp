@@ -1,6 +1,8 @@
 #include "seqtools/boltzmann_weight.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -22,17 +24,29 @@ BoltzmannWeight::BoltzmannWeight(const ScoreMatrix& matrix, double forTemperatur
   const int columnCount = ColumnAlphabet().Size();
   // A matrix holds a few dozen distinct scores among its hundreds of cells:
   // one exponential per score, the same value for every cell that has it
-  // (every program start builds these weights).
-  std::vector<std::pair<int, xdouble>> weightOfScore;
-  weightOfScore.reserve(64);
+  // (every program start builds these weights). Scores within
+  // [nearLow, nearLow + nearCount) are found by index, any other in a list.
+  constexpr int nearLow = -32, nearCount = 64;
+  std::array<xdouble, nearCount> nearWeights;
+  std::array<bool, nearCount> nearKnown{};
+  std::vector<std::pair<int, xdouble>> farWeights;
   for (int a = 0; a < rowCount; ++a) {
     for (int b = 0; b < columnCount; ++b) {
       const int score = matrix[a][b];
       const double v = invT * static_cast<double>(score);
       if (std::isnan(v)) throw UndefinedWeight(score, temperature);
-      auto known = weightOfScore.begin();
-      while (known != weightOfScore.end() && known->first != score) ++known;
-      if (known == weightOfScore.end()) known = weightOfScore.insert(known, {score, ExpToXdouble(v)});
+      if (score >= nearLow && score < nearLow + nearCount) {
+        const std::size_t at = static_cast<std::size_t>(score - nearLow);
+        if (!nearKnown[at]) {
+          nearWeights[at] = ExpToXdouble(v);
+          nearKnown[at] = true;
+        }
+        (*this)[a][b] = nearWeights[at];
+        continue;
+      }
+      auto known = farWeights.begin();
+      while (known != farWeights.end() && known->first != score) ++known;
+      if (known == farWeights.end()) known = farWeights.insert(known, {score, ExpToXdouble(v)});
       (*this)[a][b] = known->second;
     }
   }

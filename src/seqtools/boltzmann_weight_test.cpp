@@ -90,6 +90,20 @@ INSTANTIATE_TEST_SUITE_P(Blosum62, BoltzmannPinned,
                          });
 
 // The table spans the matrix's two alphabets, whichever they are.
+// Every cell is exp(score / T) of its own score, whether the score is one
+// of the usual few dozen or far from them (the weights keep both apart).
+TEST(BoltzmannWeight, EachCellIsTheWeightOfItsScore) {
+  ScoreMatrix matrix(proteinAlphabet, proteinAlphabet);
+  const int scores[] = {0, 1, -1, 31, -32, 32, -33, 100, -100, 4000, -4000, 40, 31};
+  for (int a = 0; a < proteinAlphabet.Size(); ++a)
+    for (int b = 0; b < proteinAlphabet.Size(); ++b)
+      matrix[a][b] = scores[(a * proteinAlphabet.Size() + b) % (sizeof scores / sizeof scores[0])];
+  const BoltzmannWeight weights(matrix, 3.0);
+  for (int a = 0; a < proteinAlphabet.Size(); ++a)
+    for (int b = 0; b < proteinAlphabet.Size(); ++b)
+      EXPECT_TRUE(SameBits(weights[a][b], ExpToXdouble((1.0 / 3.0) * matrix[a][b]))) << a << " " << b;
+}
+
 TEST(BoltzmannWeight, TableHasTheShapeOfTheMatrix) {
   const std::pair<const Alphabet*, const Alphabet*> shapes[] = {{&dnaAlphabet, &proteinAlphabet},
                                                                 {&proteinAlphabet, &dnaAlphabet}};

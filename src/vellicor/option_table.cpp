@@ -1,6 +1,7 @@
 #include "vellicor/option_table.h"
 
 #include <string>
+#include <utility>
 
 #include "stats/shuffle_statistics.h"
 #include "vellicor/mode_table.h"
@@ -34,7 +35,9 @@ std::vector<OptionRow> MakeTable() {
   std::vector<OptionRow> rows;
   rows.reserve(48);  // more than the rows below: no copies of them while they are added
   OptionRow row{"", "", ValueType::none, "", "", nullptr};
-  const auto add = [&] { rows.push_back(row); };
+  // Moved, not copied (each row below is assigned whole before it is added):
+  // its lists and texts are made once.
+  const auto add = [&] { rows.push_back(std::move(row)); };
 
   row = OptionRow{"s",
                   "scorematrix",

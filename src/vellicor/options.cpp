@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -140,18 +141,28 @@ bool ListsMatrices(int argc, const char* const* argv) {
   return lists;
 }
 
+// Thrown instead of a usage text or a parse error by a parse that declared
+// only some of the options to TCLAP (see Declared): the texts list every
+// argument, so the parse starts again with all of them declared.
+struct NeedsEveryArgument {};
+
 // TCLAP's standard texts, caught instead of written to the process's
 // streams: the usage and version texts go to the run's output, a parse error
-// becomes a CommandLineError.
+// becomes a CommandLineError. With `everyArgument` false TCLAP was given only
+// some of the options, and a usage text or a parse error (whose text holds
+// the brief usage) throws NeedsEveryArgument instead.
 class CapturingOutput : public TCLAP::StdOutput {
  public:
+  explicit CapturingOutput(bool everyArgumentDeclared) : everyArgument(everyArgumentDeclared) {}
   void usage(TCLAP::CmdLineInterface& cmd) override {
+    if (!everyArgument) throw NeedsEveryArgument{};
     Capture([&] { StdOutput::usage(cmd); });
   }
   // One line, "vellicor 0.1.0", as GNU tools print theirs (TCLAP's own
   // starts with a blank line and the path the program was run by).
   void version(TCLAP::CmdLineInterface& cmd) override { captured << "vellicor " << cmd.getVersion() << '\n'; }
   void failure(TCLAP::CmdLineInterface& cmd, TCLAP::ArgException& error) override {
+    if (!everyArgument) throw NeedsEveryArgument{};
     Capture([&] {
       try {
         StdOutput::failure(cmd, error);
@@ -179,6 +190,7 @@ class CapturingOutput : public TCLAP::StdOutput {
     std::cerr.rdbuf(standardError);
   }
 
+  bool everyArgument;
   std::stringstream captured;
 };
 // "I/N" with 1 <= I <= N.
@@ -323,12 +335,43 @@ CommandLineError::CommandLineError(std::string fullText) : text(std::move(fullTe
   SetMessage(firstLine);
 }
 
-std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& options, std::ostream& out) {
-  CapturingOutput output;
-  if (ListsMatrices(argc, argv)) {
-    for (const std::string& name : ProteinMatrixNames()) out << name << '\n';
-    return 0;
-  }
+namespace {
+// Which options TCLAP is given. Declaring all of them (about 40 arguments,
+// each compared with every one declared before it) costs more than the run
+// of a short pair; a parse needs only the rows that can take a word of the
+// command line: TCLAP gives a word to an argument whose "-f" or "--name" it
+// starts with, or, for a switch, whose letter it holds after a single '-'.
+// Every other argument would stay unset, as the rows left out are read
+// (OptionValue{}), so such a parse reads the command line as the whole
+// declaration does. The usage and the parse errors list every argument:
+// those parses start again with all of them (NeedsEveryArgument).
+enum class Declared { wordsGiven, all };
+
+bool MayTake(const OptionRow& row, const char* word) {
+  if (word[0] != '-') return false;
+  if (word[1] == '-') return std::strncmp(word + 2, row.name, std::strlen(row.name)) == 0;
+  return row.flag[0] != '\0' && std::strchr(word + 1, row.flag[0]) != nullptr;
+}
+
+bool Declares(Declared declared, const OptionRow& row, int argc, const char* const* argv) {
+  if (declared == Declared::all) return true;
+  for (int i = 1; i < argc; ++i)
+    if (MayTake(row, argv[i])) return true;
+  return false;
+}
+
+// A "--" (or "--ignore_rest") TCLAP may take: it sets a process-wide flag
+// that no later parse clears, so a second parse would read the words after
+// it otherwise. Such command lines declare every option at once.
+bool MayIgnoreRest(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--") == 0 || std::strcmp(argv[i], "--ignore_rest") == 0) return true;
+  return false;
+}
+
+std::optional<int> Parse(int argc, const char* const* argv, Options& options, std::ostream& out,
+                         Declared declared) {
+  CapturingOutput output(declared == Declared::all);
   try {
     TCLAP::CmdLine cmd("vellicor: compute the vellicor or sum of k-best scores given a pair of sequences",
                        ' ', VELLICOR_VERSION, true);
@@ -345,10 +388,11 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
       exclusive.push_back(modeArgs.back().get());
     }
     cmd.xorAdd(exclusive);
-    std::vector<std::unique_ptr<TCLAP::Arg>> args;
-    for (const OptionRow& row : OptionTable()) {
-      args.push_back(Declare(row, false, constraints));
-      cmd.add(*args.back());
+    std::vector<std::unique_ptr<TCLAP::Arg>> args(OptionTable().size());  // null: not declared
+    for (std::size_t k = 0; k < OptionTable().size(); ++k) {
+      if (!Declares(declared, OptionTable()[k], argc, argv)) continue;
+      args[k] = Declare(OptionTable()[k], false, constraints);
+      cmd.add(*args[k]);
     }
     TCLAP::UnlabeledMultiArg<std::string> files(
         "files", "the FASTA file holding the pair, or two files whose first records are the pair", false,
@@ -362,8 +406,10 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
       output.failure(cmd, error);  // throws the parse error with its brief usage
     }
 
-    // The mode first: every check below may depend on it.
+    // The mode first: every check below may depend on it. Each mode's row,
+    // given or not (its value at its index), then the other rows given.
     std::vector<std::pair<const OptionRow*, OptionValue>> given;
+    given.reserve(ModeTable().size() + OptionTable().size());
     for (std::size_t m = 0; m < ModeTable().size(); ++m) {
       const ModeDescriptor& mode = ModeTable()[m];
       const OptionValue value = ValueOf(mode.option, *modeArgs[m]);
@@ -371,7 +417,8 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
       given.emplace_back(&mode.option, value);
     }
     for (std::size_t k = 0; k < OptionTable().size(); ++k)
-      given.emplace_back(&OptionTable()[k], ValueOf(OptionTable()[k], *args[k]));
+      if (args[k] && args[k]->isSet())
+        given.emplace_back(&OptionTable()[k], ValueOf(OptionTable()[k], *args[k]));
     for (const auto& [row, value] : given) {
       if (!value.given) continue;
       CheckRow(*row, value, options.mode, given, options.warnings);
@@ -409,4 +456,21 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     out << output.Text();
     return exit.getExitStatus();
   }
+}
+}  // namespace
+
+std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& options, std::ostream& out) {
+  if (ListsMatrices(argc, argv)) {
+    for (const std::string& name : ProteinMatrixNames()) out << name << '\n';
+    return 0;
+  }
+  if (!MayIgnoreRest(argc, argv)) {
+    const Options initial = options;
+    try {
+      return Parse(argc, argv, options, out, Declared::wordsGiven);
+    } catch (const NeedsEveryArgument&) {
+      options = initial;
+    }
+  }
+  return Parse(argc, argv, options, out, Declared::all);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cfloat>
 #include <cstdlib>
 #include <fstream>
@@ -94,6 +95,58 @@ void ParseIgnoringAnEmptyArgumentAndExit() {
 
 TEST(OptionsDeathTest, AnEmptyArgumentAfterIgnoreRestIsIgnoredLikeAnyOther) {
   EXPECT_EXIT(ParseIgnoringAnEmptyArgumentAndExit(), ::testing::ExitedWithCode(0), "");
+}
+
+// The parser declares to TCLAP only the options a word of the command line
+// may name; the usage and every parse error still list them all, whatever
+// the command line gives.
+bool NamesOption(const std::string& text, const std::string& option) {
+  for (std::size_t at = text.find(option); at != std::string::npos; at = text.find(option, at + 1)) {
+    const char next = at + option.size() < text.size() ? text[at + option.size()] : ' ';
+    if (!std::isalnum(static_cast<unsigned char>(next)) && next != '-') return true;
+  }
+  return false;
+}
+
+TEST(Options, UsageAndParseErrorsListEveryOption) {
+  const std::vector<std::vector<std::string>> lines{
+      {"-h"},      {"-t", "1", "--help"}, {"-t", "1", "--bogus"},
+      {"-t", "x"}, {"-t", "1", "-s"},     {"-t", "1", "-k", "3"},
+      {"pair.fa"}, {"-t", "1", "-vx"}};
+  for (const std::vector<std::string>& words : lines) {
+    std::vector<const char*> argv{"vellicor"};
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    Options options;
+    std::ostringstream out;
+    std::string text;
+    try {
+      ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, out);
+      text = out.str();
+    } catch (const CommandLineError& error) {
+      text = error.Text();
+    }
+    for (const OptionRow* row : AllOptionRows())  // as the brief usage writes it: "-t", "--open"
+      EXPECT_TRUE(
+          NamesOption(text, row->flag[0] ? std::string("-") + row->flag : std::string("--") + row->name))
+          << row->name << " missing after " << words.back() << ":\n"
+          << text;
+  }
+}
+
+// Words TCLAP reads in more than one way: switches joined after one '-', a
+// value that looks like an option, a long name that begins another's.
+TEST(Options, JoinedSwitchesAndOptionLikeValuesReadAsTclapReadsThem) {
+  Options options;
+  std::string errors;
+  ASSERT_EQ(Parse({"-t", "1", "-va", "-i", "-q", "--align-format", "pair"}, options, errors), std::nullopt)
+      << errors;
+  EXPECT_TRUE(options.verbose);
+  EXPECT_TRUE(options.align);
+  EXPECT_EQ(options.input, "-q");
+  EXPECT_FALSE(options.quiet);
+  EXPECT_EQ(options.alignFormat, "pair");
+  EXPECT_EQ(Parse({"-t", "1", "-vv"}, options, errors), std::optional<int>(1));
+  EXPECT_NE(errors.find("Argument already set!"), std::string::npos) << errors;
 }
 
 // Each option's limits, from the table: the value at a limit is taken, one

@@ -37,12 +37,11 @@ ScoreMatrix ResolveMatrix(const std::string& name) {
 }
 
 std::optional<std::string> MatrixNameHint(const std::string& name) {
-  const std::vector<std::string> names = ProteinMatrixNames();
-  if (std::find(names.begin(), names.end(), name) != names.end() || NamesRegularFile(name)) return {};
+  if (HasProteinMatrix(name) || NamesRegularFile(name)) return {};
   std::string lower = name;
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char letter) { return static_cast<char>(std::tolower(letter)); });
-  if (std::find(names.begin(), names.end(), lower) == names.end()) return {};
+  if (!HasProteinMatrix(lower)) return {};
   return "vellicor: warning: matrix names are lower case: did you mean " + lower + "? (see --list-matrices)";
 }
 

@@ -28,7 +28,10 @@ std::string PairError(const std::string& message) {
 // has taken more than two seconds; rewritten in place twice a second.
 class Progress {
  public:
-  Progress(bool enabled, std::size_t totalPairs) : on(enabled), total(totalPairs) {}
+  // The clock read only for a line that may show (a first read costs a
+  // short run two page faults).
+  Progress(bool enabled, std::size_t totalPairs)
+      : on(enabled), total(totalPairs), start(enabled ? Clock::now() : Clock::time_point{}) {}
   ~Progress() {
     if (shown) std::fprintf(stderr, "\r%*s\r", 70, "");
   }
@@ -52,7 +55,7 @@ class Progress {
   bool on;
   std::size_t total, done = 0;
   bool shown = false;
-  Clock::time_point start = Clock::now(), lastShown{};
+  Clock::time_point start, lastShown{};
 };
 
 // The pairs a worker takes at a time: one, unless their vellicors can be
