@@ -1093,6 +1093,7 @@ const SimdEntry<TargetLanesKernel>& TargetLanesBuildOf(std::int64_t target) {
   static const SimdEntry<TargetLanesKernel>& best = SimdBestEntry(targetLanesBuilds);
   return target == 0 ? best : SimdEntryOn(targetLanesBuilds, target, "partition sweep");
 }
+
 // One vector of lanes in the SIMD builds, two rows of cells at a time: eight
 // lanes with AVX-512, four with AVX2 (two vectors there spill its sixteen
 // registers); the portable build's eight a row at a time. A row of one
