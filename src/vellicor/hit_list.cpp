@@ -74,12 +74,16 @@ void HitList::Finish() {
 }
 
 void HitList::EmitQuery() {
+  // Indices sorted, not the hits: a hit holds its whole outcome.
+  order_.resize(kept_.size());
+  for (std::size_t k = 0; k < order_.size(); ++k) order_[k] = k;
   if (settings_.sorted)
-    std::sort(kept_.begin(), kept_.end(), Better);
+    std::sort(order_.begin(), order_.end(),
+              [&](std::size_t a, std::size_t b) { return Better(kept_[a], kept_[b]); });
   else
-    std::sort(kept_.begin(), kept_.end(),
-              [](const Hit& a, const Hit& b) { return a.pair.target < b.pair.target; });
-  for (Hit& hit : kept_) emit_(hit.pair, std::move(hit.outcome));
+    std::sort(order_.begin(), order_.end(),
+              [&](std::size_t a, std::size_t b) { return kept_[a].pair.target < kept_[b].pair.target; });
+  for (const std::size_t k : order_) emit_(kept_[k].pair, std::move(kept_[k].outcome));
   kept_.clear();
   if (queryDone_) queryDone_(last_);
 }

@@ -85,6 +85,7 @@ class HitList {
   PairPosition last_{};  // the query's last pair so far
   // With maxHits, a heap whose top is the worst kept hit.
   std::vector<Hit> kept_;
+  std::vector<std::size_t> order_;  // the kept hits' indices in output order
 };
 
 #endif
