@@ -768,7 +768,7 @@ struct TargetLanesInput {
 // sweep would give up at or bound in its second sweep (a unit out of range,
 // a row sum not positive and finite, a 1 below 2^-1000 units): the caller
 // then takes each pair alone.
-constexpr int maxTargetLanes = 16;
+constexpr int maxTargetLanes = 8;
 struct TargetLanesResult {
   bool valid = false;
   double lnZ[maxTargetLanes] = {};
@@ -843,7 +843,7 @@ __attribute__((always_inline)) inline void TargetLanesRowPairPass(
     sB = sB + m;
     diagB = dA;
   };
-  columnA(0, full > 0 ? ext : V{}, dA, pA);  // full >= 1: every target has a letter
+  columnA(0, ext, dA, pA);  // full >= 1: every target has a letter
   std::size_t t = 1;
   for (; t < full; ++t) {
     L d, p;
