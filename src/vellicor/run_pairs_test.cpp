@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "seqtools/sequence_testing.h"
 #include "vellicor/mode_table.h"
 #include "vellicor/modes.h"
+#include "vellicor/number_format.h"
 #include "vellicor/run.h"
 
 namespace {
@@ -104,12 +104,6 @@ TEST(RunPairs, AFailedPairEndsTheReportOrIsReported) {
   EXPECT_EQ(errors.str(), "vellicor: pair (a, b): xdouble: overflow\n");
 }
 
-std::string Printed(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
 // Queries against targets of many lengths at a temperature scan: the pairs
 // reach the workers in runs whose vellicors are computed together, yet each
 // pair's vellicors print as computed alone, and their intervals hold the
@@ -143,7 +137,8 @@ TEST(RunPairs, ManyPairsPrintTheVellicorsOfEachPairAlone) {
                    const TemperatureResult expected = ComputeTemperatureScores(model, query, target, alone);
                    ASSERT_EQ(result.vellicors.size(), 3u);
                    for (std::size_t t = 0; t < 3; ++t) {
-                     EXPECT_EQ(Printed(result.vellicors[t].vellicor), Printed(expected.vellicors[t].vellicor))
+                     EXPECT_EQ(FormatNumber(result.vellicors[t].vellicor),
+                               FormatNumber(expected.vellicors[t].vellicor))
                          << threads << " threads, pair " << pair.query << ", " << pair.target;
                      const double exact = SwPartitionFunctionExact(query, target, model.Weights(t),
                                                                    model.open, model.ext, alone.partition);

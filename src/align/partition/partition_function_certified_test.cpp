@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "align/partition/internal/printed_testing.h"
 #include "align/partition/internal/upper_sweep_testing.h"
 #include "align/partition/partition_function.h"
 #include "align/partition/partition_recurrence.h"
@@ -25,16 +26,6 @@
 #endif
 
 namespace {
-
-std::string Printed(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
-struct Penalties {
-  int open, ext;
-};
 
 // Prints as the exact kernel, and counts into `stats`; the interval holds the
 // exact value, and is that value where the exact kernel answered.

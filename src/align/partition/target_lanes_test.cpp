@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "align/partition/internal/printed_testing.h"
 #include "align/partition/internal/target_lanes_testing.h"
 #include "align/partition/partition_function.h"
 #include "extended_range/xdouble_testing.h"
@@ -18,16 +18,6 @@
 #include "seqtools/sequence_testing.h"
 
 namespace {
-
-std::string Printed(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
-struct Penalties {
-  int open, ext;
-};
 
 // Targets whose lengths spread around `center`, and the lanes given to a
 // run: a full run, a run with lanes to spare, alike and unlike lengths.
