@@ -15,6 +15,7 @@
 //
 // No shared state: safe to use from several threads.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -146,6 +147,20 @@ inline void AddProduct(xdouble& z, const xdouble& b, const xdouble& c) {
   } else {
     z = xdouble_detail::Normalised(z.mantissa * xdouble::inverseBase + p, pe);
   }
+}
+
+// The most AddProduct(z, b, c) leaves out, relative to the term it keeps,
+// for z and c nonzero and normal: it drops a side whose exponent is two or
+// more below the other's, and the raw product's mantissa lies within
+// [mu * 2^-36, mu * 2^36], mu = |b.mantissa|, so the dropped side is at most
+// 2^-72 * max(mu, 1/mu) of the kept one (rounded up here). That is 2^-36 at
+// most (a normal b), and far less for a b near 1: the gap weights of a
+// partition function at usual temperatures. 0 for b = 0, whose products add 0.
+inline double AddProductDropBound(const xdouble& b) {
+  const double mu = std::fabs(b.mantissa);
+  if (mu == 0.0) return 0.0;
+  if (mu >= 1.0) return mu * xdouble::inverseBase;
+  return std::min(std::nextafter(xdouble::inverseBase / mu, 1.0), xdouble::inverseHalfBound);
 }
 
 // e^v: v is split into k powers of B (k the nearest integer to v / ln B, halves

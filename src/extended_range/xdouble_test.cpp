@@ -213,6 +213,68 @@ TEST(Xdouble, AddProductDiffersFromSumOfNormalisedProduct) {
   EXPECT_TRUE(Same(z, 1.0, 1));
 }
 
+// log2 of x's size, for sizes far beyond a double's range.
+double Log2Size(double mantissa, std::int32_t exponent) {
+  return std::log2(std::fabs(mantissa)) + 72.0 * exponent;
+}
+
+// What AddProduct(z, b, c) dropped, relative to what it kept, as log2; -inf
+// when it added both sides (exponents at most one power apart). A dropped
+// side leaves the other as the result, unrounded.
+double DroppedLog2(const xdouble& z, const xdouble& b, const xdouble& c) {
+  xdouble result = z;
+  AddProduct(result, b, c);
+  const double rawProduct = b.mantissa * c.mantissa;
+  const std::int32_t productExponent = b.exponent + c.exponent;
+  const double product = Log2Size(rawProduct, productExponent), kept = Log2Size(z.mantissa, z.exponent);
+  if (z.exponent >= productExponent + 2) {
+    EXPECT_TRUE(Same(result, z.mantissa, z.exponent));
+    return product - kept;
+  }
+  if (productExponent >= z.exponent + 2) {
+    const xdouble alone = xdouble_detail::Normalised(rawProduct, productExponent);
+    EXPECT_TRUE(Same(result, alone.mantissa, alone.exponent));
+    return kept - product;
+  }
+  return -infinity;
+}
+
+TEST(Xdouble, AddProductDropsNoMoreThanItsBound) {
+  // Multipliers across the normal range of mantissas, and the gap weights of
+  // a partition function (e^(-12), e^(-1), e^(-240)) as the kernels compute them.
+  const xdouble multipliers[] = {Raw(0x1p-36, 0),     Raw(0x1.8p-20, -1), Raw(0.75, 3),
+                                 Raw(1.0, 0),         Raw(0x1.4p7, 2),    Raw(0x1p36, -4),
+                                 ExpToXdouble(-12.0), ExpToXdouble(-1.0), ExpToXdouble(-240.0)};
+  std::uint64_t state = 0x9e3779b97f4a7c15u;
+  const auto uniform = [&state] {  // in [0, 1)
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<double>(state >> 11) * 0x1p-53;
+  };
+  const auto normal = [&](std::int32_t exponent) {  // a random normal value of that exponent
+    return Raw(std::exp2(72.0 * uniform() - 36.0), exponent);
+  };
+  for (const xdouble& b : multipliers) {
+    // (the logarithms round: a margin far below any factor the bound could be off by)
+    const double bound = std::log2(AddProductDropBound(b)) + 1e-12;
+    SCOPED_TRACE(testing::Message() << std::hexfloat << b.mantissa << ", " << b.exponent);
+    EXPECT_LE(AddProductDropBound(b), 0x1p-36);
+    // The extremes: the largest product two powers below the smallest z,
+    // and the smallest product two powers above the largest z. One of them
+    // reaches the bound.
+    const double productDropped = DroppedLog2(Raw(0x1p-36, 5), b, Raw(0x1p36, 3 - b.exponent));
+    const double zDropped = DroppedLog2(Raw(0x1p36, 5), b, Raw(0x1p-36, 7 - b.exponent));
+    EXPECT_LE(productDropped, bound);
+    EXPECT_LE(zDropped, bound);
+    EXPECT_NEAR(std::max(productDropped, zDropped), bound, 2e-12);
+    for (int k = 0; k < 2000; ++k) {
+      const std::int32_t apart = static_cast<std::int32_t>(uniform() * 7) - 3;  // pe - z.exponent
+      const xdouble z = normal(0), c = normal(apart - b.exponent);
+      EXPECT_LE(DroppedLog2(z, b, c), bound);
+    }
+  }
+  EXPECT_EQ(AddProductDropBound(xdouble()), 0.0);
+}
+
 TEST(Xdouble, LogBound) {
   EXPECT_EQ(LogBound(), 49.90659700031606);
   volatile double base = 0x1p72;  // evaluated at run time, not folded

@@ -1255,9 +1255,10 @@ double FastDrift(std::size_t m, std::size_t n, std::size_t seg) {
   const double mn = static_cast<double>(m) + static_cast<double>(n), segment = static_cast<double>(seg);
   return unitRoundoff * (mn * (14 + 2 * std::log2(segment)) + segment + static_cast<double>(m) + 33);
 }
-double ExactDrift(std::size_t m, std::size_t n) {
+double ExactDrift(std::size_t m, std::size_t n, const PartitionGapWeights& gaps) {
   const double mn = static_cast<double>(m) + static_cast<double>(n);
-  return mn * (4 * unitRoundoff + 0x1p-35) + static_cast<double>(m) * static_cast<double>(n) * unitRoundoff;
+  const double drop = std::max(AddProductDropBound(gaps.open), AddProductDropBound(gaps.ext));
+  return mn * (4 * unitRoundoff + 2 * drop) + static_cast<double>(m) * static_cast<double>(n) * unitRoundoff;
 }
 
 // T * lnZ when the interval (B8) around it, with the drifts given, prints
@@ -1313,7 +1314,7 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
 
   const double u = unitRoundoff;
   const double fastDrift = FastDrift(m, n, (n + lanes - 1) / lanes);
-  const double exactDrift = ExactDrift(m, n);
+  const double exactDrift = ExactDrift(m, n, gaps);
   // Values flushed below the normal range: at most `operations` absolute
   // errors of 2^-1022 units each, each moving Z by at most its size times
   // Z / floorWeight (B4), or by the alignments that start in each row (B5).
@@ -1517,7 +1518,7 @@ void SwPartitionFunctionIntervals(const Sequence& first, const std::vector<const
       // of n columns.
       const std::size_t n = group[k]->Length();
       VellicorInterval& interval = intervals[order[start + k]];
-      if (Settle(run.lnZ[k], temperature, FastDrift(m, n, n), 0, ExactDrift(m, n), interval.value,
+      if (Settle(run.lnZ[k], temperature, FastDrift(m, n, n), 0, ExactDrift(m, n, gaps), interval.value,
                  interval.low, interval.high)) {
         settled[order[start + k]] = 1;
         if (stats) ++stats->certified;
