@@ -135,15 +135,24 @@ class TableWriter : public ResultWriter {
   }
 
   void Pair(const PairLabel& label, const PairOutcome& outcome) override {
-    std::ostream& rows = layout == Layout::blast7 ? QueryBlock(label) : pairRows;
+    if (layout == Layout::blast7) QueryBlock(label);
     if (!outcome.result) return;
-    ForEachRow(model, label, *outcome.result, [&](const ColumnRow& row) {
-      WriteRow(rows, columns, row);
-      ++hits;
-    });
-    if (layout == Layout::blast7) return;
-    out.write(pairText.text.data(), static_cast<std::streamsize>(pairText.text.size()));
-    pairText.text.clear();
+    if (!outcome.formatted) {
+      pairText.text.clear();
+      hits += Rows(label, *outcome.result, pairRows);
+      Put(pairText.text);
+      return;
+    }
+    hits += outcome.formatted->rows;
+    Put(outcome.formatted->text);
+  }
+
+  bool FormatAhead(const PairLabel& label, const PairResult& result, PairText& text) const override {
+    RowBuffer buffer;
+    std::ostream rows(&buffer);
+    text.rows = Rows(label, result, rows);
+    text.text = std::move(buffer.text);
+    return true;
   }
 
   // A query all of whose pairs the hit list cut still has its block.
@@ -160,6 +169,24 @@ class TableWriter : public ResultWriter {
   }
 
  private:
+  // A pair's rows on `rows`, and their count.
+  std::size_t Rows(const PairLabel& label, const PairResult& result, std::ostream& rows) const {
+    std::size_t count = 0;
+    ForEachRow(model, label, result, [&](const ColumnRow& row) {
+      WriteRow(rows, columns, row);
+      ++count;
+    });
+    return count;
+  }
+
+  // A pair's rows into the output, or into its query's block for blast7.
+  void Put(const std::string& text) {
+    if (layout == Layout::blast7)
+      block << text;
+    else
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+
   // blast7: the rows of the current query, a new block when the query changes.
   std::ostream& QueryBlock(const PairLabel& label) {
     if (query != &label.query) {
@@ -200,7 +227,7 @@ class TableWriter : public ResultWriter {
   std::string queryName;
   std::ostringstream block;
   std::size_t hits = 0, queries = 0;
-  // tsv and blast6: the current pair's rows.
+  // The current pair's rows, where no worker formatted them.
   RowBuffer pairText;
   std::ostream pairRows{&pairText};
 };

@@ -36,12 +36,21 @@
 #include "vellicor/run_model.h"
 #include "vellicor/search_statistics.h"
 
+// A pair's text as its writer writes it, and the rows it holds.
+struct PairText {
+  std::string text;
+  std::size_t rows = 0;
+};
+
 // A pair's outcome: its result, or the error it met (its message without
-// the program's name, and the exception itself).
+// the program's name, and the exception itself); and, when the writer can
+// tell it from the pair alone, its text, formatted ahead by the worker that
+// computed the pair (ResultWriter::FormatAhead).
 struct PairOutcome {
   std::optional<PairResult> result;
   std::string error;
   std::exception_ptr exception;
+  std::optional<PairText> formatted;
 };
 
 class ResultWriter {
@@ -51,6 +60,18 @@ class ResultWriter {
   virtual void Begin() = 0;
   // Each pair in pair order.
   virtual void Pair(const PairLabel& label, const PairOutcome& outcome) = 0;
+  // The text Pair writes for a computed pair, where it depends on the pair
+  // alone (the rows of the tabular formats): true with `text` filled, for
+  // Pair to write as it stands. Called on the workers' threads, several at
+  // once and beside Pair, so that the one thread every outcome passes
+  // through copies the rows instead of formatting them. May throw as Pair
+  // would (Pair then formats the pair itself, and meets the same error).
+  virtual bool FormatAhead(const PairLabel& label, const PairResult& result, PairText& text) const {
+    (void)label;
+    (void)result;
+    (void)text;
+    return false;
+  }
   // In a run with a hit list, after a query's last hit (whether or not any
   // pair of it was kept), `label` its last pair.
   virtual void QueryEnd(const PairLabel& label) { (void)label; }

@@ -76,8 +76,12 @@ std::size_t OutcomeBytesBound(const RunModel& model) {
   if (model.align) return RunOrderedUnboundedOutcome;
   constexpr std::size_t allocations = 6, perAllocation = 32;  // the heap's own bytes per block
   const std::size_t perTemperature = sizeof(VellicorAt) + 2 * sizeof(double) + 2 * sizeof(NullSummary);
+  // The rows a worker formats ahead: the names aside, about this much a row.
+  constexpr std::size_t rowText = 128;
+  const std::size_t rows = model.temperatures.size() + static_cast<std::size_t>(model.kbest);
   return sizeof(std::optional<PairOutcome>) + sizeof(std::size_t) + allocations * perAllocation +
-         model.temperatures.size() * perTemperature + static_cast<std::size_t>(model.kbest) * sizeof(int);
+         model.temperatures.size() * perTemperature + static_cast<std::size_t>(model.kbest) * sizeof(int) +
+         rows * rowText;
 }
 
 // The runs of `run` pairs waiting for the writer: the pairs the pool's window
@@ -100,7 +104,7 @@ unsigned AvailableCores() {
 
 void ComputePairs(const RunModel& model, const PairSet& pairs, PairSpace::Slice slice, unsigned threadsAsked,
                   double evalueTargets, const PairWriter& write, const std::function<void()>& tick,
-                  SearchStatistics* search) {
+                  SearchStatistics* search, const ResultWriter* formatAhead) {
   const PairSpace& space = pairs.Space();
   const std::size_t pairCount = slice.end - slice.begin;
   const unsigned cores = threadsAsked ? threadsAsked : AvailableCores();
@@ -135,6 +139,17 @@ void ComputePairs(const RunModel& model, const PairSet& pairs, PairSpace::Slice 
       outcome.exception = std::current_exception();
     }
     workspaces[worker].ahead = VellicorsAhead();
+    // The pair's text, once its figures are final (a fit to the run fills
+    // them later, on the writer's thread).
+    if (formatAhead && outcome.result && !(search && search->NeedsRunFit())) {
+      try {
+        PairText text;
+        if (formatAhead->FormatAhead(pairs.Label(pair), *outcome.result, text))
+          outcome.formatted = std::move(text);
+      } catch (...) {
+        outcome.formatted.reset();  // the writer formats the pair and meets the error itself
+      }
+    }
     return outcome;
   };
   // The workers take the pairs in runs of consecutive positions; where a
@@ -248,7 +263,7 @@ int RunPairs(const RunModel& model, const PairSet& pairs, ResultWriter& writer, 
   };
   ComputePairs(
       model, pairs, slice, settings.threads, settings.evalueTargets, write, [&] { progress.Tick(); },
-      settings.search);
+      settings.search, &writer);
   if (hits) hits->Finish();
   writer.End();
   CheckOutput(sink);

@@ -48,9 +48,12 @@ using PairWriter =
 // With `search`, each temperature result gets its figures; when some wait
 // for a fit to the run's own pairs, the outcomes are held (memory grows with
 // the pairs) until the last is computed, then fitted and handed over in order.
+// With `formatAhead`, each worker gives the outcomes it computes their text
+// as that writer writes it (ResultWriter::FormatAhead), once their figures
+// are final.
 void ComputePairs(const RunModel& model, const PairSet& pairs, PairSpace::Slice slice, unsigned threads,
                   double evalueTargets, const PairWriter& write, const std::function<void()>& tick,
-                  SearchStatistics* search = nullptr);
+                  SearchStatistics* search = nullptr, const ResultWriter* formatAhead = nullptr);
 
 // Returns the run's status: 0 when every pair has its result, 8 when some
 // pair failed. Errors that stop the whole run are thrown; `writer` writes

@@ -78,6 +78,54 @@ TEST(RunPairs, ComputePairsHandsOutcomesInPairOrder) {
   }
 }
 
+// The rows a worker formats ahead are the bytes the writer itself writes,
+// in every tabular format and mode (a scan with alignments, k-best rows),
+// blast7's comment lines and hit counts included.
+TEST(RunPairs, RowsFormattedAheadAreTheWritersOwn) {
+  const PairSet pairs = PairSet::AllAgainstAll(Family(), false);
+  Options scan, kbest, blast;
+  scan.temperatures = {0.5, 2.0};
+  scan.align = true;
+  kbest.mode = Mode::kbest;
+  kbest.kbest = 3;
+  kbest.align = true;
+  // BLAST's own columns need the E-values of a search: others from the alignment.
+  const std::vector<std::string> blastColumns = {"qseqid", "sseqid", "pident", "qstart", "send"};
+  blast.columns = "qseqid,sseqid,pident,qstart,send";
+  const struct {
+    const char* format;
+    Options options;
+  } cases[] = {{"tsv", scan}, {"tsv", kbest}, {"blast6", blast}, {"blast7", blast}};
+  for (const auto& c : cases) {
+    const RunModel model(c.options);
+    RunDescription run;
+    if (c.options.columns) run.columns = blastColumns;
+    std::vector<std::pair<PairPosition, PairOutcome>> outcomes;
+    ComputePairs(model, pairs, pairs.Space().Shard(1, 1), 2, 0,
+                 [&](const PairPosition& pair, const PairLabel&, PairOutcome&& outcome) {
+                   outcomes.emplace_back(pair, std::move(outcome));
+                 },
+                 {});
+    std::ostringstream itself, ahead;
+    const auto writer = MakeResultWriter(c.format, itself, model, run);
+    const auto formatter = MakeResultWriter(c.format, ahead, model, run);
+    writer->Begin();
+    formatter->Begin();
+    for (auto& [pair, outcome] : outcomes) {
+      writer->Pair(pairs.Label(pair), outcome);
+      PairText text;
+      ASSERT_TRUE(formatter->FormatAhead(pairs.Label(pair), *outcome.result, text)) << c.format;
+      EXPECT_GT(text.rows, 0u);
+      outcome.formatted = std::move(text);
+      formatter->Pair(pairs.Label(pair), outcome);
+    }
+    writer->End();
+    formatter->End();
+    EXPECT_EQ(ahead.str(), itself.str()) << c.format;
+    EXPECT_NE(itself.str().find('\n'), std::string::npos) << c.format;
+  }
+}
+
 // A failed pair: the text report of a single pair ends the run with the
 // pair's own error; TSV writes what it has, the error goes to `errors` with
 // the pair's names, and the run returns 8.
