@@ -11,7 +11,9 @@
 // (BM_SmithWatermanWindows/<target>/<length>: where a target's vectors start
 // to pay), and the dispatched SmithWaterman over a batch of protein-length
 // pairs, all of them (BM_SmithWatermanBatch/0) and only those scoring past 8
-// bits (/1: what the wider lanes cost).
+// bits (/1: what the wider lanes cost); and 16 pairs of a long window against
+// a short one, both ways round (BM_SmithWatermanShape/<first>/<second>: with
+// a symmetric matrix the longer one is striped either way).
 
 #include <benchmark/benchmark.h>
 
@@ -257,3 +259,33 @@ int main(int argc, char** argv) {
   }
   return RunBenchmarks(argc, argv);
 }
+
+// 16 pairs of a `first`-letter window of the first long protein against a
+// `second`-letter window of the second.
+void BM_SmithWatermanShape(benchmark::State& state) {
+  const std::size_t firstLength = static_cast<std::size_t>(state.range(0));
+  const std::size_t secondLength = static_cast<std::size_t>(state.range(1));
+  const LongPair& whole = LongProteinPair();
+  std::vector<ProteinSequence> first, second;
+  for (std::size_t k = 0; k < 16; ++k) {
+    first.push_back(whole.first);
+    second.push_back(whole.second);
+    const std::size_t firstAt = k * (whole.first.Length() - firstLength) / 16;
+    const std::size_t secondAt = k * (whole.second.Length() - secondLength) / 16;
+    first.back().codes.assign(whole.first.codes.begin() + firstAt,
+                              whole.first.codes.begin() + firstAt + firstLength);
+    second.back().codes.assign(whole.second.codes.begin() + secondAt,
+                               whole.second.codes.begin() + secondAt + secondLength);
+  }
+  for (auto _ : state)
+    for (std::size_t k = 0; k < first.size(); ++k)
+      benchmark::DoNotOptimize(SmithWaterman(first[k], second[k], Blosum62(), 11, 1));
+  state.counters["cells"] = benchmark::Counter(16.0 * static_cast<double>(firstLength * secondLength),
+                                               benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SmithWatermanShape)
+    ->Args({600, 100})
+    ->Args({100, 600})
+    ->Args({1000, 200})
+    ->Args({200, 1000})
+    ->Unit(benchmark::kMicrosecond);

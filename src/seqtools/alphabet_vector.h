@@ -85,6 +85,16 @@ class ScoreMatrix : public AlphabetMatrix<int> {
  public:
   ScoreMatrix(const Alphabet& rowsOver, const Alphabet& columnsOver)
       : AlphabetMatrix<int>(rowsOver, columnsOver) {}
+
+  // One alphabet on both axes and (a, b) scoring as (b, a): a pair's scores
+  // are then the same with its sequences swapped.
+  bool IsSymmetric() const {
+    if (&RowAlphabet() != &ColumnAlphabet()) return false;
+    for (std::size_t a = 0; a < rows.size(); ++a)
+      for (std::size_t b = 0; b < a; ++b)
+        if (rows[a].values[b] != rows[b].values[a]) return false;
+    return true;
+  }
 };
 
 #endif

@@ -394,12 +394,23 @@ Kernels KernelsOn(std::int64_t target) {
 int BestLocalScore(const Kernels& kernels, const Sequence& first, const Sequence& second,
                    const ScoreMatrix& matrix, int open, int ext) {
   matrix.CheckAxes(first.GetAlphabet(), second.GetAlphabet());
-  const std::size_t m = first.Length(), n = second.Length();
+  std::size_t m = first.Length(), n = second.Length();
   if (m == 0 || n == 0) return 0;
   const int* firstCodes = first.codes.data();
   const int* secondCodes = second.codes.data();
   LocalRowsDone rows;
   if (open >= 0 && ext >= 0) {
+    // The striped rows cost less the longer they are (more segments share
+    // each row's shift and scan over the lanes): the longer sequence goes to
+    // the columns where the matrix lets the pair be swapped. The score stays:
+    // an alignment read with its sequences swapped has the same pairs, which
+    // score alike, and the same gap runs. Where a gap run in one sequence
+    // meets one in the other, the recurrence allows one order of the two and
+    // the swapped pair the other, but the two runs cost the same in either.
+    if (m > n && matrix.IsSymmetric()) {
+      std::swap(firstCodes, secondCodes);
+      std::swap(m, n);
+    }
     const std::int64_t firstGap = std::int64_t{open} + ext;
     const LaneKernel bytes = n < shortRowBytes ? kernels.shortRowBytes : kernels.bytes;
     const LaneKernel shorts = n < shortRowShorts ? kernels.shortRowShorts : kernels.shorts;

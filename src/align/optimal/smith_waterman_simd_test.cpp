@@ -61,8 +61,16 @@ ScoreMatrix Catalogue(const std::string& name) {
 }
 
 // "asymmetric": random scores in -6..6, so that a row/column mix-up shows;
-// BLOSUM62 scaled (below); otherwise a catalogue name.
+// "nearlySymmetric": BLOSUM62 but for one pair scored one way round only,
+// high enough that optimal alignments take it (a pair may be swapped only
+// under a matrix symmetric in every entry); BLOSUM62 scaled (below);
+// otherwise a catalogue name.
 ScoreMatrix MatrixNamed(const std::string& name) {
+  if (name == "nearlySymmetric") {
+    ScoreMatrix matrix = Catalogue("blosum62");
+    matrix[proteinAlphabet.Code('W')][proteinAlphabet.Code('Y')] = 30;
+    return matrix;
+  }
   if (name == "asymmetric") {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> score(-6, 6);
@@ -181,8 +189,8 @@ TEST_P(Penalty, EveryTargetEqualsTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrices, Penalty,
-                         testing::Values("blosum62", "pam250", "identity", "match", "asymmetric", "wide",
-                                         "triple", "hundredfold"),
+                         testing::Values("blosum62", "pam250", "identity", "match", "asymmetric",
+                                         "nearlySymmetric", "wide", "triple", "hundredfold"),
                          [](const testing::TestParamInfo<const char*>& param) {
                            return std::string(param.param);
                          });
