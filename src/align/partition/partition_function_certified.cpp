@@ -915,6 +915,30 @@ __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const T
     std::memcpy(row, pairWeights + a * letters, sizeof(double) * static_cast<std::size_t>(letters));
     row[letters] = 0;
     L* const to = profile + static_cast<std::size_t>(a) * columns;
+#if !defined(__clang__)
+    if constexpr (sizeof(V) == 64 && lanes == 8) {
+      if (stride <= 32) {
+        // A vector of eight lanes' weights at once from the letter's table
+        // of 32: two shuffles over two vectors of it each, and a choice of
+        // one of them by the code (the same doubles as one by one).
+        typedef int OctCodes __attribute__((vector_size(32)));
+        alignas(64) double entries[32] = {};
+        std::memcpy(entries, row, sizeof(double) * stride);
+        Oct quarter[4];
+        std::memcpy(quarter, entries, sizeof entries);
+        for (std::size_t t = 0; t < columns; ++t) {
+          OctCodes codes;
+          std::memcpy(&codes, columnCodes + t * lanes, sizeof codes);
+          const OctIndex index = __builtin_convertvector(codes, OctIndex), within = index & 15;
+          const Oct low = __builtin_shuffle(quarter[0], quarter[1], within);
+          const Oct high = __builtin_shuffle(quarter[2], quarter[3], within);
+          const Oct values = index < 16 ? low : high;
+          std::memcpy(new (to + t) L, &values, sizeof values);
+        }
+        continue;
+      }
+    }
+#endif
     for (std::size_t t = 0; t < columns; ++t) {
       double values[lanes];
       const int* const codes = columnCodes + t * lanes;
