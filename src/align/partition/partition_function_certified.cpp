@@ -1213,9 +1213,13 @@ bool SweepWeights(const Sequence& first, const Sequence* const* seconds, std::si
   std::vector<char>& inColumns = workspace.columnLettersPresent;
   inRows.assign(rows, 0);
   inColumns.assign(columns, 0);
-  for (const int code : first.codes) inRows[code] = 1;
+  // Through plain pointers: a store through the vectors' own char data may
+  // alias their pointers, which the compiler would then reload per letter.
+  char* const rowPresent = inRows.data();
+  char* const columnPresent = inColumns.data();
+  for (const int code : first.codes) rowPresent[code] = 1;
   for (std::size_t k = 0; k < count; ++k)
-    for (const int code : seconds[k]->codes) inColumns[code] = 1;
+    for (const int code : seconds[k]->codes) columnPresent[code] = 1;
   std::vector<double>& pairWeights = workspace.pairWeights;
   pairWeights.assign(static_cast<std::size_t>(rows) * columns, 0.0);
   int presentColumns[256];  // the column letters present, in order
