@@ -9,6 +9,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
@@ -30,6 +32,91 @@ void Field(std::ostream& out, const Value& value, int width = 0) {
   out << value;
 }
 
+namespace number_format_detail {
+
+// printf's %g of a finite nonzero double whose six significant digits plain
+// double arithmetic settles, into `text` (room for 16): the value scaled by
+// an exact power of ten (one rounding, at most 2^-53 of it, far below 1e-8)
+// so that its six digits are the integer part, rounded to nearest; false
+// where that scaled value lies within 1e-8 of halfway between two integers
+// (the exact binary value decides those, ties to even) or the power of ten
+// is not exact (beyond 10^22). Most values of a report are the first kind;
+// the rest take std::to_chars.
+inline bool SixDigitsFast(double value, char* text, char*& end) {
+  static constexpr double powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-17 && magnitude < 1e27)) return false;
+  // The decimal exponent of the first digit from the binary one, maybe one
+  // too low (log10(2) rounded down a little, and the mantissa's own part).
+  std::uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int binary = static_cast<int>(bits >> 52) - 1023;  // floor(log2 |value|): normal here
+  int exponent = (binary * 78913) >> 18;                   // floor(binary * log10(2)) over this range
+  double scaled = 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int shift = 5 - exponent;
+    if (shift > 22 || shift < -22) return false;
+    scaled = shift >= 0 ? magnitude * powers[shift] : magnitude / powers[-shift];
+    if (scaled < 100000) {
+      --exponent;
+    } else if (scaled >= 1000000) {
+      ++exponent;
+    } else {
+      break;
+    }
+  }
+  // A value this close to a power of ten may take the exponent on either
+  // side: both round to the same six digits, away from any tie.
+  if (!(scaled >= 100000 && scaled < 1000000)) return false;
+  const double below = std::floor(scaled);
+  if (std::fabs(scaled - below - 0.5) < 1e-8) return false;
+  long digits = static_cast<long>(below) + (scaled - below > 0.5 ? 1 : 0);
+  if (digits == 1000000) {  // 999999.5 and above: 1.00000 at the next power
+    digits = 100000;
+    ++exponent;
+  }
+  char six[6];
+  for (int k = 5; k >= 0; --k, digits /= 10) six[k] = static_cast<char>('0' + digits % 10);
+  int last = 5;  // the last significant digit, trailing zeros dropped
+  while (last > 0 && six[last] == '0') --last;
+  char* at = text;
+  if (value < 0) *at++ = '-';
+  if (exponent >= -4 && exponent < 6) {
+    if (exponent >= 0) {
+      for (int k = 0; k <= exponent; ++k) *at++ = six[k];
+      if (last > exponent) {
+        *at++ = '.';
+        for (int k = exponent + 1; k <= last; ++k) *at++ = six[k];
+      }
+    } else {
+      *at++ = '0';
+      *at++ = '.';
+      for (int k = -1; k > exponent; --k) *at++ = '0';
+      for (int k = 0; k <= last; ++k) *at++ = six[k];
+    }
+  } else {
+    *at++ = six[0];
+    if (last > 0) {
+      *at++ = '.';
+      for (int k = 1; k <= last; ++k) *at++ = six[k];
+    }
+    *at++ = 'e';
+    *at++ = exponent < 0 ? '-' : '+';
+    const int power = exponent < 0 ? -exponent : exponent;
+    if (power >= 10)
+      *at++ = static_cast<char>('0' + power / 10);
+    else
+      *at++ = '0';
+    *at++ = static_cast<char>('0' + power % 10);
+  }
+  end = at;
+  return true;
+}
+
+}  // namespace number_format_detail
+
 // `value` as Field writes it without padding. A double is formatted as
 // printf's %g, the conversion the stream's default format is defined by (six
 // significant digits; "inf", "-inf" alike): by std::to_chars with general
@@ -42,6 +129,8 @@ std::string FormatNumber(const Value& value) {
   if constexpr (std::is_same_v<Value, double>) {
     if (std::isnan(value)) return "nan";
     char text[32];
+    char* fastEnd = nullptr;
+    if (number_format_detail::SixDigitsFast(value, text, fastEnd)) return std::string(text, fastEnd);
     const std::to_chars_result end =
         std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
     return std::string(text, end.ptr);

@@ -60,6 +60,19 @@ TEST(NumberFormat, DoublesPrintAsTheStreamPrintsThem) {
     stream << value;
     EXPECT_EQ(FormatNumber(value), stream.str());
   }
+  // Near ties and powers of ten, where a conversion by scaled doubles must
+  // give way to the exact one: a few steps of 1e-9 of the sixth digit from
+  // halfway, and values next to 10^e and to 999999.5 * 10^(e-6).
+  for (int e = -18; e <= 27; ++e)
+    for (int i = 0; i < 40; ++i) {
+      const double digits = 100000 + std::floor(random.Next() * 900000) + 0.5 + (i - 20) * 1e-9;
+      for (const double value : {digits * std::pow(10.0, e - 5), -std::pow(10.0, e) * (1 + (i - 20) * 1e-16),
+                                 999999.5 * std::pow(10.0, e - 6) * (1 + (i - 20) * 1e-16)}) {
+        std::ostringstream stream;
+        stream << value;
+        EXPECT_EQ(FormatNumber(value), stream.str());
+      }
+    }
   // Halfway between two six-digit texts and a step to either side, where a
   // conversion that rounds its digits any other way would differ.
   for (int e = -320; e <= 300; e += 7)
