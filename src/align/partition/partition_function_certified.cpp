@@ -1023,24 +1023,28 @@ __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const T
   if constexpr (rowPairs) {
     for (; i + 1 < m; i += 2) {
       if (i % 64 == 62 && std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0) return result;
-      // Row i + 1 in row i's unit.
-      double nextOnes[lanes];
-      for (int k = 0; k < lanes; ++k) {
-        const long long unit = unitAbove[k] + shift[k];
-        if (unit > weightLimit || unit < -weightLimit) return result;
-        nextOnes[k] = PowerOfTwo(static_cast<int>(-unit));
-      }
-      L oneNext;
-      std::memcpy(&oneNext, nextOnes, sizeof nextOnes);
       const L* pairA = profile + static_cast<std::size_t>(input.rowCodes[i]) * columns;
       const L* pairB = profile + static_cast<std::size_t>(input.rowCodes[i + 1]) * columns;
       L sumA, sumB;
-      if (anyShift)
+      if (anyShift) {
+        // Row i + 1 in row i's unit.
+        double nextOnes[lanes];
+        for (int k = 0; k < lanes; ++k) {
+          const long long unit = unitAbove[k] + shift[k];
+          if (unit > weightLimit || unit < -weightLimit) return result;
+          nextOnes[k] = PowerOfTwo(static_cast<int>(-unit));
+        }
+        L oneNext;
+        std::memcpy(&oneNext, nextOnes, sizeof nextOnes);
         TargetLanesRowPairPass<fused, true>(pairA, pairB, cellD, cellP, full, columns, one, scale, oneNext,
                                             openPart, extPart, extInTail, sumA, sumB);
-      else
-        TargetLanesRowPairPass<fused, false>(pairA, pairB, cellD, cellP, full, columns, one, scale, oneNext,
+      } else {
+        // No lane takes a new unit at row i, so row i's unit is the one
+        // above, already checked, and its 1 row i + 1's: one register for
+        // both (the AVX2 build has sixteen).
+        TargetLanesRowPairPass<fused, false>(pairA, pairB, cellD, cellP, full, columns, one, scale, one,
                                              openPart, extPart, extInTail, sumA, sumB);
+      }
       if (!finishRow(sumA)) return result;
       if (anyShift) {
         // Row i + 1 takes a new unit: its values moved there by the exact
