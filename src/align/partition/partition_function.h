@@ -145,7 +145,7 @@ VellicorInterval SwPartitionFunctionInterval(const Sequence& first, const Sequen
 // same contract and with the same errors, thrown before any is computed.
 // Faster where the targets are many and short: targets of up to 1000
 // letters with AVX-512, 500 otherwise, share sweeps, one target in each lane
-// (eight with AVX-512, four with AVX2, eight in the portable build), each lane
+// (eight in every build), each lane
 // computing what the sweep of its pair alone with one lane would; a value
 // so computed may differ from SwPartitionFunctionInterval's beyond the
 // printed digits (so do those of different builds), never in what it

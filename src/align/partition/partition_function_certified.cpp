@@ -1094,7 +1094,7 @@ __attribute__((noinline, target("avx2,fma"))) TargetLanesResult TargetLanesAvx2(
                                                                                 const double* pairWeights,
                                                                                 double open, double ext,
                                                                                 std::vector<double>& buffer) {
-  return TargetLanesSweep<true, Quad, 4, true>(input, pairWeights, open, ext, buffer);
+  return TargetLanesSweep<true, Quad, 8, false>(input, pairWeights, open, ext, buffer);
 }
 
 __attribute__((noinline, target("avx512f"))) TargetLanesResult TargetLanesAvx512(
@@ -1122,12 +1122,14 @@ const SimdEntry<TargetLanesKernel>& TargetLanesBuildOf(std::int64_t target) {
   return target == 0 ? best : SimdEntryOn(targetLanesBuilds, target, "partition sweep");
 }
 
-// One vector of lanes in the SIMD builds, two rows of cells at a time: eight
-// lanes with AVX-512, four with AVX2 (two vectors there spill its sixteen
-// registers); the portable build's eight a row at a time. A row of one
-// vector's cells (16 bytes a lane and column) stays in the nearest cache
-// over a few hundred columns, where two vectors' rows leave it.
-int TargetLanesOf(const SimdEntry<TargetLanesKernel>& build) { return build.target == HWY_AVX2 ? 4 : 8; }
+// Eight lanes in every build: one vector two rows of cells at a time with
+// AVX-512; two vectors a row at a time with AVX2, whose sixteen registers
+// two rows at a time of them would spill (one vector two rows at a time,
+// measured, is slower), and in the portable build.
+int TargetLanesOf(const SimdEntry<TargetLanesKernel>& build) {
+  (void)build;
+  return 8;
+}
 
 // The one-lane sweep, fused as the builds with FMA are and as the portable
 // one is not: the reference of the target lanes.
