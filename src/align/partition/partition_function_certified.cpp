@@ -772,6 +772,7 @@ constexpr int maxTargetLanes = 8;
 struct TargetLanesResult {
   bool valid = false;
   double lnZ[maxTargetLanes] = {};
+  long long topUnit[maxTargetLanes] = {};  // each lane's largest row unit, at least 0, as SweepResult's
 };
 
 template <bool fused, bool scaled, typename L, typename V>
@@ -1008,6 +1009,7 @@ __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const T
       anyShift = anyShift || shift[k] != 0;
       zInUnit = zInUnit && z.exponent == unit + shift[k];
       unitAbove[k] = unit;
+      result.topUnit[k] = std::max(result.topUnit[k], unit);
     }
     std::memcpy(&zMantissa, mantissas, sizeof mantissas);
     double ones[lanes], scales[lanes];
@@ -1295,6 +1297,32 @@ double ExactDrift(std::size_t m, std::size_t n, const PartitionGapWeights& gaps)
   return mn * (4 * unitRoundoff + 2 * drop) + static_cast<double>(m) * static_cast<double>(n) * unitRoundoff;
 }
 
+// The smallest pair weight of the letters present (1 if all are larger).
+double LowestPairWeight(const PartitionWorkspace& workspace, int rows, int columns) {
+  double lowest = 1;
+  for (int a = 0; a < rows; ++a)
+    for (int b = 0; b < columns; ++b)
+      if (workspace.rowLettersPresent[a] && workspace.columnLettersPresent[b])
+        lowest = std::min(lowest, workspace.pairWeights[static_cast<std::size_t>(a) * columns + b]);
+  return lowest;
+}
+
+// N (B4): the operations of a sweep of m rows in `lanes` segments of `seg`.
+double SweepOperations(std::size_t m, int lanes, std::size_t seg) {
+  return 20 * static_cast<double>(m) * (lanes * static_cast<double>(seg)) +
+         (8 * lanes + 64) * static_cast<double>(m);
+}
+
+// D_0 (B4) of `operations` flushed values below 2^-1022 units of a unit at
+// most 2^topUnit, L from the smallest pair weight present and the gap
+// weights; infinite where the unit is too large for a double.
+double FlushDrift(double operations, long long topUnit, double lowestPair, double open, double ext) {
+  const double gapRatio = open / ext;
+  const double floorWeight = lowestPair * (gapRatio < 1 ? gapRatio : 1.0) * (1 - 8 * unitRoundoff);
+  return topUnit < 2000 ? 1.02 * operations * std::ldexp(1.0, static_cast<int>(topUnit) - 1022) / floorWeight
+                        : HUGE_VAL;
+}
+
 // T * lnZ when the interval (B8) around it, with the drifts given, prints
 // alike at both ends (B9): the value and that interval, else false.
 bool Settle(double lnZ, double temperature, double fastDrift, double flushDrift, double exactDrift,
@@ -1322,7 +1350,6 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
   const double temperature = weights.temperature;
   const int rows = first.GetAlphabet().Size(), columns = second.GetAlphabet().Size();
   const std::vector<char>& inRows = workspace.rowLettersPresent;
-  const std::vector<char>& inColumns = workspace.columnLettersPresent;
   const std::vector<double>& pairWeights = workspace.pairWeights;
   const std::size_t m = first.Length(), n = second.Length();
   const SimdEntry<SweepKernel>& runs = SweepBuildOf(workspace.sweepTarget);
@@ -1346,7 +1373,6 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
       FlaggedSweep(forward, pairWeights.data(), open, ext, workspace.striped, runs, clean, underflowed);
   if (!sweep.valid || !clean) return false;
 
-  const double u = unitRoundoff;
   const double fastDrift = FastDrift(m, n, (n + lanes - 1) / lanes);
   const double exactDrift = ExactDrift(m, n, gaps);
   // Values flushed below the normal range: at most `operations` absolute
@@ -1354,21 +1380,10 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
   // Z / floorWeight (B4), or by the alignments that start in each row (B5).
   double flushDrift = 0;
   if (underflowed || sweep.tinyCarries != 0 || sweep.lostOnes != 0) {
-    double lowestPair = 1;
-    for (int a = 0; a < rows; ++a)
-      for (int b = 0; b < columns; ++b)
-        if (inRows[a] && inColumns[b] && pairWeights[a * columns + b] < lowestPair)
-          lowestPair = pairWeights[a * columns + b];
-    const double gapRatio = open / ext;
-    const double floorWeight = lowestPair * (gapRatio < 1 ? gapRatio : 1.0) * (1 - 8 * u);
-    // N and D_0 (B4).
-    const double seg = static_cast<double>((n + lanes - 1) / lanes);
-    const double operations =
-        20 * static_cast<double>(m) * (lanes * seg) + (8 * lanes + 64) * static_cast<double>(m);
-    flushDrift =
-        sweep.topUnit < 2000
-            ? 1.02 * operations * std::ldexp(1.0, static_cast<int>(sweep.topUnit) - 1022) / floorWeight
-            : HUGE_VAL;
+    const double lowestPair = LowestPairWeight(workspace, rows, columns);
+    const std::size_t seg = (n + lanes - 1) / lanes;
+    const double operations = SweepOperations(m, lanes, seg);
+    flushDrift = FlushDrift(operations, sweep.topUnit, lowestPair, open, ext);
     if (!(fastDrift + flushDrift < 1e-4)) {
       // (B5) The same sweep over both sequences reversed, rounding upward,
       // bounds R_k, the Z of the alignments whose first match lies in row k,
@@ -1485,12 +1500,14 @@ std::size_t TargetLanesLongest(const SimdEntry<TargetLanesKernel>& build) {
 
 // The lnZ of each of `seconds` from one run of the target-lanes build
 // `runs`, as lnZ[k], or false when the run cannot vouch for any (as
-// TargetLanesResult, or a flag raised: the flags are the whole run's).
+// TargetLanesResult, or overflow, invalid or division by zero raised: the
+// flags are the whole run's); `underflowed` when some value went below the
+// normal range (the run's weights, as SweepWeights leaves them in the
+// workspace, then bound what that moved).
 bool TargetLanesRun(const Sequence& first, const Sequence* const* seconds, int count,
                     const BoltzmannWeight& weights, const PartitionGapWeights& gaps,
                     PartitionWorkspace& workspace, const SimdEntry<TargetLanesKernel>& runs,
-                    TargetLanesResult& result) {
-  double open = 0, ext = 0;
+                    TargetLanesResult& result, double& open, double& ext, bool& underflowed) {
   if (!SweepWeights(first, seconds, static_cast<std::size_t>(count), weights, gaps, workspace, open, ext))
     return false;
   const int* codes[maxTargetLanes];
@@ -1510,12 +1527,11 @@ bool TargetLanesRun(const Sequence& first, const Sequence* const* seconds, int c
                                   count,
                                   seconds[0]->GetAlphabet().Size(),
                                   RowTarget(workspace.pairWeights, longest)};
-  bool clean = false, underflowed = false;
+  bool clean = false;
   result = WithFlagsHeld<TargetLanesResult>(
       false, [&] { return runs.kernel(input, workspace.pairWeights.data(), open, ext, workspace.striped); },
       clean, underflowed);
-  // A flushed value's bound needs the pair's own second sweep: the pairs alone.
-  return result.valid && clean && !underflowed;
+  return result.valid && clean;
 }
 }  // namespace
 
@@ -1546,14 +1562,27 @@ void SwPartitionFunctionIntervals(const Sequence& first, const std::vector<const
     const Sequence* group[maxTargetLanes];
     for (int k = 0; k < count; ++k) group[k] = seconds[order[start + k]];
     TargetLanesResult run;
-    if (!TargetLanesRun(first, group, count, weights, gaps, workspace, runs, run)) continue;
+    double openWeight = 0, extWeight = 0;
+    bool underflowed = false;
+    if (!TargetLanesRun(first, group, count, weights, gaps, workspace, runs, run, openWeight, extWeight,
+                        underflowed))
+      continue;
+    // Flushed values (B4), as the one-lane sweep of each pair bounds them:
+    // the smallest weight of the group's letters is at most the pair's own.
+    const double lowestPair =
+        underflowed ? LowestPairWeight(workspace, first.GetAlphabet().Size(), group[0]->GetAlphabet().Size())
+                    : 1.0;
     for (int k = 0; k < count; ++k) {
       // Each lane is the one-lane sweep of its pair: its bound, one segment
-      // of n columns.
+      // of n columns; a pair whose flushed values that bound leaves too
+      // large takes its own path, whose second sweep bounds them row by row (B5).
       const std::size_t n = group[k]->Length();
+      const double flushDrift = underflowed ? FlushDrift(SweepOperations(m, 1, n), run.topUnit[k], lowestPair,
+                                                         openWeight, extWeight)
+                                            : 0.0;
       VellicorInterval& interval = intervals[order[start + k]];
-      if (Settle(run.lnZ[k], temperature, FastDrift(m, n, n), 0, ExactDrift(m, n, gaps), interval.value,
-                 interval.low, interval.high)) {
+      if (Settle(run.lnZ[k], temperature, FastDrift(m, n, n), flushDrift, ExactDrift(m, n, gaps),
+                 interval.value, interval.low, interval.high)) {
         settled[order[start + k]] = 1;
         if (stats) ++stats->certified;
       }
@@ -1567,20 +1596,26 @@ void SwPartitionFunctionIntervals(const Sequence& first, const std::vector<const
 int TargetLanesCount(std::int64_t target) { return TargetLanesOf(TargetLanesBuildOf(target)); }
 
 std::vector<double> TargetLanesLnZ(const Sequence& first, const std::vector<const Sequence*>& seconds,
-                                   const BoltzmannWeight& weights, int open, int ext, std::int64_t target) {
+                                   const BoltzmannWeight& weights, int open, int ext, std::int64_t target,
+                                   std::vector<long long>* topUnits) {
   const SimdEntry<TargetLanesKernel>& runs = TargetLanesBuildOf(target);
   if (seconds.empty() || static_cast<int>(seconds.size()) > TargetLanesOf(runs) || first.Length() == 0)
     return {};
   PartitionWorkspace workspace;
   TargetLanesResult run;
+  double openWeight = 0, extWeight = 0;
+  bool underflowed = false;
   if (!TargetLanesRun(first, seconds.data(), static_cast<int>(seconds.size()), weights,
-                      GapWeightsAt(weights.temperature, open, ext), workspace, runs, run))
+                      GapWeightsAt(weights.temperature, open, ext), workspace, runs, run, openWeight,
+                      extWeight, underflowed) ||
+      underflowed)
     return {};
+  if (topUnits) topUnits->assign(run.topUnit, run.topUnit + seconds.size());
   return std::vector<double>(run.lnZ, run.lnZ + seconds.size());
 }
 
 double OneLaneSweepLnZ(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
-                       int open, int ext, bool fused) {
+                       int open, int ext, bool fused, long long* topUnit) {
   PartitionWorkspace workspace;
   double openWeight = 0, extWeight = 0;
   if (first.Length() == 0 || second.Length() == 0 ||
@@ -1605,5 +1640,6 @@ double OneLaneSweepLnZ(const Sequence& first, const Sequence& second, const Bolt
   bool clean = false, underflowed = false;
   const SweepResult sweep = FlaggedSweep(forward, workspace.pairWeights.data(), openWeight, extWeight,
                                          workspace.striped, oneLane, clean, underflowed);
+  if (topUnit) *topUnit = sweep.topUnit;
   return sweep.valid && clean && !underflowed ? sweep.lnZ : std::nan("");
 }

@@ -49,14 +49,20 @@ TEST(TargetLanes, EachLaneIsTheOneLaneSweepOfItsPair) {
           const std::vector<ProteinSequence> targets = Targets(random, run.count, run.center, run.spread);
           std::vector<const Sequence*> seconds;
           for (const ProteinSequence& target : targets) seconds.push_back(&target);
+          std::vector<long long> topUnits;
           const std::vector<double> lanesLnZ =
-              TargetLanesLnZ(query, seconds, weights, gaps.open, gaps.ext, build.id);
+              TargetLanesLnZ(query, seconds, weights, gaps.open, gaps.ext, build.id, &topUnits);
           if (lanesLnZ.empty()) continue;  // given up or flagged: the pairs alone
           ++runs;
-          for (std::size_t k = 0; k < targets.size(); ++k)
-            EXPECT_EQ(lanesLnZ[k], OneLaneSweepLnZ(query, targets[k], weights, gaps.open, gaps.ext, fused))
+          for (std::size_t k = 0; k < targets.size(); ++k) {
+            long long topUnit = -1;
+            EXPECT_EQ(lanesLnZ[k],
+                      OneLaneSweepLnZ(query, targets[k], weights, gaps.open, gaps.ext, fused, &topUnit))
                 << "T=" << temperature << " lane " << k << " lengths " << query.Length() << " x "
                 << targets[k].Length();
+            // The unit that bounds its flushed values, where a run flushes some.
+            EXPECT_EQ(topUnits[k], topUnit) << "T=" << temperature << " lane " << k;
+          }
         }
     }
     EXPECT_GT(runs, 50);
@@ -78,7 +84,8 @@ TEST(TargetLanes, IntervalsHoldTheExactValueAndPrintAsIt) {
     SCOPED_TRACE(build.name);
     PartitionWorkspace workspace, exactSpace;
     workspace.sweepTarget = build.id;
-    for (const double temperature : {0.2, 1.0, 5.0}) {
+    // (at T = 0.05 most runs flush values and bound them, B4)
+    for (const double temperature : {0.05, 0.2, 1.0, 5.0}) {
       const BoltzmannWeight weights(matrix, temperature);
       for (const ProteinSequence& query : {Protein(myoglobin), RandomProtein(random, 30)}) {
         PartitionStats stats;

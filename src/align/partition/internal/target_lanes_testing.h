@@ -18,15 +18,18 @@ int TargetLanesCount(std::int64_t target);
 
 // ln Z_f of `first` against each of `seconds` (at most the build's lanes,
 // each at least one letter long) from one run of
-// the target-lanes build `target` (as PartitionWorkspace::sweepTarget);
-// empty when the run gives up or raises a flag.
+// the target-lanes build `target` (as PartitionWorkspace::sweepTarget), and
+// each lane's largest row unit in `topUnits` if given; empty when the run
+// gives up or raises a flag.
 std::vector<double> TargetLanesLnZ(const Sequence& first, const std::vector<const Sequence*>& seconds,
-                                   const BoltzmannWeight& weights, int open, int ext, std::int64_t target);
+                                   const BoltzmannWeight& weights, int open, int ext, std::int64_t target,
+                                   std::vector<long long>* topUnits = nullptr);
 
 // ln Z_f of the pair from the sweep with a single lane, its multiply-adds
-// fused (as in the builds with FMA) or not (the portable build); NaN when it
-// gives up, raises a flag or flushes a value.
+// fused (as in the builds with FMA) or not (the portable build), and its
+// largest row unit in `topUnit` if given; NaN when it gives up, raises a
+// flag or flushes a value.
 double OneLaneSweepLnZ(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
-                       int open, int ext, bool fused);
+                       int open, int ext, bool fused, long long* topUnit = nullptr);
 
 #endif
