@@ -78,7 +78,8 @@ std::size_t OutcomeBytesBound(const RunModel& model) {
   const std::size_t perTemperature = sizeof(VellicorAt) + 2 * sizeof(double) + 2 * sizeof(NullSummary);
   // The rows a worker formats ahead: the names aside, about this much a row.
   constexpr std::size_t rowText = 128;
-  const std::size_t rows = model.temperatures.size() + static_cast<std::size_t>(model.kbest);
+  const std::size_t rows =
+      model.mode == Mode::kbest ? static_cast<std::size_t>(model.kbest) : model.temperatures.size();
   return sizeof(std::optional<PairOutcome>) + sizeof(std::size_t) + allocations * perAllocation +
          model.temperatures.size() * perTemperature + static_cast<std::size_t>(model.kbest) * sizeof(int) +
          rows * rowText;
