@@ -871,7 +871,26 @@ __attribute__((always_inline)) inline void TargetLanesRowPairPass(
   sumB = sB;
 }
 
-template <bool fused, typename V, int lanes, bool rowPairs>
+#if HWY_ARCH_X86
+// One letter's profile row for eight lanes with AVX2's gathers: column t's
+// eight weights row[codes[8t + k]] at to[8t + k] (the same doubles as one
+// by one). Out of line: the build's sweep calls it once a letter.
+__attribute__((noinline, target("avx2"))) void GatheredProfileRow(const double* row, const int* codes,
+                                                                  std::size_t columns, double* to) {
+  // The masked form, every lane taken, from a defined source (the plain
+  // one starts from an undefined vector, which GCC warns of).
+  const __m256d zero = _mm256_setzero_pd(), all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  for (std::size_t t = 0; t < columns; ++t) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 8 * t));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 8 * t + 4));
+    _mm256_storeu_pd(to + 8 * t, _mm256_mask_i32gather_pd(zero, row, low, all, 8));
+    _mm256_storeu_pd(to + 8 * t + 4, _mm256_mask_i32gather_pd(zero, row, high, all, 8));
+  }
+}
+#endif
+
+// `gathers`: the build has AVX2's gathers for its profile (eight lanes).
+template <bool fused, typename V, int lanes, bool rowPairs, bool gathers = false>
 __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const TargetLanesInput& input,
                                                                          const double* pairWeights,
                                                                          double open, double ext,
@@ -938,6 +957,14 @@ __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const T
         }
         continue;
       }
+    }
+#endif
+#if HWY_ARCH_X86
+    if constexpr (gathers) {
+      static_assert(lanes == 8 && sizeof(L) == 8 * sizeof(double));
+      for (std::size_t t = 0; t < columns; ++t) new (to + t) L;
+      GatheredProfileRow(row, columnCodes, columns, reinterpret_cast<double*>(to));
+      continue;
     }
 #endif
     for (std::size_t t = 0; t < columns; ++t) {
@@ -1096,7 +1123,7 @@ __attribute__((noinline, target("avx2,fma"))) TargetLanesResult TargetLanesAvx2(
                                                                                 const double* pairWeights,
                                                                                 double open, double ext,
                                                                                 std::vector<double>& buffer) {
-  return TargetLanesSweep<true, Quad, 8, false>(input, pairWeights, open, ext, buffer);
+  return TargetLanesSweep<true, Quad, 8, false, true>(input, pairWeights, open, ext, buffer);
 }
 
 __attribute__((noinline, target("avx512f"))) TargetLanesResult TargetLanesAvx512(
