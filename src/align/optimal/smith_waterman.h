@@ -74,6 +74,25 @@ int SmithWatermanScalar(const Sequence& first, const Sequence& second, const Sco
 // lanes on, best first; the portable one is always among them.
 std::vector<SimdTarget> SmithWatermanTargets();
 
+// SmithWaterman of `first` against each of `seconds`, in scores[k] for
+// seconds[k] (`scores` resized to their count): the values SmithWaterman
+// returns for each pair alone, and the same errors (an alphabet mismatch
+// thrown before any score is computed, a score out of range as that pair
+// throws it). Faster where the targets are many and short: with penalties
+// not negative, the targets of up to 2048 letters, sorted by length, share
+// the passes of `first` down their columns, one target in each 8-bit lane
+// (64 with AVX-512, 32 with AVX2), each lane the recurrences of its pair as
+// they are; a lane whose best met the top of its 8 bits, and every other
+// target, takes SmithWaterman's path alone. Memory O(longest target x
+// lanes), allocated once per call.
+void SmithWatermanScores(const Sequence& first, const std::vector<const Sequence*>& seconds,
+                         const ScoreMatrix& matrix, int open, int ext, std::vector<int>& scores);
+// The same with the lanes forced onto `target` (one of SmithWatermanTargets(),
+// else UnknownSimdTarget), the pairs alone too: for tests and benchmarks.
+void SmithWatermanScoresOnTarget(const SimdTarget& target, const Sequence& first,
+                                 const std::vector<const Sequence*>& seconds, const ScoreMatrix& matrix,
+                                 int open, int ext, std::vector<int>& scores);
+
 // SmithWaterman with its lanes forced onto `target` (one of
 // SmithWatermanTargets()): for tests and benchmarks that compare them. Throws
 // UnknownSimdTarget ("No SmithWaterman kernel for target 1234") for any

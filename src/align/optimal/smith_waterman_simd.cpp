@@ -353,6 +353,154 @@ bool LocalRowsInShorts(const int* firstCodes, std::size_t m, const int* secondCo
                           ext, rows);
 }
 
+// SmithWaterman of `first` against up to Lanes(d) targets at once, one
+// target in each 8-bit lane: `first` runs down the rows, each lane's target
+// along the columns, and every lane follows the recurrences above as they
+// are, with no segments and no scan (a lane's columns are its own). Several
+// rows go in one pass over the columns, the upper row's values at a column
+// handed to the lower one in registers, so that the stored state of a column
+// (T of the row above the pass, V of the row below it) is read and written
+// once per `rowsAtOnce` rows. A lane past its target's end, and every lane
+// without a target, scores the lowest value against every letter, so its
+// matches stay below 0 and feed no column of a target (columns only feed the
+// ones to their right).
+//
+// At the top, instead of the striped kernel's bound before each row: the
+// lanes run to the end, and a lane whose best reached the top is left to the
+// pair's own computation. No value of a lane exceeds its best match so far
+// (every V and H is some match less non-negative penalties), so the first
+// value of a lane to reach the top is a match, and then so is its best; a
+// best below the top says that nothing saturated upwards, and the lane is
+// exact as the striped lanes are (a pair score clipped down to the top makes
+// a match at the top at once).
+//
+// scores[k] is target k's score, or -1 where the lane reached its top.
+// `codes`, `above` and `vertical` hold columns * Lanes(d) bytes each (the
+// longest target's length). Penalties are not negative; the matrix's column
+// letters, and the one more that pads, fit the table of a row's letter
+// (TargetLanesTableLetters).
+template <class D, int rowsAtOnce>
+HWY_INLINE void TargetRowsPass(D d, const int* firstCodes, std::size_t columns, const std::int8_t* tables,
+                               const std::int8_t* __restrict codes, std::int8_t* __restrict above,
+                               std::int8_t* __restrict vertical, hn::Vec<D> gapFirst, hn::Vec<D> gapNext,
+                               hn::Vec<D>& best) {
+  using Vector = hn::Vec<D>;
+  const std::size_t lanes = hn::Lanes(d);
+  const Vector zero = hn::Zero(d);
+#if HWY_TARGET == HWY_AVX3_DL
+  // A row letter's scores: one 64-entry table, one byte permutation a cell.
+  Vector table[rowsAtOnce];
+  for (int r = 0; r < rowsAtOnce; ++r) table[r] = hn::LoadU(d, tables + firstCodes[r] * 64);
+#else
+  // Two 16-entry tables per row letter, each repeated in every 128-bit
+  // block: two byte shuffles and a blend a cell.
+  Vector lowTable[rowsAtOnce], highTable[rowsAtOnce];
+  for (int r = 0; r < rowsAtOnce; ++r) {
+    lowTable[r] = hn::LoadDup128(d, tables + firstCodes[r] * 64);
+    highTable[r] = hn::LoadDup128(d, tables + firstCodes[r] * 64 + 16);
+  }
+  const Vector fifteen = hn::Set(d, std::int8_t{15}), sixteen = hn::Set(d, std::int8_t{16});
+#endif
+  // Per row of the pass, T, M or V, and H of the column to the left; column
+  // -1 holds nothing (0 stands for "not above 0"). T of the row above the
+  // pass at the column to the left: the first row's diagonal.
+  Vector leftBest[rowsAtOnce], leftPairOrVertical[rowsAtOnce], leftHorizontal[rowsAtOnce];
+  for (int r = 0; r < rowsAtOnce; ++r) leftBest[r] = leftPairOrVertical[r] = leftHorizontal[r] = zero;
+  Vector aboveLeft = zero;
+  for (std::size_t t = 0; t < columns; ++t) {
+    const Vector code = hn::Load(d, codes + t * lanes);
+#if HWY_TARGET != HWY_AVX3_DL
+    const Vector within = hn::And(code, fifteen);
+    const auto isLow = hn::Lt(code, sixteen);
+#endif
+    Vector diag = aboveLeft;  // T(i-1, t-1) of the pass's first row i; T >= 0
+    aboveLeft = hn::Load(d, above + t * lanes);
+    Vector up = hn::Load(d, vertical + t * lanes);  // V of the pass's first row
+    Vector rowBest = aboveLeft;
+    for (int r = 0; r < rowsAtOnce; ++r) {
+#if HWY_TARGET == HWY_AVX3_DL
+      const Vector pair{_mm512_permutexvar_epi8(code.raw, table[r].raw)};
+#else
+      const Vector pair = hn::IfThenElse(isLow, hn::TableLookupBytes(lowTable[r], within),
+                                         hn::TableLookupBytes(highTable[r], within));
+#endif
+      const Vector match = hn::SaturatedAdd(pair, diag);
+      best = hn::Max(best, match);
+      const Vector pairOrVertical = hn::Max(match, up);
+      up = hn::Max(hn::SaturatedSub(match, gapFirst), hn::SaturatedSub(up, gapNext));  // V of the next row
+      const Vector horizontal = hn::Max(hn::Max(hn::SaturatedSub(leftPairOrVertical[r], gapFirst),
+                                                hn::SaturatedSub(leftHorizontal[r], gapNext)),
+                                        zero);
+      rowBest = hn::Max(pairOrVertical, horizontal);
+      diag = leftBest[r];  // T(row r, t-1): the next row's diagonal
+      leftBest[r] = rowBest;
+      leftPairOrVertical[r] = pairOrVertical;
+      leftHorizontal[r] = horizontal;
+    }
+    hn::Store(rowBest, d, above + t * lanes);
+    hn::Store(up, d, vertical + t * lanes);
+  }
+}
+
+// The rows of one pass of each target build: four where there are 32
+// vector registers, two where there are 16.
+#if HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX3
+constexpr int targetRowsAtOnce = 4;
+#else
+constexpr int targetRowsAtOnce = 2;
+#endif
+
+// The letters a row letter's table holds: 64 with a byte permutation over a
+// whole 512-bit vector, else the 32 of two 16-byte shuffles.
+std::size_t TargetLanesTableLetters() {
+#if HWY_TARGET == HWY_AVX3_DL
+  return 64;
+#else
+  return 32;
+#endif
+}
+
+// The targets one call of TargetsInBytes takes: its vectors' lanes, 0 for
+// vectors too narrow for its tables (under 16 bytes).
+std::size_t TargetLanes() {
+  const std::size_t lanes = hn::Lanes(hn::ScalableTag<std::int8_t>());
+  return lanes >= 16 ? lanes : 0;
+}
+
+// `count` targets (at most TargetLanes()) in the lanes, `tables` the row
+// letters' tables (64 bytes each, see TargetLanesTableLetters), `storage` at
+// least 3 * columns * lanes + 64 bytes.
+void TargetsInBytes(const int* firstCodes, std::size_t m, const int* const* targetCodes,
+                    const std::size_t* lengths, std::size_t count, const std::int8_t* tables,
+                    std::int64_t firstGap, std::int64_t ext, int padding, std::int8_t* storage, int* scores) {
+  const hn::ScalableTag<std::int8_t> d;
+  const std::size_t lanes = hn::Lanes(d);
+  constexpr std::int8_t highest = std::numeric_limits<std::int8_t>::max();
+  std::size_t columns = 0;
+  for (std::size_t k = 0; k < count; ++k) columns = std::max(columns, lengths[k]);
+  std::int8_t* __restrict codes = storage + (64 - reinterpret_cast<std::uintptr_t>(storage) % 64) % 64;
+  std::int8_t* __restrict above = codes + columns * lanes;
+  std::int8_t* __restrict vertical = above + columns * lanes;
+  for (std::size_t t = 0; t < columns; ++t)
+    for (std::size_t k = 0; k < lanes; ++k)
+      codes[t * lanes + k] =
+          static_cast<std::int8_t>(k < count && t < lengths[k] ? targetCodes[k][t] : padding);
+  // Row -1: no alignment ends there.
+  std::fill(above, above + 2 * columns * lanes, std::int8_t{0});
+  const auto gapFirst = hn::Set(d, Clipped<std::int8_t>(firstGap)),
+             gapNext = hn::Set(d, Clipped<std::int8_t>(ext));
+  auto best = hn::Zero(d);
+  std::size_t i = 0;
+  for (; i + targetRowsAtOnce <= m; i += targetRowsAtOnce)
+    TargetRowsPass<decltype(d), targetRowsAtOnce>(d, firstCodes + i, columns, tables, codes, above, vertical,
+                                                  gapFirst, gapNext, best);
+  for (; i < m; ++i)
+    TargetRowsPass<decltype(d), 1>(d, firstCodes + i, columns, tables, codes, above, vertical, gapFirst,
+                                   gapNext, best);
+  hn::Store(best, d, codes);  // the codes are spent
+  for (std::size_t k = 0; k < count; ++k) scores[k] = codes[k] < highest ? codes[k] : -1;
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace vellicor_smith_waterman
 HWY_AFTER_NAMESPACE();
@@ -367,6 +515,13 @@ using LaneKernel = bool (*)(const int*, std::size_t, const int*, std::size_t, co
 
 const SimdEntry<LaneKernel> byteBuilds[] = VELLICOR_SIMD_TABLE(LocalRowsInBytes);
 const SimdEntry<LaneKernel> shortBuilds[] = VELLICOR_SIMD_TABLE(LocalRowsInShorts);
+
+using TargetsKernel = void (*)(const int*, std::size_t, const int* const*, const std::size_t*, std::size_t,
+                               const std::int8_t*, std::int64_t, std::int64_t, int, std::int8_t*, int*);
+using TargetsSize = std::size_t (*)();
+const SimdEntry<TargetsKernel> targetBuilds[] = VELLICOR_SIMD_TABLE(TargetsInBytes);
+const SimdEntry<TargetsSize> targetLaneBuilds[] = VELLICOR_SIMD_TABLE(TargetLanes);
+const SimdEntry<TargetsSize> targetTableBuilds[] = VELLICOR_SIMD_TABLE(TargetLanesTableLetters);
 
 // The kernels a target runs, by width and row length. On AVX-512, rows
 // shorter than five 512-bit vectors run in the AVX2 build, whose 256-bit
@@ -421,7 +576,80 @@ int BestLocalScore(const Kernels& kernels, const Sequence& first, const Sequence
   return LocalScoreFromRows(firstCodes, m, secondCodes, n, matrix, open, ext, rows);
 }
 
+// Targets up to this length share the lanes (longer ones are few, and their
+// striped rows are long enough to run fast alone); a group of lanes pays
+// when at least a quarter of its lanes hold a target.
+constexpr std::size_t targetLanesLongest = 2048;
+
+void ScoresOnTarget(std::int64_t target, const Sequence& first, const std::vector<const Sequence*>& seconds,
+                    const ScoreMatrix& matrix, int open, int ext, std::vector<int>& scores) {
+  for (const Sequence* second : seconds) matrix.CheckAxes(first.GetAlphabet(), second->GetAlphabet());
+  scores.assign(seconds.size(), -1);
+  const std::size_t lanes = SimdOn(targetLaneBuilds, target, "SmithWaterman")();
+  const std::size_t tableLetters = SimdOn(targetTableBuilds, target, "SmithWaterman")();
+  const std::size_t columnLetters = matrix.rows.empty() ? 0 : matrix.rows[0].values.size();
+  if (first.Length() > 0 && open >= 0 && ext >= 0 && lanes > 0 && columnLetters < tableLetters) {
+    // Alike lengths share a group, so that few lanes idle past a shorter target.
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k < seconds.size(); ++k)
+      if (seconds[k]->Length() > 0 && seconds[k]->Length() <= targetLanesLongest) order.push_back(k);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return seconds[a]->Length() < seconds[b]->Length();
+    });
+    if (order.size() >= lanes / 4) {
+      // A row letter's table: its clipped scores, the lowest value past the
+      // column letters (the padding's code is the first of them).
+      constexpr std::int8_t lowest = std::numeric_limits<std::int8_t>::min();
+      std::vector<std::int8_t> tables(matrix.rows.size() * 64, lowest);
+      for (std::size_t a = 0; a < matrix.rows.size(); ++a)
+        for (std::size_t b = 0; b < columnLetters; ++b)
+          tables[a * 64 + b] =
+              static_cast<std::int8_t>(std::clamp<int>(matrix.rows[a].values[b], lowest, 127));
+      std::vector<std::int8_t> storage(3 * seconds[order.back()]->Length() * lanes + 64);
+      std::vector<const int*> codes(lanes);
+      std::vector<std::size_t> lengths(lanes);
+      std::vector<int> laneScores(lanes);
+      const TargetsKernel kernel = SimdOn(targetBuilds, target, "SmithWaterman");
+      for (std::size_t start = 0; start + lanes / 4 <= order.size() && start < order.size(); start += lanes) {
+        const std::size_t count = std::min(lanes, order.size() - start);
+        for (std::size_t k = 0; k < count; ++k) {
+          codes[k] = seconds[order[start + k]]->codes.data();
+          lengths[k] = seconds[order[start + k]]->Length();
+        }
+        kernel(first.codes.data(), first.Length(), codes.data(), lengths.data(), count, tables.data(),
+               std::int64_t{open} + ext, ext, static_cast<int>(columnLetters), storage.data(),
+               laneScores.data());
+        for (std::size_t k = 0; k < count; ++k) scores[order[start + k]] = laneScores[k];
+      }
+    }
+  }
+  const Kernels kernels = KernelsOn(target);
+  for (std::size_t k = 0; k < seconds.size(); ++k)
+    if (scores[k] < 0) scores[k] = BestLocalScore(kernels, first, *seconds[k], matrix, open, ext);
+}
+
 }  // namespace vellicor_smith_waterman
+
+void SmithWatermanScores(const Sequence& first, const std::vector<const Sequence*>& seconds,
+                         const ScoreMatrix& matrix, int open, int ext, std::vector<int>& scores) {
+  using namespace vellicor_smith_waterman;
+  static const bool lanesPay = SimdLanesPay(byteBuilds);
+  if (!lanesPay) {
+    for (const Sequence* second : seconds) matrix.CheckAxes(first.GetAlphabet(), second->GetAlphabet());
+    scores.clear();
+    for (const Sequence* second : seconds)
+      scores.push_back(SmithWatermanScalar(first, *second, matrix, open, ext));
+    return;
+  }
+  static const std::int64_t best = SimdBestEntry(byteBuilds).target;  // chosen once for the process
+  ScoresOnTarget(best, first, seconds, matrix, open, ext, scores);
+}
+
+void SmithWatermanScoresOnTarget(const SimdTarget& target, const Sequence& first,
+                                 const std::vector<const Sequence*>& seconds, const ScoreMatrix& matrix,
+                                 int open, int ext, std::vector<int>& scores) {
+  vellicor_smith_waterman::ScoresOnTarget(target.id, first, seconds, matrix, open, ext, scores);
+}
 
 int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
                   int ext) {
