@@ -222,6 +222,68 @@ void BM_SmithWatermanBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_SmithWatermanBatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The batch of BM_SmithWatermanBatch/0 one query at a time against all its
+// targets: pair by pair (argument 0) and by SmithWatermanScores (1), the
+// targets in the lanes.
+void BM_SmithWatermanBatchByQuery(benchmark::State& state) {
+  const Batch& batch = BatchOf(false);
+  std::vector<std::pair<const Sequence*, std::vector<const Sequence*>>> byQuery;
+  for (std::size_t k = 0; k < batch.first.size(); ++k) {
+    if (k == 0 || batch.first[k].codes != batch.first[k - 1].codes) byQuery.push_back({&batch.first[k], {}});
+    byQuery.back().second.push_back(&batch.second[k]);
+  }
+  std::vector<int> scores;
+  for (auto _ : state)
+    for (const auto& [query, targets] : byQuery) {
+      if (state.range(0) == 1) {
+        SmithWatermanScores(*query, targets, Blosum62(), 11, 1, scores);
+      } else {
+        scores.clear();
+        for (const Sequence* target : targets)
+          scores.push_back(SmithWaterman(*query, *target, Blosum62(), 11, 1));
+      }
+      benchmark::DoNotOptimize(scores.data());
+    }
+  state.counters["cells"] = benchmark::Counter(batch.cells, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SmithWatermanBatchByQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A 300-letter window of the first long protein against 64 windows of the
+// second of one length (BM_SmithWatermanTargets/<lanes>/<length>): pair by
+// pair (lanes 0) and by SmithWatermanScores (1); checked against the pairs.
+void BM_SmithWatermanTargets(benchmark::State& state) {
+  const std::size_t length = static_cast<std::size_t>(state.range(1));
+  const LongPair& whole = LongProteinPair();
+  ProteinSequence query = whole.first;
+  query.codes.assign(whole.first.codes.begin() + 1000, whole.first.codes.begin() + 1300);
+  std::vector<ProteinSequence> targets(64, whole.second);
+  std::vector<const Sequence*> seconds;
+  std::vector<int> expected;
+  for (std::size_t k = 0; k < targets.size(); ++k) {
+    const std::size_t at = k * (whole.second.Length() - length) / targets.size();
+    targets[k].codes.assign(whole.second.codes.begin() + at, whole.second.codes.begin() + at + length);
+    seconds.push_back(&targets[k]);
+    expected.push_back(SmithWaterman(query, targets[k], Blosum62(), 11, 1));
+  }
+  std::vector<int> scores;
+  for (auto _ : state) {
+    if (state.range(0) == 1) {
+      SmithWatermanScores(query, seconds, Blosum62(), 11, 1, scores);
+    } else {
+      scores.clear();
+      for (const Sequence* target : seconds)
+        scores.push_back(SmithWaterman(query, *target, Blosum62(), 11, 1));
+    }
+    benchmark::DoNotOptimize(scores.data());
+  }
+  if (scores != expected) state.SkipWithError("disagrees with SmithWaterman");
+  state.counters["cells"] = benchmark::Counter(64.0 * 300.0 * static_cast<double>(length),
+                                               benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SmithWatermanTargets)
+    ->ArgsProduct({{0, 1}, {100, 200, 300, 500, 1000}})
+    ->Unit(benchmark::kMicrosecond);
+
 // The window lengths of BM_SmithWatermanWindows: around the lane counts of
 // 8 and 16-bit lanes in 128, 256 and 512-bit vectors, protein lengths, long.
 const std::size_t windowLengths[] = {16, 32, 48, 64, 96, 128, 150, 192, 256, 384, 512, 768, 1024, 2048};
