@@ -251,7 +251,8 @@ BENCHMARK(BM_SmithWatermanBatchByQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 // A 300-letter window of the first long protein against 64 windows of the
 // second of one length (BM_SmithWatermanTargets/<lanes>/<length>): pair by
 // pair (lanes 0) and by SmithWatermanScores (1); checked against the pairs.
-void BM_SmithWatermanTargets(benchmark::State& state) {
+// With `target`, the lanes forced onto it (BM_SmithWatermanTargetsOn/<name>).
+void MeasureTargets(benchmark::State& state, const SimdTarget* target) {
   const std::size_t length = static_cast<std::size_t>(state.range(1));
   const LongPair& whole = LongProteinPair();
   ProteinSequence query = whole.first;
@@ -267,12 +268,14 @@ void BM_SmithWatermanTargets(benchmark::State& state) {
   }
   std::vector<int> scores;
   for (auto _ : state) {
-    if (state.range(0) == 1) {
+    if (target) {
+      SmithWatermanScoresOnTarget(*target, query, seconds, Blosum62(), 11, 1, scores);
+    } else if (state.range(0) == 1) {
       SmithWatermanScores(query, seconds, Blosum62(), 11, 1, scores);
     } else {
       scores.clear();
-      for (const Sequence* target : seconds)
-        scores.push_back(SmithWaterman(query, *target, Blosum62(), 11, 1));
+      for (const Sequence* second : seconds)
+        scores.push_back(SmithWaterman(query, *second, Blosum62(), 11, 1));
     }
     benchmark::DoNotOptimize(scores.data());
   }
@@ -280,6 +283,7 @@ void BM_SmithWatermanTargets(benchmark::State& state) {
   state.counters["cells"] = benchmark::Counter(64.0 * 300.0 * static_cast<double>(length),
                                                benchmark::Counter::kIsIterationInvariantRate);
 }
+void BM_SmithWatermanTargets(benchmark::State& state) { MeasureTargets(state, nullptr); }
 BENCHMARK(BM_SmithWatermanTargets)
     ->ArgsProduct({{0, 1}, {100, 200, 300, 500, 1000}})
     ->Unit(benchmark::kMicrosecond);
@@ -288,9 +292,10 @@ BENCHMARK(BM_SmithWatermanTargets)
 // 8 and 16-bit lanes in 128, 256 and 512-bit vectors, protein lengths, long.
 const std::size_t windowLengths[] = {16, 32, 48, 64, 96, 128, 150, 192, 256, 384, 512, 768, 1024, 2048};
 
-// One entry per target: BM_SmithWatermanOn/<name>; and per target and
+// One entry per target: BM_SmithWatermanOn/<name>; per target and
 // window length, 16 pairs of windows of the long pair:
-// BM_SmithWatermanWindows/<name>/<length>.
+// BM_SmithWatermanWindows/<name>/<length>; per target, one query against 64
+// targets in the lanes: BM_SmithWatermanTargetsOn/<name>/1/<length>.
 int main(int argc, char** argv) {
   for (const SimdTarget& target : SmithWatermanTargets()) {
     benchmark::RegisterBenchmark(
@@ -318,6 +323,10 @@ int main(int argc, char** argv) {
         });
     for (std::size_t length : windowLengths) windows->Arg(static_cast<std::int64_t>(length));
     windows->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_SmithWatermanTargetsOn/" + target.name).c_str(),
+                                 [target](benchmark::State& state) { MeasureTargets(state, &target); })
+        ->ArgsProduct({{1}, {100, 300, 1000}})
+        ->Unit(benchmark::kMicrosecond);
   }
   return RunBenchmarks(argc, argv);
 }

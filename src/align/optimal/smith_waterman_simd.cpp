@@ -46,6 +46,12 @@
 #ifndef HWY_COMPILE_ALL_ATTAINABLE
 #define HWY_COMPILE_ALL_ATTAINABLE
 #endif
+// AVX3_DL too (AVX-512 with VBMI, on Ice Lake and Zen 4 on): its byte
+// permutation looks a row letter's scores up in one instruction where the
+// targets are in the lanes (TargetRowsPass).
+#ifndef HWY_WANT_AVX3_DL
+#define HWY_WANT_AVX3_DL
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -447,7 +453,7 @@ HWY_INLINE void TargetRowsPass(D d, const int* firstCodes, std::size_t columns, 
 #if HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX3
 constexpr int targetRowsAtOnce = 4;
 #else
-constexpr int targetRowsAtOnce = 2;
+constexpr int targetRowsAtOnce = 4;
 #endif
 
 // The letters a row letter's table holds: 64 with a byte permutation over a
