@@ -359,40 +359,40 @@ bool LocalRowsInShorts(const int* firstCodes, std::size_t m, const int* secondCo
                           ext, rows);
 }
 
-// SmithWaterman of `first` against up to Lanes(d) targets at once, one
-// target in each 8-bit lane: `first` runs down the rows, each lane's target
-// along the columns, and every lane follows the recurrences above as they
-// are, with no segments and no scan (a lane's columns are its own). Several
-// rows go in one pass over the columns, the upper row's values at a column
-// handed to the lower one in registers, so that the stored state of a column
-// (T of the row above the pass, V of the row below it) is read and written
-// once per `rowsAtOnce` rows. A lane past its target's end, and every lane
-// without a target, scores the lowest value against every letter, so its
-// matches stay below 0 and feed no column of a target (columns only feed the
-// ones to their right).
+// SmithWaterman of `first` against many targets at once, in 8-bit lanes:
+// `first` runs down the rows, the targets along the columns, each lane
+// holding one target after another with a separating column between two,
+// and every lane follows the recurrences above as they are, with no segments
+// and no scan (a lane's columns are its own). Several rows go in one pass
+// over the columns, the upper row's values at a column handed to the lower
+// one in registers, so that the stored state of a column (T of the row above
+// the pass, V of the row below it, the best match of the column) is read and
+// written once per `rowsAtOnce` rows.
+//
+// The padding code (a separating column, or a column past a lane's last
+// target) scores the lowest value against every letter, and the gaps there
+// cost the top of the lane: its M is below 0, its V and H are at most 0, so
+// its T is 0, and the column after it starts from nothing, as a first
+// column does (columns feed only the ones to their right). So every
+// target's columns see the values of its own pair alone.
 //
 // At the top, instead of the striped kernel's bound before each row: the
-// lanes run to the end, and a lane whose best reached the top is left to the
-// pair's own computation. No value of a lane exceeds its best match so far
-// (every V and H is some match less non-negative penalties), so the first
-// value of a lane to reach the top is a match, and then so is its best; a
-// best below the top says that nothing saturated upwards, and the lane is
-// exact as the striped lanes are (a pair score clipped down to the top makes
-// a match at the top at once).
-//
-// scores[k] is target k's score, or -1 where the lane reached its top.
-// `codes`, `above` and `vertical` hold columns * Lanes(d) bytes each (the
-// longest target's length). Penalties are not negative; the matrix's column
-// letters, and the one more that pads, fit the table of a row's letter
-// (TargetLanesTableLetters).
+// lanes run to the end, and a target whose best reached the top is left to
+// the pair's own computation. No value of a target's columns exceeds its
+// best match so far (every V and H is some match less non-negative
+// penalties), so the first value to reach the top is a match, and then so
+// is the target's best; a best below the top says that nothing saturated
+// upwards, and the lane is exact as the striped lanes are (a pair score
+// clipped down to the top makes a match at the top at once).
 template <class D, int rowsAtOnce>
 HWY_INLINE void TargetRowsPass(D d, const int* firstCodes, std::size_t columns, const std::int8_t* tables,
-                               const std::int8_t* __restrict codes, std::int8_t* __restrict above,
-                               std::int8_t* __restrict vertical, hn::Vec<D> gapFirst, hn::Vec<D> gapNext,
-                               hn::Vec<D>& best) {
+                               std::int8_t padding, const std::int8_t* __restrict codes,
+                               std::int8_t* __restrict above, std::int8_t* __restrict vertical,
+                               std::int8_t* __restrict bests, hn::Vec<D> gapFirst, hn::Vec<D> gapNext) {
   using Vector = hn::Vec<D>;
   const std::size_t lanes = hn::Lanes(d);
-  const Vector zero = hn::Zero(d);
+  const Vector zero = hn::Zero(d), top = hn::Set(d, std::numeric_limits<std::int8_t>::max()),
+               separator = hn::Set(d, padding);
 #if HWY_TARGET == HWY_AVX3_DL
   // A row letter's scores: one 64-entry table, one byte permutation a cell.
   Vector table[rowsAtOnce];
@@ -415,6 +415,9 @@ HWY_INLINE void TargetRowsPass(D d, const int* firstCodes, std::size_t columns, 
   Vector aboveLeft = zero;
   for (std::size_t t = 0; t < columns; ++t) {
     const Vector code = hn::Load(d, codes + t * lanes);
+    const auto separating = hn::Eq(code, separator);
+    const Vector first = hn::IfThenElse(separating, top, gapFirst),
+                 next = hn::IfThenElse(separating, top, gapNext);
 #if HWY_TARGET != HWY_AVX3_DL
     const Vector within = hn::And(code, fifteen);
     const auto isLow = hn::Lt(code, sixteen);
@@ -422,7 +425,8 @@ HWY_INLINE void TargetRowsPass(D d, const int* firstCodes, std::size_t columns, 
     Vector diag = aboveLeft;  // T(i-1, t-1) of the pass's first row i; T >= 0
     aboveLeft = hn::Load(d, above + t * lanes);
     Vector up = hn::Load(d, vertical + t * lanes);  // V of the pass's first row
-    Vector rowBest = aboveLeft;
+    Vector columnBest = hn::Load(d, bests + t * lanes);
+    Vector rowBest = zero;
     for (int r = 0; r < rowsAtOnce; ++r) {
 #if HWY_TARGET == HWY_AVX3_DL
       const Vector pair{_mm512_permutexvar_epi8(code.raw, table[r].raw)};
@@ -431,12 +435,12 @@ HWY_INLINE void TargetRowsPass(D d, const int* firstCodes, std::size_t columns, 
                                          hn::TableLookupBytes(highTable[r], within));
 #endif
       const Vector match = hn::SaturatedAdd(pair, diag);
-      best = hn::Max(best, match);
+      columnBest = hn::Max(columnBest, match);
       const Vector pairOrVertical = hn::Max(match, up);
-      up = hn::Max(hn::SaturatedSub(match, gapFirst), hn::SaturatedSub(up, gapNext));  // V of the next row
-      const Vector horizontal = hn::Max(hn::Max(hn::SaturatedSub(leftPairOrVertical[r], gapFirst),
-                                                hn::SaturatedSub(leftHorizontal[r], gapNext)),
-                                        zero);
+      up = hn::Max(hn::SaturatedSub(match, first), hn::SaturatedSub(up, next));  // V of the next row
+      const Vector horizontal = hn::Max(
+          hn::Max(hn::SaturatedSub(leftPairOrVertical[r], first), hn::SaturatedSub(leftHorizontal[r], next)),
+          zero);
       rowBest = hn::Max(pairOrVertical, horizontal);
       diag = leftBest[r];  // T(row r, t-1): the next row's diagonal
       leftBest[r] = rowBest;
@@ -445,6 +449,7 @@ HWY_INLINE void TargetRowsPass(D d, const int* firstCodes, std::size_t columns, 
     }
     hn::Store(rowBest, d, above + t * lanes);
     hn::Store(up, d, vertical + t * lanes);
+    hn::Store(columnBest, d, bests + t * lanes);
   }
 }
 
@@ -466,45 +471,49 @@ std::size_t TargetLanesTableLetters() {
 #endif
 }
 
-// The targets one call of TargetsInBytes takes: its vectors' lanes, 0 for
-// vectors too narrow for its tables (under 16 bytes).
+// The lanes of TargetsInBytes: its vectors' lanes, 0 for vectors too narrow
+// for its tables (under 16 bytes).
 std::size_t TargetLanes() {
   const std::size_t lanes = hn::Lanes(hn::ScalableTag<std::int8_t>());
   return lanes >= 16 ? lanes : 0;
 }
 
-// `count` targets (at most TargetLanes()) in the lanes, `tables` the row
-// letters' tables (64 bytes each, see TargetLanesTableLetters), `storage` at
-// least 3 * columns * lanes + 64 bytes.
-void TargetsInBytes(const int* firstCodes, std::size_t m, const int* const* targetCodes,
-                    const std::size_t* lengths, std::size_t count, const std::int8_t* tables,
-                    std::int64_t firstGap, std::int64_t ext, int padding, std::int8_t* storage, int* scores) {
+// The rows of `first` over `columns` columns of TargetLanes() lanes: at
+// `block` (aligned to 64 bytes) the codes of the columns, the padding code
+// where no target letter is (see TargetRowsPass), then room for three more
+// arrays of the same size, the last of which is left holding at each
+// column the best match (0 where none is above 0) of the columns of its
+// target up to it. `tables` holds the row
+// letters' tables, 64 bytes each (see TargetLanesTableLetters). Penalties are
+// not negative.
+void TargetsInBytes(const int* firstCodes, std::size_t m, std::size_t columns, const std::int8_t* tables,
+                    std::int64_t firstGap, std::int64_t ext, int padding, std::int8_t* block) {
   const hn::ScalableTag<std::int8_t> d;
-  const std::size_t lanes = hn::Lanes(d);
-  constexpr std::int8_t highest = std::numeric_limits<std::int8_t>::max();
-  std::size_t columns = 0;
-  for (std::size_t k = 0; k < count; ++k) columns = std::max(columns, lengths[k]);
-  std::int8_t* __restrict codes = storage + (64 - reinterpret_cast<std::uintptr_t>(storage) % 64) % 64;
-  std::int8_t* __restrict above = codes + columns * lanes;
-  std::int8_t* __restrict vertical = above + columns * lanes;
-  for (std::size_t t = 0; t < columns; ++t)
-    for (std::size_t k = 0; k < lanes; ++k)
-      codes[t * lanes + k] =
-          static_cast<std::int8_t>(k < count && t < lengths[k] ? targetCodes[k][t] : padding);
-  // Row -1: no alignment ends there.
-  std::fill(above, above + 2 * columns * lanes, std::int8_t{0});
+  const std::size_t size = columns * hn::Lanes(d);
+  const std::int8_t* codes = block;
+  std::int8_t* above = block + size;
+  std::int8_t* vertical = above + size;
+  std::int8_t* bests = vertical + size;
+  std::fill(above, above + 3 * size, std::int8_t{0});  // row -1: no alignment ends there
   const auto gapFirst = hn::Set(d, Clipped<std::int8_t>(firstGap)),
              gapNext = hn::Set(d, Clipped<std::int8_t>(ext));
-  auto best = hn::Zero(d);
+  const auto code = static_cast<std::int8_t>(padding);
   std::size_t i = 0;
   for (; i + targetRowsAtOnce <= m; i += targetRowsAtOnce)
-    TargetRowsPass<decltype(d), targetRowsAtOnce>(d, firstCodes + i, columns, tables, codes, above, vertical,
-                                                  gapFirst, gapNext, best);
+    TargetRowsPass<decltype(d), targetRowsAtOnce>(d, firstCodes + i, columns, tables, code, codes, above,
+                                                  vertical, bests, gapFirst, gapNext);
   for (; i < m; ++i)
-    TargetRowsPass<decltype(d), 1>(d, firstCodes + i, columns, tables, codes, above, vertical, gapFirst,
-                                   gapNext, best);
-  hn::Store(best, d, codes);  // the codes are spent
-  for (std::size_t k = 0; k < count; ++k) scores[k] = codes[k] < highest ? codes[k] : -1;
+    TargetRowsPass<decltype(d), 1>(d, firstCodes + i, columns, tables, code, codes, above, vertical, bests,
+                                   gapFirst, gapNext);
+  // Each column's best becomes the best of its target's columns so far, so
+  // that a target's best is that of its last column.
+  const auto zero = hn::Zero(d), separator = hn::Set(d, code);
+  auto running = zero;
+  for (std::size_t at = 0; at < size; at += hn::Lanes(d)) {
+    running = hn::IfThenElse(hn::Eq(hn::Load(d, codes + at), separator), zero,
+                             hn::Max(running, hn::Load(d, bests + at)));
+    hn::Store(running, d, bests + at);
+  }
 }
 
 }  // namespace HWY_NAMESPACE
@@ -522,8 +531,8 @@ using LaneKernel = bool (*)(const int*, std::size_t, const int*, std::size_t, co
 const SimdEntry<LaneKernel> byteBuilds[] = VELLICOR_SIMD_TABLE(LocalRowsInBytes);
 const SimdEntry<LaneKernel> shortBuilds[] = VELLICOR_SIMD_TABLE(LocalRowsInShorts);
 
-using TargetsKernel = void (*)(const int*, std::size_t, const int* const*, const std::size_t*, std::size_t,
-                               const std::int8_t*, std::int64_t, std::int64_t, int, std::int8_t*, int*);
+using TargetsKernel = void (*)(const int*, std::size_t, std::size_t, const std::int8_t*, std::int64_t,
+                               std::int64_t, int, std::int8_t*);
 using TargetsSize = std::size_t (*)();
 const SimdEntry<TargetsKernel> targetBuilds[] = VELLICOR_SIMD_TABLE(TargetsInBytes);
 const SimdEntry<TargetsSize> targetLaneBuilds[] = VELLICOR_SIMD_TABLE(TargetLanes);
@@ -583,50 +592,89 @@ int BestLocalScore(const Kernels& kernels, const Sequence& first, const Sequence
 }
 
 // Targets up to this length share the lanes (longer ones are few, and their
-// striped rows are long enough to run fast alone); a group of lanes pays
-// when at least a quarter of its lanes hold a target.
-constexpr std::size_t targetLanesLongest = 2048;
+// striped rows are long enough to run fast alone). The lanes pay from a
+// quarter of them in use; a call of the lanes takes up to four targets a
+// lane, so that its rows stay in the second-level cache.
+constexpr std::size_t targetLanesLongest = 2048, targetsPerLane = 4;
+
+// The targets `chunk` (indices into `seconds`, longest last) in the lanes:
+// each in turn from the longest to the lane that ends first, after a
+// separating column where the lane holds one already; then their scores in
+// `scores`, or -1 where a target's best met the top of 8 bits.
+struct TargetLanesCall {
+  std::size_t lanes;
+  std::vector<std::size_t> laneEnd, laneOf, startOf;
+  std::vector<std::int8_t> storage;
+};
+
+void ScoresInLanes(TargetsKernel kernel, const Sequence& first, const std::vector<const Sequence*>& seconds,
+                   const std::size_t* chunk, std::size_t count, const std::int8_t* tables, int open, int ext,
+                   int padding, TargetLanesCall& call, std::vector<int>& scores) {
+  const std::size_t lanes = call.lanes;
+  call.laneEnd.assign(lanes, 0);
+  call.laneOf.resize(count);
+  call.startOf.resize(count);
+  std::size_t columns = 0;
+  for (std::size_t k = count; k-- > 0;) {
+    const std::size_t lane = static_cast<std::size_t>(
+        std::min_element(call.laneEnd.begin(), call.laneEnd.end()) - call.laneEnd.begin());
+    call.laneOf[k] = lane;
+    call.startOf[k] = call.laneEnd[lane] + (call.laneEnd[lane] > 0 ? 1 : 0);
+    call.laneEnd[lane] = call.startOf[k] + seconds[chunk[k]]->Length();
+    columns = std::max(columns, call.laneEnd[lane]);
+  }
+  const std::size_t size = columns * lanes;
+  call.storage.resize(4 * size + 64);
+  std::int8_t* block = call.storage.data();
+  block += (64 - reinterpret_cast<std::uintptr_t>(block) % 64) % 64;
+  std::fill(block, block + size, static_cast<std::int8_t>(padding));
+  for (std::size_t k = 0; k < count; ++k) {
+    const int* codes = seconds[chunk[k]]->codes.data();
+    const std::size_t length = seconds[chunk[k]]->Length();
+    std::int8_t* column = block + call.startOf[k] * lanes + call.laneOf[k];
+    for (std::size_t t = 0; t < length; ++t) column[t * lanes] = static_cast<std::int8_t>(codes[t]);
+  }
+  kernel(first.codes.data(), first.Length(), columns, tables, std::int64_t{open} + ext, ext, padding, block);
+  const std::int8_t* bests = block + 3 * size;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t last = call.startOf[k] + seconds[chunk[k]]->Length() - 1;
+    const std::int8_t best = bests[last * lanes + call.laneOf[k]];
+    scores[chunk[k]] = best < std::numeric_limits<std::int8_t>::max() ? best : -1;
+  }
+}
 
 void ScoresOnTarget(std::int64_t target, const Sequence& first, const std::vector<const Sequence*>& seconds,
                     const ScoreMatrix& matrix, int open, int ext, std::vector<int>& scores) {
   for (const Sequence* second : seconds) matrix.CheckAxes(first.GetAlphabet(), second->GetAlphabet());
   scores.assign(seconds.size(), -1);
-  const std::size_t lanes = SimdOn(targetLaneBuilds, target, "SmithWaterman")();
+  TargetLanesCall call;
+  call.lanes = SimdOn(targetLaneBuilds, target, "SmithWaterman")();
   const std::size_t tableLetters = SimdOn(targetTableBuilds, target, "SmithWaterman")();
   const std::size_t columnLetters = matrix.rows.empty() ? 0 : matrix.rows[0].values.size();
-  if (first.Length() > 0 && open >= 0 && ext >= 0 && lanes > 0 && columnLetters < tableLetters) {
-    // Alike lengths share a group, so that few lanes idle past a shorter target.
-    std::vector<std::size_t> order;
+  std::vector<std::size_t> order;
+  if (first.Length() > 0 && open >= 0 && ext >= 0 && call.lanes > 0 && columnLetters < tableLetters) {
     for (std::size_t k = 0; k < seconds.size(); ++k)
       if (seconds[k]->Length() > 0 && seconds[k]->Length() <= targetLanesLongest) order.push_back(k);
+  }
+  if (order.size() >= call.lanes / 4 && !order.empty()) {
+    // Alike lengths share a call, the longest last.
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
       return seconds[a]->Length() < seconds[b]->Length();
     });
-    if (order.size() >= lanes / 4) {
-      // A row letter's table: its clipped scores, the lowest value past the
-      // column letters (the padding's code is the first of them).
-      constexpr std::int8_t lowest = std::numeric_limits<std::int8_t>::min();
-      std::vector<std::int8_t> tables(matrix.rows.size() * 64, lowest);
-      for (std::size_t a = 0; a < matrix.rows.size(); ++a)
-        for (std::size_t b = 0; b < columnLetters; ++b)
-          tables[a * 64 + b] =
-              static_cast<std::int8_t>(std::clamp<int>(matrix.rows[a].values[b], lowest, 127));
-      std::vector<std::int8_t> storage(3 * seconds[order.back()]->Length() * lanes + 64);
-      std::vector<const int*> codes(lanes);
-      std::vector<std::size_t> lengths(lanes);
-      std::vector<int> laneScores(lanes);
-      const TargetsKernel kernel = SimdOn(targetBuilds, target, "SmithWaterman");
-      for (std::size_t start = 0; start + lanes / 4 <= order.size() && start < order.size(); start += lanes) {
-        const std::size_t count = std::min(lanes, order.size() - start);
-        for (std::size_t k = 0; k < count; ++k) {
-          codes[k] = seconds[order[start + k]]->codes.data();
-          lengths[k] = seconds[order[start + k]]->Length();
-        }
-        kernel(first.codes.data(), first.Length(), codes.data(), lengths.data(), count, tables.data(),
-               std::int64_t{open} + ext, ext, static_cast<int>(columnLetters), storage.data(),
-               laneScores.data());
-        for (std::size_t k = 0; k < count; ++k) scores[order[start + k]] = laneScores[k];
-      }
+    // A row letter's table: its clipped scores, the lowest value past the
+    // column letters (the padding's code is the first of them).
+    constexpr std::int8_t lowest = std::numeric_limits<std::int8_t>::min();
+    std::vector<std::int8_t> tables(matrix.rows.size() * 64, lowest);
+    for (std::size_t a = 0; a < matrix.rows.size(); ++a)
+      for (std::size_t b = 0; b < columnLetters; ++b)
+        tables[a * 64 + b] = static_cast<std::int8_t>(std::clamp<int>(matrix.rows[a].values[b], lowest, 127));
+    const TargetsKernel kernel = SimdOn(targetBuilds, target, "SmithWaterman");
+    const std::size_t most = targetsPerLane * call.lanes;
+    const std::size_t calls = (order.size() + most - 1) / most;
+    for (std::size_t c = 0; c < calls; ++c) {
+      const std::size_t begin = order.size() * c / calls, end = order.size() * (c + 1) / calls;
+      ScoresInLanes(kernel, first, seconds, order.data() + begin, end - begin, tables.data(), open, ext,
+                    static_cast<int>(columnLetters), call, scores);
     }
   }
   const Kernels kernels = KernelsOn(target);
