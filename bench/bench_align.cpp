@@ -13,7 +13,10 @@
 // pairs, all of them (BM_SmithWatermanBatch/0) and only those scoring past 8
 // bits (/1: what the wider lanes cost); and 16 pairs of a long window against
 // a short one, both ways round (BM_SmithWatermanShape/<first>/<second>: with
-// a symmetric matrix the longer one is striped either way).
+// a symmetric matrix the longer one is striped either way); and one query
+// against many targets, pair by pair beside SmithWatermanScores, the targets
+// in the lanes (BM_SmithWatermanBatchByQuery, BM_SmithWatermanTargets,
+// BM_SmithWatermanTargetsOn/<target>).
 
 #include <benchmark/benchmark.h>
 
@@ -249,22 +252,27 @@ void BM_SmithWatermanBatchByQuery(benchmark::State& state) {
 BENCHMARK(BM_SmithWatermanBatchByQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A 300-letter window of the first long protein against 64 windows of the
-// second of one length (BM_SmithWatermanTargets/<lanes>/<length>): pair by
-// pair (lanes 0) and by SmithWatermanScores (1); checked against the pairs.
-// With `target`, the lanes forced onto it (BM_SmithWatermanTargetsOn/<name>).
+// second of one length (BM_SmithWatermanTargets/<lanes>/<length>), or
+// against 256 windows of lengths spread evenly over 70 to 940, in a shuffled
+// order (length 0), as a search's run of pairs has them: pair by pair (lanes
+// 0) and by SmithWatermanScores (1); checked against the pairs. With
+// `target`, the lanes forced onto it (BM_SmithWatermanTargetsOn/<name>).
 void MeasureTargets(benchmark::State& state, const SimdTarget* target) {
   const std::size_t length = static_cast<std::size_t>(state.range(1));
   const LongPair& whole = LongProteinPair();
   ProteinSequence query = whole.first;
   query.codes.assign(whole.first.codes.begin() + 1000, whole.first.codes.begin() + 1300);
-  std::vector<ProteinSequence> targets(64, whole.second);
+  std::vector<ProteinSequence> targets(length == 0 ? 256 : 64, whole.second);
   std::vector<const Sequence*> seconds;
   std::vector<int> expected;
+  double cells = 0;
   for (std::size_t k = 0; k < targets.size(); ++k) {
-    const std::size_t at = k * (whole.second.Length() - length) / targets.size();
-    targets[k].codes.assign(whole.second.codes.begin() + at, whole.second.codes.begin() + at + length);
+    const std::size_t own = length > 0 ? length : 70 + (k * 97) % 256 * 870 / 255;
+    const std::size_t at = k * (whole.second.Length() - own) / targets.size();
+    targets[k].codes.assign(whole.second.codes.begin() + at, whole.second.codes.begin() + at + own);
     seconds.push_back(&targets[k]);
     expected.push_back(SmithWaterman(query, targets[k], Blosum62(), 11, 1));
+    cells += 300.0 * static_cast<double>(own);
   }
   std::vector<int> scores;
   for (auto _ : state) {
@@ -280,12 +288,11 @@ void MeasureTargets(benchmark::State& state, const SimdTarget* target) {
     benchmark::DoNotOptimize(scores.data());
   }
   if (scores != expected) state.SkipWithError("disagrees with SmithWaterman");
-  state.counters["cells"] = benchmark::Counter(64.0 * 300.0 * static_cast<double>(length),
-                                               benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["cells"] = benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate);
 }
 void BM_SmithWatermanTargets(benchmark::State& state) { MeasureTargets(state, nullptr); }
 BENCHMARK(BM_SmithWatermanTargets)
-    ->ArgsProduct({{0, 1}, {100, 200, 300, 500, 1000}})
+    ->ArgsProduct({{0, 1}, {100, 200, 300, 500, 1000, 0}})
     ->Unit(benchmark::kMicrosecond);
 
 // The window lengths of BM_SmithWatermanWindows: around the lane counts of
@@ -325,7 +332,7 @@ int main(int argc, char** argv) {
     windows->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("BM_SmithWatermanTargetsOn/" + target.name).c_str(),
                                  [target](benchmark::State& state) { MeasureTargets(state, &target); })
-        ->ArgsProduct({{1}, {100, 300, 1000}})
+        ->ArgsProduct({{1}, {100, 300, 1000, 0}})
         ->Unit(benchmark::kMicrosecond);
   }
   return RunBenchmarks(argc, argv);
