@@ -385,28 +385,35 @@ bool LocalRowsInShorts(const int* firstCodes, std::size_t m, const int* secondCo
 // upwards, and the lane is exact as the striped lanes are (a pair score
 // clipped down to the top makes a match at the top at once).
 template <class D, int rowsAtOnce>
-HWY_INLINE void TargetRowsPass(D d, const int* firstCodes, std::size_t columns, const std::int8_t* tables,
-                               std::int8_t padding, const std::int8_t* __restrict codes,
-                               std::int8_t* __restrict above, std::int8_t* __restrict vertical,
-                               std::int8_t* __restrict bests, hn::Vec<D> gapFirst, hn::Vec<D> gapNext) {
+HWY_INLINE void TargetRowsPass(D d, const int* firstCodes, std::size_t columns, const hn::TFromD<D>* tables,
+                               hn::TFromD<D> padding, const hn::TFromD<D>* __restrict codes,
+                               hn::TFromD<D>* __restrict above, hn::TFromD<D>* __restrict vertical,
+                               hn::TFromD<D>* __restrict bests, hn::Vec<D> gapFirst, hn::Vec<D> gapNext) {
+  using Lane = hn::TFromD<D>;
   using Vector = hn::Vec<D>;
   const std::size_t lanes = hn::Lanes(d);
-  const Vector zero = hn::Zero(d), top = hn::Set(d, std::numeric_limits<std::int8_t>::max()),
+  const Vector zero = hn::Zero(d), top = hn::Set(d, std::numeric_limits<Lane>::max()),
                separator = hn::Set(d, padding);
-#if HWY_TARGET == HWY_AVX3_DL
-  // A row letter's scores: one 64-entry table, one byte permutation a cell.
-  Vector table[rowsAtOnce];
-  for (int r = 0; r < rowsAtOnce; ++r) table[r] = hn::LoadU(d, tables + firstCodes[r] * 64);
+  constexpr std::size_t tableLanes = 64 / sizeof(Lane);  // a row letter's table: 64 bytes
+#if HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX3
+  // A row letter's scores: one table of 64 bytes or 32 16-bit lanes, one
+  // permutation a cell (of bytes with VBMI, of 16-bit lanes with BW).
+  constexpr bool permuted = sizeof(Lane) == 2 || HWY_TARGET == HWY_AVX3_DL;
 #else
-  // Two 16-entry tables per row letter, each repeated in every 128-bit
-  // block: two byte shuffles and a blend a cell.
-  Vector lowTable[rowsAtOnce], highTable[rowsAtOnce];
-  for (int r = 0; r < rowsAtOnce; ++r) {
-    lowTable[r] = hn::LoadDup128(d, tables + firstCodes[r] * 64);
-    highTable[r] = hn::LoadDup128(d, tables + firstCodes[r] * 64 + 16);
-  }
-  const Vector fifteen = hn::Set(d, std::int8_t{15}), sixteen = hn::Set(d, std::int8_t{16});
+  constexpr bool permuted = false;
 #endif
+  Vector table[rowsAtOnce], highTable[rowsAtOnce];
+  for (int r = 0; r < rowsAtOnce; ++r) {
+    if constexpr (permuted) {
+      table[r] = hn::LoadU(d, tables + static_cast<std::size_t>(firstCodes[r]) * tableLanes);
+    } else {
+      // Two 16-entry tables of bytes per row letter, each repeated in every
+      // 128-bit block: two byte shuffles and a blend a cell.
+      table[r] = hn::LoadDup128(d, tables + static_cast<std::size_t>(firstCodes[r]) * tableLanes);
+      highTable[r] = hn::LoadDup128(d, tables + static_cast<std::size_t>(firstCodes[r]) * tableLanes + 16);
+    }
+  }
+  const Vector fifteen = hn::Set(d, Lane{15}), sixteen = hn::Set(d, Lane{16});
   // Per row of the pass, T, M or V, and H of the column to the left; column
   // -1 holds nothing (0 stands for "not above 0"). T of the row above the
   // pass at the column to the left: the first row's diagonal.
@@ -418,22 +425,29 @@ HWY_INLINE void TargetRowsPass(D d, const int* firstCodes, std::size_t columns, 
     const auto separating = hn::Eq(code, separator);
     const Vector first = hn::IfThenElse(separating, top, gapFirst),
                  next = hn::IfThenElse(separating, top, gapNext);
-#if HWY_TARGET != HWY_AVX3_DL
     const Vector within = hn::And(code, fifteen);
     const auto isLow = hn::Lt(code, sixteen);
-#endif
     Vector diag = aboveLeft;  // T(i-1, t-1) of the pass's first row i; T >= 0
     aboveLeft = hn::Load(d, above + t * lanes);
     Vector up = hn::Load(d, vertical + t * lanes);  // V of the pass's first row
     Vector columnBest = hn::Load(d, bests + t * lanes);
     Vector rowBest = zero;
     for (int r = 0; r < rowsAtOnce; ++r) {
+      Vector pair;
+      if constexpr (permuted) {
+#if HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX3
+        if constexpr (sizeof(Lane) == 2) {
+          pair = Vector{_mm512_permutexvar_epi16(code.raw, table[r].raw)};
+        } else {
 #if HWY_TARGET == HWY_AVX3_DL
-      const Vector pair{_mm512_permutexvar_epi8(code.raw, table[r].raw)};
-#else
-      const Vector pair = hn::IfThenElse(isLow, hn::TableLookupBytes(lowTable[r], within),
-                                         hn::TableLookupBytes(highTable[r], within));
+          pair = Vector{_mm512_permutexvar_epi8(code.raw, table[r].raw)};
 #endif
+        }
+#endif
+      } else {
+        pair = hn::IfThenElse(isLow, hn::TableLookupBytes(table[r], within),
+                              hn::TableLookupBytes(highTable[r], within));
+      }
       const Vector match = hn::SaturatedAdd(pair, diag);
       columnBest = hn::Max(columnBest, match);
       const Vector pairOrVertical = hn::Max(match, up);
@@ -458,46 +472,51 @@ HWY_INLINE void TargetRowsPass(D d, const int* firstCodes, std::size_t columns, 
 #if HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX3
 constexpr int targetRowsAtOnce = 4;
 #else
-constexpr int targetRowsAtOnce = 4;
+constexpr int targetRowsAtOnce = 2;
 #endif
 
-// The letters a row letter's table holds: 64 with a byte permutation over a
-// whole 512-bit vector, else the 32 of two 16-byte shuffles.
-std::size_t TargetLanesTableLetters() {
+// The letters a row letter's table of bytes holds: 64 with a byte
+// permutation over a whole 512-bit vector, else the 32 of two 16-byte
+// shuffles; of 16-bit lanes, 32 on AVX-512 (a permutation of 16-bit lanes),
+// 0 elsewhere (no 16-bit lanes there).
+std::size_t TargetLanesTableLetters(std::size_t bytes) {
 #if HWY_TARGET == HWY_AVX3_DL
-  return 64;
-#else
+  return bytes == 1 ? 64 : 32;
+#elif HWY_TARGET == HWY_AVX3
   return 32;
+#else
+  return bytes == 1 ? 32 : 0;
 #endif
 }
 
-// The lanes of TargetsInBytes: its vectors' lanes, 0 for vectors too narrow
-// for its tables (under 16 bytes).
-std::size_t TargetLanes() {
-  const std::size_t lanes = hn::Lanes(hn::ScalableTag<std::int8_t>());
-  return lanes >= 16 ? lanes : 0;
+// The lanes of TargetsInLanes of `bytes`-byte lanes: its vectors' lanes, 0
+// for vectors too narrow for its tables (under 16 bytes).
+std::size_t TargetLanes(std::size_t bytes) {
+  const std::size_t vectorBytes = hn::Lanes(hn::ScalableTag<std::int8_t>());
+  return vectorBytes >= 16 && TargetLanesTableLetters(bytes) > 0 ? vectorBytes / bytes : 0;
 }
 
-// The rows of `first` over `columns` columns of TargetLanes() lanes: at
-// `block` (aligned to 64 bytes) the codes of the columns, the padding code
-// where no target letter is (see TargetRowsPass), then room for three more
-// arrays of the same size, the last of which is left holding at each
-// column the best match (0 where none is above 0) of the columns of its
-// target up to it. `tables` holds the row
-// letters' tables, 64 bytes each (see TargetLanesTableLetters). Penalties are
-// not negative.
-void TargetsInBytes(const int* firstCodes, std::size_t m, std::size_t columns, const std::int8_t* tables,
-                    std::int64_t firstGap, std::int64_t ext, int padding, std::int8_t* block) {
-  const hn::ScalableTag<std::int8_t> d;
+// The rows of `first` over `columns` columns of TargetLanes() lanes of
+// `Lane`: at `block` (aligned to 64 bytes) the codes of the columns, the
+// padding code where no target letter is (see TargetRowsPass), then room for
+// three more arrays of the same size, the last of which is left holding at
+// each column the best match (0 where none is above 0) of the columns of its
+// target up to it. `tables` holds the row letters' tables, 64 bytes each
+// (see TargetLanesTableLetters). Penalties are not negative.
+template <typename Lane>
+void TargetsInLanes(const int* firstCodes, std::size_t m, std::size_t columns, const void* tableBytes,
+                    std::int64_t firstGap, std::int64_t ext, int padding, void* blockBytes) {
+  const hn::ScalableTag<Lane> d;
   const std::size_t size = columns * hn::Lanes(d);
-  const std::int8_t* codes = block;
-  std::int8_t* above = block + size;
-  std::int8_t* vertical = above + size;
-  std::int8_t* bests = vertical + size;
-  std::fill(above, above + 3 * size, std::int8_t{0});  // row -1: no alignment ends there
-  const auto gapFirst = hn::Set(d, Clipped<std::int8_t>(firstGap)),
-             gapNext = hn::Set(d, Clipped<std::int8_t>(ext));
-  const auto code = static_cast<std::int8_t>(padding);
+  const Lane* tables = static_cast<const Lane*>(tableBytes);
+  Lane* block = static_cast<Lane*>(blockBytes);
+  const Lane* codes = block;
+  Lane* above = block + size;
+  Lane* vertical = above + size;
+  Lane* bests = vertical + size;
+  std::fill(above, above + 3 * size, Lane{0});  // row -1: no alignment ends there
+  const auto gapFirst = hn::Set(d, Clipped<Lane>(firstGap)), gapNext = hn::Set(d, Clipped<Lane>(ext));
+  const auto code = static_cast<Lane>(padding);
   std::size_t i = 0;
   for (; i + targetRowsAtOnce <= m; i += targetRowsAtOnce)
     TargetRowsPass<decltype(d), targetRowsAtOnce>(d, firstCodes + i, columns, tables, code, codes, above,
@@ -516,6 +535,23 @@ void TargetsInBytes(const int* firstCodes, std::size_t m, std::size_t columns, c
   }
 }
 
+void TargetsInBytes(const int* firstCodes, std::size_t m, std::size_t columns, const void* tables,
+                    std::int64_t firstGap, std::int64_t ext, int padding, void* block) {
+  TargetsInLanes<std::int8_t>(firstCodes, m, columns, tables, firstGap, ext, padding, block);
+}
+
+// The 16-bit lanes, for the targets whose 8-bit lanes met their top; on
+// AVX-512 only (elsewhere TargetLanes(2) is 0 and this is never called).
+void TargetsInShorts(const int* firstCodes, std::size_t m, std::size_t columns, const void* tables,
+                     std::int64_t firstGap, std::int64_t ext, int padding, void* block) {
+#if HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX3
+  TargetsInLanes<std::int16_t>(firstCodes, m, columns, tables, firstGap, ext, padding, block);
+#else
+  (void)firstCodes, (void)m, (void)columns, (void)tables, (void)firstGap, (void)ext, (void)padding,
+      (void)block;
+#endif
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace vellicor_smith_waterman
 HWY_AFTER_NAMESPACE();
@@ -531,10 +567,11 @@ using LaneKernel = bool (*)(const int*, std::size_t, const int*, std::size_t, co
 const SimdEntry<LaneKernel> byteBuilds[] = VELLICOR_SIMD_TABLE(LocalRowsInBytes);
 const SimdEntry<LaneKernel> shortBuilds[] = VELLICOR_SIMD_TABLE(LocalRowsInShorts);
 
-using TargetsKernel = void (*)(const int*, std::size_t, std::size_t, const std::int8_t*, std::int64_t,
-                               std::int64_t, int, std::int8_t*);
-using TargetsSize = std::size_t (*)();
+using TargetsKernel = void (*)(const int*, std::size_t, std::size_t, const void*, std::int64_t, std::int64_t,
+                               int, void*);
+using TargetsSize = std::size_t (*)(std::size_t);
 const SimdEntry<TargetsKernel> targetBuilds[] = VELLICOR_SIMD_TABLE(TargetsInBytes);
+const SimdEntry<TargetsKernel> targetShortBuilds[] = VELLICOR_SIMD_TABLE(TargetsInShorts);
 const SimdEntry<TargetsSize> targetLaneBuilds[] = VELLICOR_SIMD_TABLE(TargetLanes);
 const SimdEntry<TargetsSize> targetTableBuilds[] = VELLICOR_SIMD_TABLE(TargetLanesTableLetters);
 
@@ -597,20 +634,20 @@ int BestLocalScore(const Kernels& kernels, const Sequence& first, const Sequence
 // lane, so that its rows stay in the second-level cache.
 constexpr std::size_t targetLanesLongest = 2048, targetsPerLane = 4;
 
-// The targets `chunk` (indices into `seconds`, longest last) in the lanes:
-// each in turn from the longest to the lane that ends first, after a
-// separating column where the lane holds one already; then their scores in
-// `scores`, or -1 where a target's best met the top of 8 bits.
+// The targets `chunk` (indices into `seconds`, longest last) in `lanes`
+// lanes of `Lane`: each in turn from the longest to the lane that ends
+// first, after a separating column where the lane holds one already; then
+// their scores in `scores`, or -1 where a target's best met the lanes' top.
 struct TargetLanesCall {
-  std::size_t lanes;
   std::vector<std::size_t> laneEnd, laneOf, startOf;
-  std::vector<std::int8_t> storage;
+  std::vector<std::int16_t> storage;
 };
 
-void ScoresInLanes(TargetsKernel kernel, const Sequence& first, const std::vector<const Sequence*>& seconds,
-                   const std::size_t* chunk, std::size_t count, const std::int8_t* tables, int open, int ext,
-                   int padding, TargetLanesCall& call, std::vector<int>& scores) {
-  const std::size_t lanes = call.lanes;
+template <typename Lane>
+void ScoresInLanes(TargetsKernel kernel, std::size_t lanes, const Sequence& first,
+                   const std::vector<const Sequence*>& seconds, const std::size_t* chunk, std::size_t count,
+                   const Lane* tables, int open, int ext, int padding, TargetLanesCall& call,
+                   std::vector<int>& scores) {
   call.laneEnd.assign(lanes, 0);
   call.laneOf.resize(count);
   call.startOf.resize(count);
@@ -624,22 +661,48 @@ void ScoresInLanes(TargetsKernel kernel, const Sequence& first, const std::vecto
     columns = std::max(columns, call.laneEnd[lane]);
   }
   const std::size_t size = columns * lanes;
-  call.storage.resize(4 * size + 64);
-  std::int8_t* block = call.storage.data();
-  block += (64 - reinterpret_cast<std::uintptr_t>(block) % 64) % 64;
-  std::fill(block, block + size, static_cast<std::int8_t>(padding));
+  call.storage.resize((4 * size * sizeof(Lane) + 64) / sizeof(std::int16_t) + 1);
+  char* bytes = reinterpret_cast<char*>(call.storage.data());
+  Lane* block = reinterpret_cast<Lane*>(bytes + (64 - reinterpret_cast<std::uintptr_t>(bytes) % 64) % 64);
+  std::fill(block, block + size, static_cast<Lane>(padding));
   for (std::size_t k = 0; k < count; ++k) {
     const int* codes = seconds[chunk[k]]->codes.data();
     const std::size_t length = seconds[chunk[k]]->Length();
-    std::int8_t* column = block + call.startOf[k] * lanes + call.laneOf[k];
-    for (std::size_t t = 0; t < length; ++t) column[t * lanes] = static_cast<std::int8_t>(codes[t]);
+    Lane* column = block + call.startOf[k] * lanes + call.laneOf[k];
+    for (std::size_t t = 0; t < length; ++t) column[t * lanes] = static_cast<Lane>(codes[t]);
   }
   kernel(first.codes.data(), first.Length(), columns, tables, std::int64_t{open} + ext, ext, padding, block);
-  const std::int8_t* bests = block + 3 * size;
+  const Lane* bests = block + 3 * size;
   for (std::size_t k = 0; k < count; ++k) {
     const std::size_t last = call.startOf[k] + seconds[chunk[k]]->Length() - 1;
-    const std::int8_t best = bests[last * lanes + call.laneOf[k]];
-    scores[chunk[k]] = best < std::numeric_limits<std::int8_t>::max() ? best : -1;
+    const Lane best = bests[last * lanes + call.laneOf[k]];
+    scores[chunk[k]] = best < std::numeric_limits<Lane>::max() ? best : -1;
+  }
+}
+
+// The targets `order` (sorted by length) in lanes of `Lane`, up to
+// targetsPerLane a lane per call, calls of alike sizes.
+template <typename Lane>
+void ScoresInLanesOf(TargetsKernel kernel, std::size_t lanes, const Sequence& first,
+                     const std::vector<const Sequence*>& seconds, const std::vector<std::size_t>& order,
+                     const ScoreMatrix& matrix, int open, int ext, TargetLanesCall& call,
+                     std::vector<int>& scores) {
+  // A row letter's table (64 bytes): its clipped scores, the lowest value
+  // past the column letters (the padding's code is the first of them).
+  constexpr std::size_t tableLanes = 64 / sizeof(Lane);
+  constexpr Lane lowest = std::numeric_limits<Lane>::min(), highest = std::numeric_limits<Lane>::max();
+  const std::size_t columnLetters = matrix.rows[0].values.size();
+  std::vector<Lane> tables(matrix.rows.size() * tableLanes, lowest);
+  for (std::size_t a = 0; a < matrix.rows.size(); ++a)
+    for (std::size_t b = 0; b < columnLetters; ++b)
+      tables[a * tableLanes + b] =
+          static_cast<Lane>(std::clamp<int>(matrix.rows[a].values[b], lowest, highest));
+  const std::size_t most = targetsPerLane * lanes;
+  const std::size_t calls = (order.size() + most - 1) / most;
+  for (std::size_t c = 0; c < calls; ++c) {
+    const std::size_t begin = order.size() * c / calls, end = order.size() * (c + 1) / calls;
+    ScoresInLanes<Lane>(kernel, lanes, first, seconds, order.data() + begin, end - begin, tables.data(), open,
+                        ext, static_cast<int>(columnLetters), call, scores);
   }
 }
 
@@ -647,35 +710,36 @@ void ScoresOnTarget(std::int64_t target, const Sequence& first, const std::vecto
                     const ScoreMatrix& matrix, int open, int ext, std::vector<int>& scores) {
   for (const Sequence* second : seconds) matrix.CheckAxes(first.GetAlphabet(), second->GetAlphabet());
   scores.assign(seconds.size(), -1);
-  TargetLanesCall call;
-  call.lanes = SimdOn(targetLaneBuilds, target, "SmithWaterman")();
-  const std::size_t tableLetters = SimdOn(targetTableBuilds, target, "SmithWaterman")();
+  const TargetsSize lanesOf = SimdOn(targetLaneBuilds, target, "SmithWaterman");
+  const TargetsSize lettersOf = SimdOn(targetTableBuilds, target, "SmithWaterman");
   const std::size_t columnLetters = matrix.rows.empty() ? 0 : matrix.rows[0].values.size();
+  // Whether the lanes of `bytes` take the targets `order`: enough of them,
+  // and a table for every column letter and the padding.
+  const auto lanesTake = [&](std::size_t bytes, const std::vector<std::size_t>& order) {
+    const std::size_t lanes = lanesOf(bytes);
+    return lanes > 0 && columnLetters > 0 && columnLetters < lettersOf(bytes) && !order.empty() &&
+           order.size() >= lanes / 4;
+  };
   std::vector<std::size_t> order;
-  if (first.Length() > 0 && open >= 0 && ext >= 0 && call.lanes > 0 && columnLetters < tableLetters) {
+  if (first.Length() > 0 && open >= 0 && ext >= 0)
     for (std::size_t k = 0; k < seconds.size(); ++k)
       if (seconds[k]->Length() > 0 && seconds[k]->Length() <= targetLanesLongest) order.push_back(k);
-  }
-  if (order.size() >= call.lanes / 4 && !order.empty()) {
+  TargetLanesCall call;
+  if (lanesTake(1, order)) {
     // Alike lengths share a call, the longest last.
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
       return seconds[a]->Length() < seconds[b]->Length();
     });
-    // A row letter's table: its clipped scores, the lowest value past the
-    // column letters (the padding's code is the first of them).
-    constexpr std::int8_t lowest = std::numeric_limits<std::int8_t>::min();
-    std::vector<std::int8_t> tables(matrix.rows.size() * 64, lowest);
-    for (std::size_t a = 0; a < matrix.rows.size(); ++a)
-      for (std::size_t b = 0; b < columnLetters; ++b)
-        tables[a * 64 + b] = static_cast<std::int8_t>(std::clamp<int>(matrix.rows[a].values[b], lowest, 127));
-    const TargetsKernel kernel = SimdOn(targetBuilds, target, "SmithWaterman");
-    const std::size_t most = targetsPerLane * call.lanes;
-    const std::size_t calls = (order.size() + most - 1) / most;
-    for (std::size_t c = 0; c < calls; ++c) {
-      const std::size_t begin = order.size() * c / calls, end = order.size() * (c + 1) / calls;
-      ScoresInLanes(kernel, first, seconds, order.data() + begin, end - begin, tables.data(), open, ext,
-                    static_cast<int>(columnLetters), call, scores);
-    }
+    ScoresInLanesOf<std::int8_t>(SimdOn(targetBuilds, target, "SmithWaterman"), lanesOf(1), first, seconds,
+                                 order, matrix, open, ext, call, scores);
+    // Those that met the top of 8 bits in 16-bit lanes, where the target has
+    // them, from the start.
+    std::vector<std::size_t> wider;
+    for (std::size_t k : order)
+      if (scores[k] < 0) wider.push_back(k);
+    if (lanesTake(2, wider))
+      ScoresInLanesOf<std::int16_t>(SimdOn(targetShortBuilds, target, "SmithWaterman"), lanesOf(2), first,
+                                    seconds, wider, matrix, open, ext, call, scores);
   }
   const Kernels kernels = KernelsOn(target);
   for (std::size_t k = 0; k < seconds.size(); ++k)

@@ -372,21 +372,30 @@ TEST(ManyTargets, EveryTargetEqualsTheReference) {
   }
 }
 
-// Lanes whose scores reach the top of 8 bits, or just miss it, among lanes
-// that stay low, in one group: each saturating pair goes alone.
-TEST(ManyTargets, LanesAtTheTopOfEightBitsGoAlone) {
-  ScoreMatrix matrix = Catalogue("match");
-  const int w = proteinAlphabet.Code('W');
-  matrix[w][w] = 100;
-  const ProteinSequence query = Protein("CCW" + std::string(30, 'A') + "DD");
-  std::mt19937 random(5);
-  std::vector<ProteinSequence> targets;
-  for (std::size_t k = 0; k < 70; ++k)
-    targets.push_back(k % 3 == 0 ? Protein("EW" + std::string(24 + k / 3 % 6, 'A') + "K")
-                                 : RandomProtein(random, 20 + k % 13));
-  for (const Penalties& gaps : penalties) {
-    SCOPED_TRACE(gaps.name);
-    ExpectEveryTargetsBuildAgrees(query, targets, matrix, gaps.open, gaps.ext);
+// Lanes whose scores reach the top of 8 bits, or of 16, or just miss it,
+// among lanes that stay low, in one group: each target that meets the top
+// of 8 bits goes on in 16-bit lanes (where the target has them), each that
+// meets the top of 16 alone.
+TEST(ManyTargets, LanesAtTheTopsOfTheirBitsGoOnWider) {
+  struct Top {
+    const char* name;
+    int topPair;             // score of W against W; every other identity scores 1
+    std::size_t identities;  // the fewest letters of a run of A after one W; up to 5 more
+  };
+  for (const Top& top : {Top{"eightBits", 100, 24}, Top{"sixteenBits", 32000, 764}}) {
+    ScoreMatrix matrix = Catalogue("match");
+    const int w = proteinAlphabet.Code('W');
+    matrix[w][w] = top.topPair;
+    const ProteinSequence query = Protein("CCW" + std::string(top.identities + 6, 'A') + "DD");
+    std::mt19937 random(5);
+    std::vector<ProteinSequence> targets;
+    for (std::size_t k = 0; k < 70; ++k)
+      targets.push_back(k % 3 == 0 ? Protein("EW" + std::string(top.identities + k / 3 % 6, 'A') + "K")
+                                   : RandomProtein(random, 20 + k % 13));
+    for (const Penalties& gaps : penalties) {
+      SCOPED_TRACE(std::string(top.name) + ", " + gaps.name);
+      ExpectEveryTargetsBuildAgrees(query, targets, matrix, gaps.open, gaps.ext);
+    }
   }
 }
 
