@@ -13,7 +13,10 @@
 // pairs, all of them (BM_SmithWatermanBatch/0) and only those scoring past 8
 // bits (/1: what the wider lanes cost); and 16 pairs of a long window against
 // a short one, both ways round (BM_SmithWatermanShape/<first>/<second>: with
-// a symmetric matrix the longer one is striped either way).
+// a symmetric matrix the longer one is striped either way); and one query
+// against many targets, pair by pair beside SmithWatermanScores, the targets
+// in the lanes (BM_SmithWatermanBatchByQuery, BM_SmithWatermanTargets,
+// BM_SmithWatermanTargetsOn/<target>).
 
 #include <benchmark/benchmark.h>
 
@@ -222,13 +225,84 @@ void BM_SmithWatermanBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_SmithWatermanBatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The batch of BM_SmithWatermanBatch/0 one query at a time against all its
+// targets: pair by pair (argument 0) and by SmithWatermanScores (1), the
+// targets in the lanes.
+void BM_SmithWatermanBatchByQuery(benchmark::State& state) {
+  const Batch& batch = BatchOf(false);
+  std::vector<std::pair<const Sequence*, std::vector<const Sequence*>>> byQuery;
+  for (std::size_t k = 0; k < batch.first.size(); ++k) {
+    if (k == 0 || batch.first[k].codes != batch.first[k - 1].codes) byQuery.push_back({&batch.first[k], {}});
+    byQuery.back().second.push_back(&batch.second[k]);
+  }
+  std::vector<int> scores;
+  for (auto _ : state)
+    for (const auto& [query, targets] : byQuery) {
+      if (state.range(0) == 1) {
+        SmithWatermanScores(*query, targets, Blosum62(), 11, 1, scores);
+      } else {
+        scores.clear();
+        for (const Sequence* target : targets)
+          scores.push_back(SmithWaterman(*query, *target, Blosum62(), 11, 1));
+      }
+      benchmark::DoNotOptimize(scores.data());
+    }
+  state.counters["cells"] = benchmark::Counter(batch.cells, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SmithWatermanBatchByQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A 300-letter window of the first long protein against 64 windows of the
+// second of one length (BM_SmithWatermanTargets/<lanes>/<length>), or
+// against 256 windows of lengths spread evenly over 70 to 940, in a shuffled
+// order (length 0), as a search's run of pairs has them: pair by pair (lanes
+// 0) and by SmithWatermanScores (1); checked against the pairs. With
+// `target`, the lanes forced onto it (BM_SmithWatermanTargetsOn/<name>).
+void MeasureTargets(benchmark::State& state, const SimdTarget* target) {
+  const std::size_t length = static_cast<std::size_t>(state.range(1));
+  const LongPair& whole = LongProteinPair();
+  ProteinSequence query = whole.first;
+  query.codes.assign(whole.first.codes.begin() + 1000, whole.first.codes.begin() + 1300);
+  std::vector<ProteinSequence> targets(length == 0 ? 256 : 64, whole.second);
+  std::vector<const Sequence*> seconds;
+  std::vector<int> expected;
+  double cells = 0;
+  for (std::size_t k = 0; k < targets.size(); ++k) {
+    const std::size_t own = length > 0 ? length : 70 + (k * 97) % 256 * 870 / 255;
+    const std::size_t at = k * (whole.second.Length() - own) / targets.size();
+    targets[k].codes.assign(whole.second.codes.begin() + at, whole.second.codes.begin() + at + own);
+    seconds.push_back(&targets[k]);
+    expected.push_back(SmithWaterman(query, targets[k], Blosum62(), 11, 1));
+    cells += 300.0 * static_cast<double>(own);
+  }
+  std::vector<int> scores;
+  for (auto _ : state) {
+    if (target) {
+      SmithWatermanScoresOnTarget(*target, query, seconds, Blosum62(), 11, 1, scores);
+    } else if (state.range(0) == 1) {
+      SmithWatermanScores(query, seconds, Blosum62(), 11, 1, scores);
+    } else {
+      scores.clear();
+      for (const Sequence* second : seconds)
+        scores.push_back(SmithWaterman(query, *second, Blosum62(), 11, 1));
+    }
+    benchmark::DoNotOptimize(scores.data());
+  }
+  if (scores != expected) state.SkipWithError("disagrees with SmithWaterman");
+  state.counters["cells"] = benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate);
+}
+void BM_SmithWatermanTargets(benchmark::State& state) { MeasureTargets(state, nullptr); }
+BENCHMARK(BM_SmithWatermanTargets)
+    ->ArgsProduct({{0, 1}, {100, 200, 300, 500, 1000, 0}})
+    ->Unit(benchmark::kMicrosecond);
+
 // The window lengths of BM_SmithWatermanWindows: around the lane counts of
 // 8 and 16-bit lanes in 128, 256 and 512-bit vectors, protein lengths, long.
 const std::size_t windowLengths[] = {16, 32, 48, 64, 96, 128, 150, 192, 256, 384, 512, 768, 1024, 2048};
 
-// One entry per target: BM_SmithWatermanOn/<name>; and per target and
+// One entry per target: BM_SmithWatermanOn/<name>; per target and
 // window length, 16 pairs of windows of the long pair:
-// BM_SmithWatermanWindows/<name>/<length>.
+// BM_SmithWatermanWindows/<name>/<length>; per target, one query against 64
+// targets in the lanes: BM_SmithWatermanTargetsOn/<name>/1/<length>.
 int main(int argc, char** argv) {
   for (const SimdTarget& target : SmithWatermanTargets()) {
     benchmark::RegisterBenchmark(
@@ -256,6 +330,10 @@ int main(int argc, char** argv) {
         });
     for (std::size_t length : windowLengths) windows->Arg(static_cast<std::int64_t>(length));
     windows->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_SmithWatermanTargetsOn/" + target.name).c_str(),
+                                 [target](benchmark::State& state) { MeasureTargets(state, &target); })
+        ->ArgsProduct({{1}, {100, 300, 1000, 0}})
+        ->Unit(benchmark::kMicrosecond);
   }
   return RunBenchmarks(argc, argv);
 }

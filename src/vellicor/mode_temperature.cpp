@@ -18,7 +18,10 @@ TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence
   for (std::size_t k = 0; k < model.temperatures.size(); ++k)
     result.vellicors[k].temperature = model.temperatures[k];
   if (!model.maxWord) {
-    result.optScore = SmithWaterman(first, second, model.matrix, model.open, model.ext);
+    const ScoresAhead& ahead = workspace.ahead;
+    const bool aheadOfThisPair = ahead.first == &first && ahead.second == &second;
+    result.optScore =
+        aheadOfThisPair ? ahead.optScore : SmithWaterman(first, second, model.matrix, model.open, model.ext);
     for (VellicorAt& at : result.vellicors) {
       const BoltzmannWeight& weights = model.Weights(static_cast<std::size_t>(&at - result.vellicors.data()));
       if (digits == VellicorDigits::exact) {
@@ -27,9 +30,8 @@ TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence
         at.exactLow = at.exactHigh = at.vellicor;
       } else {
         const std::size_t k = static_cast<std::size_t>(&at - result.vellicors.data());
-        const VellicorsAhead& ahead = workspace.ahead;
         const VellicorInterval interval =
-            ahead.first == &first && ahead.second == &second && k < ahead.at.size()
+            aheadOfThisPair && k < ahead.at.size()
                 ? ahead.at[k]
                 : SwPartitionFunctionInterval(first, second, weights, model.open, model.ext,
                                               workspace.partition);
@@ -38,7 +40,7 @@ TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence
         at.exactHigh = interval.high;
       }
     }
-    workspace.ahead = VellicorsAhead();
+    workspace.ahead = ScoresAhead();
     return result;
   }
   const unsigned maxWord = *model.maxWord;
@@ -60,18 +62,21 @@ TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence
   return result;
 }
 
-bool TakesVellicorsAhead(const RunModel& model) {
+bool TakesScoresAhead(const RunModel& model) {
   return model.mode == Mode::temperature && !model.maxWord && model.shuffles == 0;
 }
 
-void ComputeVellicorsAhead(const RunModel& model, const Sequence& first,
-                           const std::vector<const Sequence*>& seconds, PairWorkspace& workspace,
-                           std::vector<VellicorsAhead>& ahead) {
+void ComputeScoresAhead(const RunModel& model, const Sequence& first,
+                        const std::vector<const Sequence*>& seconds, PairWorkspace& workspace,
+                        std::vector<ScoresAhead>& ahead) {
   model.Weights();  // as ComputeTemperatureScores: a temperature out of range ends the run
+  std::vector<int> optScores;
+  SmithWatermanScores(first, seconds, model.matrix, model.open, model.ext, optScores);
   ahead.resize(seconds.size());
   for (std::size_t k = 0; k < seconds.size(); ++k) {
     ahead[k].first = &first;
     ahead[k].second = seconds[k];
+    ahead[k].optScore = optScores[k];
     ahead[k].at.resize(model.temperatures.size());
   }
   std::vector<VellicorInterval> intervals;

@@ -13,12 +13,13 @@
 #include "vellicor/pair_result.h"
 #include "vellicor/run_model.h"
 
-// The vellicors of one pair, one per temperature of the run model, computed
-// ahead together with other pairs' (ComputeVellicorsAhead), for the pair of
-// these two sequences.
-struct VellicorsAhead {
+// The scores of one pair, computed ahead together with other pairs'
+// (ComputeScoresAhead), for the pair of these two sequences: its optimal
+// score and its vellicors, one per temperature of the run model.
+struct ScoresAhead {
   const Sequence* first = nullptr;
   const Sequence* second = nullptr;
+  int optScore = 0;
   std::vector<VellicorInterval> at;
 };
 
@@ -27,8 +28,8 @@ struct PairWorkspace {
   PartitionWorkspace partition;
   AlignmentWorkspace alignment;
   // Taken (and emptied) by the next ComputeTemperatureScores with printed
-  // digits of the pair it names, instead of computing its vellicors.
-  VellicorsAhead ahead;
+  // digits of the pair it names, instead of computing its scores.
+  ScoresAhead ahead;
 };
 
 // With --align the optimal alignment, with --shuffles the significance
@@ -45,18 +46,19 @@ enum class VellicorDigits { printed, exact };
 TemperatureResult ComputeTemperatureScores(const RunModel& model, const Sequence& first,
                                            const Sequence& second, PairWorkspace& workspace,
                                            VellicorDigits digits = VellicorDigits::printed);
-// Whether ComputePair of `model` computes printed vellicors, the ones
-// ComputeVellicorsAhead computes ahead: temperature mode without --word or
-// --shuffles.
-bool TakesVellicorsAhead(const RunModel& model);
-// The printed vellicors of `first` against each of `seconds`, in ahead[k]
-// for seconds[k] (first and second set, at[t] for temperatures[t]): the
-// values ComputeTemperatureScores would compute for each pair alone, up to
-// the printed digits (SwPartitionFunctionIntervals: short targets share the
-// sweeps' vector lanes). Errors leave as exceptions, before any value.
-void ComputeVellicorsAhead(const RunModel& model, const Sequence& first,
-                           const std::vector<const Sequence*>& seconds, PairWorkspace& workspace,
-                           std::vector<VellicorsAhead>& ahead);
+// Whether ComputePair of `model` computes the scores ComputeScoresAhead
+// computes ahead, the optimal score and printed vellicors: temperature mode
+// without --word or --shuffles.
+bool TakesScoresAhead(const RunModel& model);
+// The scores of `first` against each of `seconds`, in ahead[k] for
+// seconds[k] (first and second set, optScore, at[t] for temperatures[t]):
+// the values ComputeTemperatureScores would compute for each pair alone, the
+// vellicors up to the printed digits (SmithWatermanScores and
+// SwPartitionFunctionIntervals: short targets share the vector lanes).
+// Errors leave as exceptions, before any value.
+void ComputeScoresAhead(const RunModel& model, const Sequence& first,
+                        const std::vector<const Sequence*>& seconds, PairWorkspace& workspace,
+                        std::vector<ScoresAhead>& ahead);
 // The significance of `observed` (computed for `first` and `second` by
 // ComputeTemperatureScores with VellicorDigits::exact, as ComputeTemperature
 // does): the shuffle driver of stats/significance.h with model.shuffles

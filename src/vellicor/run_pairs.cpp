@@ -58,13 +58,13 @@ class Progress {
   Clock::time_point start, lastShown{};
 };
 
-// The pairs a worker takes at a time: one, unless their vellicors can be
-// computed together (ComputeVellicorsAhead), and then up to 256 (more
+// The pairs a worker takes at a time: one, unless their scores can be
+// computed together (ComputeScoresAhead), and then up to 256 (more
 // targets of a query to sort into groups of alike lengths), with runs
 // enough for the threads to share the work evenly. Without alignments, so
 // that the outcomes a run holds stay small.
 std::size_t PairsPerRun(const RunModel& model, std::size_t pairs, unsigned threads) {
-  if (!TakesVellicorsAhead(model) || model.align) return 1;
+  if (!TakesScoresAhead(model) || model.align) return 1;
   return std::clamp<std::size_t>(pairs / (16 * std::size_t{threads}), 1, 256);
 }
 
@@ -139,7 +139,7 @@ void ComputePairs(const RunModel& model, const PairSet& pairs, PairSpace::Slice 
       outcome.error = "out of memory";
       outcome.exception = std::current_exception();
     }
-    workspaces[worker].ahead = VellicorsAhead();
+    workspaces[worker].ahead = ScoresAhead();
     // The pair's text, once its figures are final (a fit to the run fills
     // them later, on the writer's thread).
     if (formatAhead && outcome.result && !(search && search->NeedsRunFit())) {
@@ -154,12 +154,12 @@ void ComputePairs(const RunModel& model, const PairSet& pairs, PairSpace::Slice 
     return outcome;
   };
   // The workers take the pairs in runs of consecutive positions; where a
-  // run's pairs share a query, their vellicors are computed first, together
-  // (short targets share the sweeps' vector lanes), then each pair as alone,
-  // taking its vellicors from there. An error there leaves each pair to
+  // run's pairs share a query, their optimal scores and vellicors are
+  // computed first, together (short targets share the vector lanes), then
+  // each pair as alone, taking its scores from there. An error there leaves each pair to
   // meet it alone.
   const std::size_t run = PairsPerRun(model, pairCount, threads);
-  std::vector<std::vector<VellicorsAhead>> aheadOf(threads);
+  std::vector<std::vector<ScoresAhead>> aheadOf(threads);
   std::vector<std::vector<const Sequence*>> targetsOf(threads);
   const auto compute = [&](unsigned worker, std::size_t index) {
     const std::size_t begin = slice.begin + index * run, end = std::min(slice.end, begin + run);
@@ -171,14 +171,14 @@ void ComputePairs(const RunModel& model, const PairSet& pairs, PairSpace::Slice 
       const PairPosition first = space.At(position);
       std::size_t last = position + 1;
       while (last < end && space.At(last).query == first.query) ++last;
-      std::vector<VellicorsAhead>& ahead = aheadOf[worker];
+      std::vector<ScoresAhead>& ahead = aheadOf[worker];
       ahead.clear();
       if (last - position > 1) {
         std::vector<const Sequence*>& targets = targetsOf[worker];
         targets.clear();
         for (std::size_t p = position; p < last; ++p) targets.push_back(&pairs.Target(space.At(p)).sequence);
         try {
-          ComputeVellicorsAhead(model, pairs.Query(first).sequence, targets, workspaces[worker], ahead);
+          ComputeScoresAhead(model, pairs.Query(first).sequence, targets, workspaces[worker], ahead);
         } catch (const ExceptionBase&) {
           ahead.clear();
         } catch (const std::bad_alloc&) {

@@ -153,10 +153,11 @@ TEST(RunPairs, AFailedPairEndsTheReportOrIsReported) {
 }
 
 // Queries against targets of many lengths at a temperature scan: the pairs
-// reach the workers in runs whose vellicors are computed together, yet each
-// pair's vellicors print as computed alone, and their intervals hold the
-// exact values, at every thread count; an error of the run's weights is
-// every pair's own.
+// reach the workers in runs whose optimal scores and vellicors are computed
+// together (at one thread, runs long enough for the optimal scores' 8-bit
+// lanes, a quarter of 64 targets), yet each pair's scores print as computed
+// alone, and their intervals hold the exact values, at every thread count;
+// an error of the run's weights is every pair's own.
 TEST(RunPairs, ManyPairsPrintTheVellicorsOfEachPairAlone) {
   DRand48 random(61);
   std::vector<SequenceRecord> queries, targets;
@@ -168,7 +169,7 @@ TEST(RunPairs, ManyPairsPrintTheVellicorsOfEachPairAlone) {
     return record;
   };
   for (int k = 0; k < 6; ++k) queries.push_back(randomRecord("q" + std::to_string(k), 10, 200));
-  for (int k = 0; k < 40; ++k) targets.push_back(randomRecord("t" + std::to_string(k), 1, 600));
+  for (int k = 0; k < 64; ++k) targets.push_back(randomRecord("t" + std::to_string(k), 1, 600));
   const PairSet pairs = PairSet::QueryAgainstTarget(queries, targets);
   Options options;
   options.temperatures = {0.5, 1.0, 7.0};

@@ -74,6 +74,26 @@ int SmithWatermanScalar(const Sequence& first, const Sequence& second, const Sco
 // lanes on, best first; the portable one is always among them.
 std::vector<SimdTarget> SmithWatermanTargets();
 
+// SmithWaterman of `first` against each of `seconds`, in scores[k] for
+// seconds[k] (`scores` resized to their count): the values SmithWaterman
+// returns for each pair alone, and the same errors (an alphabet mismatch
+// thrown before any score is computed, a score out of range as that pair
+// throws it). Faster where the targets are many: with penalties not
+// negative, the targets of up to 2048 letters, sorted by length, share the
+// passes of `first` down their columns, one after another in each 8-bit
+// lane (64 lanes with AVX-512, 32 with AVX2), each lane the recurrences of
+// its pairs as they are; the targets whose best met the top of 8 bits go on
+// in 16-bit lanes (AVX-512 only), and those that met the top of 16 bits, or
+// that the lanes do not take (too few, too long), take SmithWaterman's path
+// alone. Memory O(lanes x the longest target), allocated once per call.
+void SmithWatermanScores(const Sequence& first, const std::vector<const Sequence*>& seconds,
+                         const ScoreMatrix& matrix, int open, int ext, std::vector<int>& scores);
+// The same with the lanes forced onto `target` (one of SmithWatermanTargets(),
+// else UnknownSimdTarget), the pairs alone too: for tests and benchmarks.
+void SmithWatermanScoresOnTarget(const SimdTarget& target, const Sequence& first,
+                                 const std::vector<const Sequence*>& seconds, const ScoreMatrix& matrix,
+                                 int open, int ext, std::vector<int>& scores);
+
 // SmithWaterman with its lanes forced onto `target` (one of
 // SmithWatermanTargets()): for tests and benchmarks that compare them. Throws
 // UnknownSimdTarget ("No SmithWaterman kernel for target 1234") for any

@@ -46,6 +46,12 @@
 #ifndef HWY_COMPILE_ALL_ATTAINABLE
 #define HWY_COMPILE_ALL_ATTAINABLE
 #endif
+// AVX3_DL too (AVX-512 with VBMI, on Ice Lake and Zen 4 on): its byte
+// permutation looks a row letter's scores up in one instruction where the
+// targets are in the lanes (TargetRowsPass).
+#ifndef HWY_WANT_AVX3_DL
+#define HWY_WANT_AVX3_DL
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -353,6 +359,199 @@ bool LocalRowsInShorts(const int* firstCodes, std::size_t m, const int* secondCo
                           ext, rows);
 }
 
+// SmithWaterman of `first` against many targets at once, in 8-bit lanes:
+// `first` runs down the rows, the targets along the columns, each lane
+// holding one target after another with a separating column between two,
+// and every lane follows the recurrences above as they are, with no segments
+// and no scan (a lane's columns are its own). Several rows go in one pass
+// over the columns, the upper row's values at a column handed to the lower
+// one in registers, so that the stored state of a column (T of the row above
+// the pass, V of the row below it, the best match of the column) is read and
+// written once per `rowsAtOnce` rows.
+//
+// The padding code (a separating column, or a column past a lane's last
+// target) scores the lowest value against every letter, and the gaps there
+// cost the top of the lane: its M is below 0, its V and H are at most 0, so
+// its T is 0, and the column after it starts from nothing, as a first
+// column does (columns feed only the ones to their right). So every
+// target's columns see the values of its own pair alone.
+//
+// At the top, instead of the striped kernel's bound before each row: the
+// lanes run to the end, and a target whose best reached the top is left to
+// the pair's own computation. No value of a target's columns exceeds its
+// best match so far (every V and H is some match less non-negative
+// penalties), so the first value to reach the top is a match, and then so
+// is the target's best; a best below the top says that nothing saturated
+// upwards, and the lane is exact as the striped lanes are (a pair score
+// clipped down to the top makes a match at the top at once).
+template <class D, int rowsAtOnce>
+HWY_INLINE void TargetRowsPass(D d, const int* firstCodes, std::size_t columns, const hn::TFromD<D>* tables,
+                               hn::TFromD<D> padding, const hn::TFromD<D>* __restrict codes,
+                               hn::TFromD<D>* __restrict above, hn::TFromD<D>* __restrict vertical,
+                               hn::TFromD<D>* __restrict bests, hn::Vec<D> gapFirst, hn::Vec<D> gapNext) {
+  using Lane = hn::TFromD<D>;
+  using Vector = hn::Vec<D>;
+  const std::size_t lanes = hn::Lanes(d);
+  const Vector zero = hn::Zero(d), top = hn::Set(d, std::numeric_limits<Lane>::max()),
+               separator = hn::Set(d, padding);
+  constexpr std::size_t tableLanes = 64 / sizeof(Lane);  // a row letter's table: 64 bytes
+#if HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX3
+  // A row letter's scores: one table of 64 bytes or 32 16-bit lanes, one
+  // permutation a cell (of bytes with VBMI, of 16-bit lanes with BW).
+  constexpr bool permuted = sizeof(Lane) == 2 || HWY_TARGET == HWY_AVX3_DL;
+#else
+  constexpr bool permuted = false;
+#endif
+  Vector table[rowsAtOnce], highTable[rowsAtOnce];
+  for (int r = 0; r < rowsAtOnce; ++r) {
+    if constexpr (permuted) {
+      table[r] = hn::LoadU(d, tables + static_cast<std::size_t>(firstCodes[r]) * tableLanes);
+    } else {
+      // Two 16-entry tables of bytes per row letter, each repeated in every
+      // 128-bit block: two byte shuffles and a blend a cell.
+      table[r] = hn::LoadDup128(d, tables + static_cast<std::size_t>(firstCodes[r]) * tableLanes);
+      highTable[r] = hn::LoadDup128(d, tables + static_cast<std::size_t>(firstCodes[r]) * tableLanes + 16);
+    }
+  }
+  const Vector fifteen = hn::Set(d, Lane{15}), sixteen = hn::Set(d, Lane{16});
+  // Per row of the pass, T, M or V, and H of the column to the left; column
+  // -1 holds nothing (0 stands for "not above 0"). T of the row above the
+  // pass at the column to the left: the first row's diagonal.
+  Vector leftBest[rowsAtOnce], leftPairOrVertical[rowsAtOnce], leftHorizontal[rowsAtOnce];
+  for (int r = 0; r < rowsAtOnce; ++r) leftBest[r] = leftPairOrVertical[r] = leftHorizontal[r] = zero;
+  Vector aboveLeft = zero;
+  for (std::size_t t = 0; t < columns; ++t) {
+    const Vector code = hn::Load(d, codes + t * lanes);
+    const auto separating = hn::Eq(code, separator);
+    const Vector first = hn::IfThenElse(separating, top, gapFirst),
+                 next = hn::IfThenElse(separating, top, gapNext);
+    const Vector within = hn::And(code, fifteen);
+    const auto isLow = hn::Lt(code, sixteen);
+    Vector diag = aboveLeft;  // T(i-1, t-1) of the pass's first row i; T >= 0
+    aboveLeft = hn::Load(d, above + t * lanes);
+    Vector up = hn::Load(d, vertical + t * lanes);  // V of the pass's first row
+    Vector columnBest = hn::Load(d, bests + t * lanes);
+    Vector rowBest = zero;
+    for (int r = 0; r < rowsAtOnce; ++r) {
+      Vector pair;
+      if constexpr (permuted) {
+#if HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX3
+        if constexpr (sizeof(Lane) == 2) {
+          pair = Vector{_mm512_permutexvar_epi16(code.raw, table[r].raw)};
+        } else {
+#if HWY_TARGET == HWY_AVX3_DL
+          pair = Vector{_mm512_permutexvar_epi8(code.raw, table[r].raw)};
+#endif
+        }
+#endif
+      } else {
+        pair = hn::IfThenElse(isLow, hn::TableLookupBytes(table[r], within),
+                              hn::TableLookupBytes(highTable[r], within));
+      }
+      const Vector match = hn::SaturatedAdd(pair, diag);
+      columnBest = hn::Max(columnBest, match);
+      const Vector pairOrVertical = hn::Max(match, up);
+      up = hn::Max(hn::SaturatedSub(match, first), hn::SaturatedSub(up, next));  // V of the next row
+      const Vector horizontal = hn::Max(
+          hn::Max(hn::SaturatedSub(leftPairOrVertical[r], first), hn::SaturatedSub(leftHorizontal[r], next)),
+          zero);
+      rowBest = hn::Max(pairOrVertical, horizontal);
+      diag = leftBest[r];  // T(row r, t-1): the next row's diagonal
+      leftBest[r] = rowBest;
+      leftPairOrVertical[r] = pairOrVertical;
+      leftHorizontal[r] = horizontal;
+    }
+    hn::Store(rowBest, d, above + t * lanes);
+    hn::Store(up, d, vertical + t * lanes);
+    hn::Store(columnBest, d, bests + t * lanes);
+  }
+}
+
+// The rows of one pass of each target build: four where there are 32
+// vector registers, two where there are 16.
+#if HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX3
+constexpr int targetRowsAtOnce = 4;
+#else
+constexpr int targetRowsAtOnce = 2;
+#endif
+
+// The letters a row letter's table of bytes holds: 64 with a byte
+// permutation over a whole 512-bit vector, else the 32 of two 16-byte
+// shuffles; of 16-bit lanes, 32 on AVX-512 (a permutation of 16-bit lanes),
+// 0 elsewhere (no 16-bit lanes there).
+std::size_t TargetLanesTableLetters(std::size_t bytes) {
+#if HWY_TARGET == HWY_AVX3_DL
+  return bytes == 1 ? 64 : 32;
+#elif HWY_TARGET == HWY_AVX3
+  return 32;
+#else
+  return bytes == 1 ? 32 : 0;
+#endif
+}
+
+// The lanes of TargetsInLanes of `bytes`-byte lanes: its vectors' lanes, 0
+// for vectors too narrow for its tables (under 16 bytes).
+std::size_t TargetLanes(std::size_t bytes) {
+  const std::size_t vectorBytes = hn::Lanes(hn::ScalableTag<std::int8_t>());
+  return vectorBytes >= 16 && TargetLanesTableLetters(bytes) > 0 ? vectorBytes / bytes : 0;
+}
+
+// The rows of `first` over `columns` columns of TargetLanes() lanes of
+// `Lane`: at `block` (aligned to 64 bytes) the codes of the columns, the
+// padding code where no target letter is (see TargetRowsPass), then room for
+// three more arrays of the same size, the last of which is left holding at
+// each column the best match (0 where none is above 0) of the columns of its
+// target up to it. `tables` holds the row letters' tables, 64 bytes each
+// (see TargetLanesTableLetters). Penalties are not negative.
+template <typename Lane>
+void TargetsInLanes(const int* firstCodes, std::size_t m, std::size_t columns, const void* tableBytes,
+                    std::int64_t firstGap, std::int64_t ext, int padding, void* blockBytes) {
+  const hn::ScalableTag<Lane> d;
+  const std::size_t size = columns * hn::Lanes(d);
+  const Lane* tables = static_cast<const Lane*>(tableBytes);
+  Lane* block = static_cast<Lane*>(blockBytes);
+  const Lane* codes = block;
+  Lane* above = block + size;
+  Lane* vertical = above + size;
+  Lane* bests = vertical + size;
+  std::fill(above, above + 3 * size, Lane{0});  // row -1: no alignment ends there
+  const auto gapFirst = hn::Set(d, Clipped<Lane>(firstGap)), gapNext = hn::Set(d, Clipped<Lane>(ext));
+  const auto code = static_cast<Lane>(padding);
+  std::size_t i = 0;
+  for (; i + targetRowsAtOnce <= m; i += targetRowsAtOnce)
+    TargetRowsPass<decltype(d), targetRowsAtOnce>(d, firstCodes + i, columns, tables, code, codes, above,
+                                                  vertical, bests, gapFirst, gapNext);
+  for (; i < m; ++i)
+    TargetRowsPass<decltype(d), 1>(d, firstCodes + i, columns, tables, code, codes, above, vertical, bests,
+                                   gapFirst, gapNext);
+  // Each column's best becomes the best of its target's columns so far, so
+  // that a target's best is that of its last column.
+  const auto zero = hn::Zero(d), separator = hn::Set(d, code);
+  auto running = zero;
+  for (std::size_t at = 0; at < size; at += hn::Lanes(d)) {
+    running = hn::IfThenElse(hn::Eq(hn::Load(d, codes + at), separator), zero,
+                             hn::Max(running, hn::Load(d, bests + at)));
+    hn::Store(running, d, bests + at);
+  }
+}
+
+void TargetsInBytes(const int* firstCodes, std::size_t m, std::size_t columns, const void* tables,
+                    std::int64_t firstGap, std::int64_t ext, int padding, void* block) {
+  TargetsInLanes<std::int8_t>(firstCodes, m, columns, tables, firstGap, ext, padding, block);
+}
+
+// The 16-bit lanes, for the targets whose 8-bit lanes met their top; on
+// AVX-512 only (elsewhere TargetLanes(2) is 0 and this is never called).
+void TargetsInShorts(const int* firstCodes, std::size_t m, std::size_t columns, const void* tables,
+                     std::int64_t firstGap, std::int64_t ext, int padding, void* block) {
+#if HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX3
+  TargetsInLanes<std::int16_t>(firstCodes, m, columns, tables, firstGap, ext, padding, block);
+#else
+  (void)firstCodes, (void)m, (void)columns, (void)tables, (void)firstGap, (void)ext, (void)padding,
+      (void)block;
+#endif
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace vellicor_smith_waterman
 HWY_AFTER_NAMESPACE();
@@ -367,6 +566,14 @@ using LaneKernel = bool (*)(const int*, std::size_t, const int*, std::size_t, co
 
 const SimdEntry<LaneKernel> byteBuilds[] = VELLICOR_SIMD_TABLE(LocalRowsInBytes);
 const SimdEntry<LaneKernel> shortBuilds[] = VELLICOR_SIMD_TABLE(LocalRowsInShorts);
+
+using TargetsKernel = void (*)(const int*, std::size_t, std::size_t, const void*, std::int64_t, std::int64_t,
+                               int, void*);
+using TargetsSize = std::size_t (*)(std::size_t);
+const SimdEntry<TargetsKernel> targetBuilds[] = VELLICOR_SIMD_TABLE(TargetsInBytes);
+const SimdEntry<TargetsKernel> targetShortBuilds[] = VELLICOR_SIMD_TABLE(TargetsInShorts);
+const SimdEntry<TargetsSize> targetLaneBuilds[] = VELLICOR_SIMD_TABLE(TargetLanes);
+const SimdEntry<TargetsSize> targetTableBuilds[] = VELLICOR_SIMD_TABLE(TargetLanesTableLetters);
 
 // The kernels a target runs, by width and row length. On AVX-512, rows
 // shorter than five 512-bit vectors run in the AVX2 build, whose 256-bit
@@ -421,7 +628,146 @@ int BestLocalScore(const Kernels& kernels, const Sequence& first, const Sequence
   return LocalScoreFromRows(firstCodes, m, secondCodes, n, matrix, open, ext, rows);
 }
 
+// Targets up to this length share the lanes (longer ones are few, and their
+// striped rows are long enough to run fast alone). The lanes pay from a
+// quarter of them in use; a call of the lanes takes up to four targets a
+// lane, so that its rows stay in the second-level cache.
+constexpr std::size_t targetLanesLongest = 2048, targetsPerLane = 4;
+
+// The targets `chunk` (indices into `seconds`, longest last) in `lanes`
+// lanes of `Lane`: each in turn from the longest to the lane that ends
+// first, after a separating column where the lane holds one already; then
+// their scores in `scores`, or -1 where a target's best met the lanes' top.
+struct TargetLanesCall {
+  std::vector<std::size_t> laneEnd, laneOf, startOf;
+  std::vector<std::int16_t> storage;
+};
+
+template <typename Lane>
+void ScoresInLanes(TargetsKernel kernel, std::size_t lanes, const Sequence& first,
+                   const std::vector<const Sequence*>& seconds, const std::size_t* chunk, std::size_t count,
+                   const Lane* tables, int open, int ext, int padding, TargetLanesCall& call,
+                   std::vector<int>& scores) {
+  call.laneEnd.assign(lanes, 0);
+  call.laneOf.resize(count);
+  call.startOf.resize(count);
+  std::size_t columns = 0;
+  for (std::size_t k = count; k-- > 0;) {
+    const std::size_t lane = static_cast<std::size_t>(
+        std::min_element(call.laneEnd.begin(), call.laneEnd.end()) - call.laneEnd.begin());
+    call.laneOf[k] = lane;
+    call.startOf[k] = call.laneEnd[lane] + (call.laneEnd[lane] > 0 ? 1 : 0);
+    call.laneEnd[lane] = call.startOf[k] + seconds[chunk[k]]->Length();
+    columns = std::max(columns, call.laneEnd[lane]);
+  }
+  const std::size_t size = columns * lanes;
+  call.storage.resize((4 * size * sizeof(Lane) + 64) / sizeof(std::int16_t) + 1);
+  char* bytes = reinterpret_cast<char*>(call.storage.data());
+  Lane* block = reinterpret_cast<Lane*>(bytes + (64 - reinterpret_cast<std::uintptr_t>(bytes) % 64) % 64);
+  std::fill(block, block + size, static_cast<Lane>(padding));
+  for (std::size_t k = 0; k < count; ++k) {
+    const int* codes = seconds[chunk[k]]->codes.data();
+    const std::size_t length = seconds[chunk[k]]->Length();
+    Lane* column = block + call.startOf[k] * lanes + call.laneOf[k];
+    for (std::size_t t = 0; t < length; ++t) column[t * lanes] = static_cast<Lane>(codes[t]);
+  }
+  kernel(first.codes.data(), first.Length(), columns, tables, std::int64_t{open} + ext, ext, padding, block);
+  const Lane* bests = block + 3 * size;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t last = call.startOf[k] + seconds[chunk[k]]->Length() - 1;
+    const Lane best = bests[last * lanes + call.laneOf[k]];
+    scores[chunk[k]] = best < std::numeric_limits<Lane>::max() ? best : -1;
+  }
+}
+
+// The targets `order` (sorted by length) in lanes of `Lane`, up to
+// targetsPerLane a lane per call, calls of alike sizes.
+template <typename Lane>
+void ScoresInLanesOf(TargetsKernel kernel, std::size_t lanes, const Sequence& first,
+                     const std::vector<const Sequence*>& seconds, const std::vector<std::size_t>& order,
+                     const ScoreMatrix& matrix, int open, int ext, TargetLanesCall& call,
+                     std::vector<int>& scores) {
+  // A row letter's table (64 bytes): its clipped scores, the lowest value
+  // past the column letters (the padding's code is the first of them).
+  constexpr std::size_t tableLanes = 64 / sizeof(Lane);
+  constexpr Lane lowest = std::numeric_limits<Lane>::min(), highest = std::numeric_limits<Lane>::max();
+  const std::size_t columnLetters = matrix.rows[0].values.size();
+  std::vector<Lane> tables(matrix.rows.size() * tableLanes, lowest);
+  for (std::size_t a = 0; a < matrix.rows.size(); ++a)
+    for (std::size_t b = 0; b < columnLetters; ++b)
+      tables[a * tableLanes + b] =
+          static_cast<Lane>(std::clamp<int>(matrix.rows[a].values[b], lowest, highest));
+  const std::size_t most = targetsPerLane * lanes;
+  const std::size_t calls = (order.size() + most - 1) / most;
+  for (std::size_t c = 0; c < calls; ++c) {
+    const std::size_t begin = order.size() * c / calls, end = order.size() * (c + 1) / calls;
+    ScoresInLanes<Lane>(kernel, lanes, first, seconds, order.data() + begin, end - begin, tables.data(), open,
+                        ext, static_cast<int>(columnLetters), call, scores);
+  }
+}
+
+void ScoresOnTarget(std::int64_t target, const Sequence& first, const std::vector<const Sequence*>& seconds,
+                    const ScoreMatrix& matrix, int open, int ext, std::vector<int>& scores) {
+  for (const Sequence* second : seconds) matrix.CheckAxes(first.GetAlphabet(), second->GetAlphabet());
+  scores.assign(seconds.size(), -1);
+  const TargetsSize lanesOf = SimdOn(targetLaneBuilds, target, "SmithWaterman");
+  const TargetsSize lettersOf = SimdOn(targetTableBuilds, target, "SmithWaterman");
+  const std::size_t columnLetters = matrix.rows.empty() ? 0 : matrix.rows[0].values.size();
+  // Whether the lanes of `bytes` take the targets `order`: enough of them,
+  // and a table for every column letter and the padding.
+  const auto lanesTake = [&](std::size_t bytes, const std::vector<std::size_t>& order) {
+    const std::size_t lanes = lanesOf(bytes);
+    return lanes > 0 && columnLetters > 0 && columnLetters < lettersOf(bytes) && !order.empty() &&
+           order.size() >= lanes / 4;
+  };
+  std::vector<std::size_t> order;
+  if (first.Length() > 0 && open >= 0 && ext >= 0)
+    for (std::size_t k = 0; k < seconds.size(); ++k)
+      if (seconds[k]->Length() > 0 && seconds[k]->Length() <= targetLanesLongest) order.push_back(k);
+  TargetLanesCall call;
+  if (lanesTake(1, order)) {
+    // Alike lengths share a call, the longest last.
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return seconds[a]->Length() < seconds[b]->Length();
+    });
+    ScoresInLanesOf<std::int8_t>(SimdOn(targetBuilds, target, "SmithWaterman"), lanesOf(1), first, seconds,
+                                 order, matrix, open, ext, call, scores);
+    // Those that met the top of 8 bits in 16-bit lanes, where the target has
+    // them, from the start.
+    std::vector<std::size_t> wider;
+    for (std::size_t k : order)
+      if (scores[k] < 0) wider.push_back(k);
+    if (lanesTake(2, wider))
+      ScoresInLanesOf<std::int16_t>(SimdOn(targetShortBuilds, target, "SmithWaterman"), lanesOf(2), first,
+                                    seconds, wider, matrix, open, ext, call, scores);
+  }
+  const Kernels kernels = KernelsOn(target);
+  for (std::size_t k = 0; k < seconds.size(); ++k)
+    if (scores[k] < 0) scores[k] = BestLocalScore(kernels, first, *seconds[k], matrix, open, ext);
+}
+
 }  // namespace vellicor_smith_waterman
+
+void SmithWatermanScores(const Sequence& first, const std::vector<const Sequence*>& seconds,
+                         const ScoreMatrix& matrix, int open, int ext, std::vector<int>& scores) {
+  using namespace vellicor_smith_waterman;
+  static const bool lanesPay = SimdLanesPay(byteBuilds);
+  if (!lanesPay) {
+    for (const Sequence* second : seconds) matrix.CheckAxes(first.GetAlphabet(), second->GetAlphabet());
+    scores.clear();
+    for (const Sequence* second : seconds)
+      scores.push_back(SmithWatermanScalar(first, *second, matrix, open, ext));
+    return;
+  }
+  static const std::int64_t best = SimdBestEntry(byteBuilds).target;  // chosen once for the process
+  ScoresOnTarget(best, first, seconds, matrix, open, ext, scores);
+}
+
+void SmithWatermanScoresOnTarget(const SimdTarget& target, const Sequence& first,
+                                 const std::vector<const Sequence*>& seconds, const ScoreMatrix& matrix,
+                                 int open, int ext, std::vector<int>& scores) {
+  vellicor_smith_waterman::ScoresOnTarget(target.id, first, seconds, matrix, open, ext, scores);
+}
 
 int SmithWaterman(const Sequence& first, const Sequence& second, const ScoreMatrix& matrix, int open,
                   int ext) {

@@ -285,3 +285,137 @@ TEST(Saturation, OneLetterAndEmptySequences) {
 }
 
 }  // namespace
+
+namespace {
+
+// One query against many targets (SmithWatermanScores), every score held to
+// the reference's on its pair, or the reference's range error to be thrown.
+void ExpectEveryTargetsBuildAgrees(const ProteinSequence& query, const std::vector<ProteinSequence>& targets,
+                                   const ScoreMatrix& matrix, int open, int ext) {
+  std::vector<Outcome> expected;
+  bool anyOutOfRange = false;
+  for (const ProteinSequence& target : targets) {
+    expected.push_back(Run([&] { return SmithWatermanReference(query, target, matrix, open, ext); }));
+    anyOutOfRange = anyOutOfRange || expected.back().outOfRange;
+  }
+  std::vector<const Sequence*> seconds;
+  for (const ProteinSequence& target : targets) seconds.push_back(&target);
+  const auto check = [&](const auto& scoresOf, const std::string& name) {
+    std::vector<int> scores;
+    if (anyOutOfRange) {
+      EXPECT_THROW(scoresOf(scores), ScoreOutOfRange) << name;
+      return;
+    }
+    scoresOf(scores);
+    ASSERT_EQ(scores.size(), targets.size()) << name;
+    for (std::size_t k = 0; k < targets.size(); ++k)
+      EXPECT_EQ((Outcome{false, scores[k]}), expected[k])
+          << name << ", target " << k << " of " << targets[k].Length() << " letters";
+  };
+  check([&](std::vector<int>& scores) { SmithWatermanScores(query, seconds, matrix, open, ext, scores); },
+        "dispatched");
+  for (const SimdTarget& target : SmithWatermanTargets())
+    check(
+        [&](std::vector<int>& scores) {
+          SmithWatermanScoresOnTarget(target, query, seconds, matrix, open, ext, scores);
+        },
+        target.name);
+}
+
+// A query and its targets: `count` targets of lengths spread over
+// minLength..maxLength in a shuffled order (so that the groups of alike
+// lengths mix the order given), every `relatedEvery`-th a relative of the
+// query, and one empty target.
+struct TargetsCase {
+  const char* name;
+  std::size_t queryLength, count, minLength, maxLength, relatedEvery;
+};
+
+// Queries of one row and of row counts off the passes' multiples; target
+// counts around the lane counts of 16, 32 and 64 bytes and below a quarter
+// of them (no group pays: every pair alone); lengths of one letter, mixed
+// in one group, and around the longest the lanes take.
+const TargetsCase targetsCases[] = {
+    {"oneRow", 1, 70, 1, 70, 0},
+    {"fifteenTargets", 5, 15, 1, 40, 3},
+    {"sixteenTargets", 6, 16, 1, 40, 3},
+    {"thirtyThreeTargets", 7, 33, 1, 64, 4},
+    {"sixtyThreeTargets", 9, 63, 1, 64, 5},
+    {"sixtyFourOneLetterTargets", 10, 64, 1, 1, 0},
+    {"sixtyFiveTargets", 11, 65, 1, 300, 6},
+    {"fewTargets", 50, 3, 100, 200, 2},
+    {"twoGroupsAndSome", 120, 140, 1, 300, 7},
+    {"aroundTheLongest", 13, 20, 2040, 2056, 5},
+};
+
+TEST(ManyTargets, EveryTargetEqualsTheReference) {
+  for (const TargetsCase& given : targetsCases) {
+    std::mt19937 random(static_cast<unsigned>(given.queryLength * 131 + given.count));
+    const ProteinSequence query = RandomProtein(random, given.queryLength);
+    std::vector<ProteinSequence> targets;
+    for (std::size_t k = 0; k < given.count; ++k) {
+      const std::size_t length =
+          given.minLength + (k * 7919) % (given.maxLength - given.minLength + 1);  // spread, not sorted
+      targets.push_back(given.relatedEvery > 0 && k % given.relatedEvery == 0
+                            ? Relative(random, query, length)
+                            : RandomProtein(random, length));
+    }
+    targets.push_back(ProteinSequence());
+    for (const char* matrixName :
+         {"blosum62", "asymmetric", "nearlySymmetric", "wide", "triple", "hundredfold"}) {
+      const ScoreMatrix matrix = MatrixNamed(matrixName);
+      for (const Penalties& gaps : penalties) {
+        SCOPED_TRACE(std::string(given.name) + ", " + matrixName + ", " + gaps.name);
+        ExpectEveryTargetsBuildAgrees(query, targets, matrix, gaps.open, gaps.ext);
+      }
+    }
+  }
+}
+
+// Lanes whose scores reach the top of 8 bits, or of 16, or just miss it,
+// among lanes that stay low, in one group: each target that meets the top
+// of 8 bits goes on in 16-bit lanes (where the target has them), each that
+// meets the top of 16 alone.
+TEST(ManyTargets, LanesAtTheTopsOfTheirBitsGoOnWider) {
+  struct Top {
+    const char* name;
+    int topPair;             // score of W against W; every other identity scores 1
+    std::size_t identities;  // the fewest letters of a run of A after one W; up to 5 more
+  };
+  for (const Top& top : {Top{"eightBits", 100, 24}, Top{"sixteenBits", 32000, 764}}) {
+    ScoreMatrix matrix = Catalogue("match");
+    const int w = proteinAlphabet.Code('W');
+    matrix[w][w] = top.topPair;
+    const ProteinSequence query = Protein("CCW" + std::string(top.identities + 6, 'A') + "DD");
+    std::mt19937 random(5);
+    std::vector<ProteinSequence> targets;
+    for (std::size_t k = 0; k < 70; ++k)
+      targets.push_back(k % 3 == 0 ? Protein("EW" + std::string(top.identities + k / 3 % 6, 'A') + "K")
+                                   : RandomProtein(random, 20 + k % 13));
+    for (const Penalties& gaps : penalties) {
+      SCOPED_TRACE(std::string(top.name) + ", " + gaps.name);
+      ExpectEveryTargetsBuildAgrees(query, targets, matrix, gaps.open, gaps.ext);
+    }
+  }
+}
+
+TEST(ManyTargets, AnotherAlphabetIsRefusedBeforeAnyScore) {
+  const ScoreMatrix matrix = Catalogue("blosum62");
+  Sequence dna(dnaAlphabet);
+  dna = "ACGT";
+  const ProteinSequence some = Protein("ARND");
+  std::vector<const Sequence*> seconds(40, &some);
+  seconds.push_back(&dna);
+  std::vector<int> scores;
+  EXPECT_THROW(SmithWatermanScores(some, seconds, matrix, 11, 1, scores), Alphabet::MatchError);
+  for (const SimdTarget& target : SmithWatermanTargets())
+    EXPECT_THROW(SmithWatermanScoresOnTarget(target, some, seconds, matrix, 11, 1, scores),
+                 Alphabet::MatchError)
+        << target.name;
+  EXPECT_THROW(SmithWatermanScoresOnTarget({0, "none"}, some, {&some}, matrix, 11, 1, scores),
+               UnknownSimdTarget);
+  SmithWatermanScores(ProteinSequence(), {&some, &some}, matrix, 11, 1, scores);
+  EXPECT_EQ(scores, (std::vector<int>{0, 0}));
+}
+
+}  // namespace
