@@ -1,8 +1,8 @@
 // The plain parallel loop over a batch: every query against every target,
-// each pair the work of `vellicor -t 1` on it (SmithWaterman, and the
+// each pair the work of `vellicor -t 1` on it (the optimal score and the
 // partition function at T = 1, BLOSUM62, open 11, ext 1, by
-// SwPartitionFunctionIntervals over runs of up to 256 targets of a query, as
-// the program computes them), the runs handed out by one atomic counter to
+// SmithWatermanScores and SwPartitionFunctionIntervals over runs of up to
+// 256 targets of a query, as the program computes them), the runs handed out by one atomic counter to
 // THREADS threads that keep their own workspace, with nothing ordered or
 // written per pair. Its time at N threads
 // against 1 is the speed-up this machine gives independent work of that
@@ -66,15 +66,15 @@ int main(int argc, char** argv) {
       PartitionWorkspace workspace;
       std::vector<const Sequence*> seconds;
       std::vector<VellicorInterval> intervals;
+      std::vector<int> scores;
       double sum = 0.0;
       for (std::size_t k = next++; k < runs; k = next++) {
         const Sequence& query = queries[k / runsPerQuery].sequence;
         const std::size_t first = k % runsPerQuery * run, last = std::min(targets.size(), first + run);
         seconds.clear();
-        for (std::size_t j = first; j < last; ++j) {
-          seconds.push_back(&targets[j].sequence);
-          sum += SmithWaterman(query, targets[j].sequence, matrix, open, ext);
-        }
+        for (std::size_t j = first; j < last; ++j) seconds.push_back(&targets[j].sequence);
+        SmithWatermanScores(query, seconds, matrix, open, ext, scores);
+        for (const int score : scores) sum += score;
         SwPartitionFunctionIntervals(query, seconds, weights, open, ext, workspace, intervals);
         for (const VellicorInterval& interval : intervals) sum += interval.value;
       }
