@@ -141,6 +141,10 @@ bool ListsMatrices(int argc, const char* const* argv) {
   return lists;
 }
 
+// One line, "vellicor 0.1.0", as GNU tools print theirs (TCLAP's own
+// starts with a blank line and the path the program was run by).
+constexpr char versionText[] = "vellicor " VELLICOR_VERSION "\n";
+
 // Thrown instead of a usage text or a parse error by a parse that declared
 // only some of the options to TCLAP (see Declared): the texts list every
 // argument, so the parse starts again with all of them declared.
@@ -158,9 +162,7 @@ class CapturingOutput : public TCLAP::StdOutput {
     if (!everyArgument) throw NeedsEveryArgument{};
     Capture([&] { StdOutput::usage(cmd); });
   }
-  // One line, "vellicor 0.1.0", as GNU tools print theirs (TCLAP's own
-  // starts with a blank line and the path the program was run by).
-  void version(TCLAP::CmdLineInterface& cmd) override { captured << "vellicor " << cmd.getVersion() << '\n'; }
+  void version(TCLAP::CmdLineInterface&) override { captured << versionText; }
   void failure(TCLAP::CmdLineInterface& cmd, TCLAP::ArgException& error) override {
     if (!everyArgument) throw NeedsEveryArgument{};
     Capture([&] {
@@ -460,6 +462,13 @@ std::optional<int> Parse(int argc, const char* const* argv, Options& options, st
 }  // namespace
 
 std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& options, std::ostream& out) {
+  // A command line of --version alone: the text TCLAP's parse would end with
+  // (CapturingOutput::version writes it), without building the parser and unwinding its
+  // exit, which cost a version query as much again as the rest of its start.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    out << versionText;
+    return 0;
+  }
   if (ListsMatrices(argc, argv)) {
     for (const std::string& name : ProteinMatrixNames()) out << name << '\n';
     return 0;

@@ -133,6 +133,24 @@ TEST(Options, UsageAndParseErrorsListEveryOption) {
   }
 }
 
+// --version alone is answered before TCLAP's parse is built; any other
+// command line that reaches it goes through TCLAP's. Both print the same line
+// and end with status 0.
+TEST(Options, VersionAloneAnswersAsTclapsParseDoes) {
+  const std::vector<std::vector<std::string>> lines{
+      {"--version"}, {"--version", "-t", "1"}, {"-t", "1", "--version"}, {"--version", "pair.fa"}};
+  for (const std::vector<std::string>& words : lines) {
+    std::vector<const char*> argv{"vellicor"};
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    Options options;
+    std::ostringstream out;
+    EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, out),
+              std::optional<int>(0))
+        << words.size();
+    EXPECT_EQ(out.str(), "vellicor " VELLICOR_VERSION "\n") << words.size();
+  }
+}
+
 // Words TCLAP reads in more than one way: switches joined after one '-', a
 // value that looks like an option, a long name that begins another's.
 TEST(Options, JoinedSwitchesAndOptionLikeValuesReadAsTclapReadsThem) {
