@@ -6,6 +6,7 @@
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "proteinmatrix/matrix_file.h"
 #include "proteinmatrix/protein_matrix.h"
@@ -61,10 +62,10 @@ bool ColumnsAskAlignment(const Options& options) {
 
 RunModel::RunModel(const Options& options) : RunModel(options, ResolveMatrix(options.scoreMatrix)) {}
 
-RunModel::RunModel(const Options& options, const ScoreMatrix& given)
+RunModel::RunModel(const Options& options, ScoreMatrix given)
     : mode(options.mode),
       matrixName(options.scoreMatrix),
-      matrix(given),
+      matrix(std::move(given)),
       open(options.open),
       ext(options.ext),
       temperatures(options.temperatures),

@@ -52,9 +52,9 @@ class RunModel {
   // weights (a range error at an extreme temperature) is kept and thrown by
   // Weights(), where the run first needs them.
   explicit RunModel(const Options& options);
-  // The same with `given` for the matrix (a table made by a library caller);
-  // options.scoreMatrix is only its name in reports.
-  RunModel(const Options& options, const ScoreMatrix& given);
+  // The same with `given` for the matrix (a table made by a library caller),
+  // moved into place; options.scoreMatrix is only its name in reports.
+  RunModel(const Options& options, ScoreMatrix given);
   RunModel(const RunModel&) = delete;  // the weights refer to `matrix`
   RunModel& operator=(const RunModel&) = delete;
 
