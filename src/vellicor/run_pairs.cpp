@@ -61,11 +61,13 @@ class Progress {
 // The pairs a worker takes at a time: one, unless their scores can be
 // computed together (ComputeScoresAhead), and then up to 256 (more
 // targets of a query to sort into groups of alike lengths), with runs
-// enough for the threads to share the work evenly. Without alignments, so
-// that the outcomes a run holds stay small.
+// enough for the threads to share the work evenly: eight a thread (sixteen
+// made the runs of a 20 x 2000 search on 15 threads 166 pairs, and its
+// lanes' groups so much less alike that it took 120 ms against 107).
+// Without alignments, so that the outcomes a run holds stay small.
 std::size_t PairsPerRun(const RunModel& model, std::size_t pairs, unsigned threads) {
   if (!TakesScoresAhead(model) || model.align) return 1;
-  return std::clamp<std::size_t>(pairs / (16 * std::size_t{threads}), 1, 256);
+  return std::clamp<std::size_t>(pairs / (8 * std::size_t{threads}), 1, 256);
 }
 
 // What one pair's outcome holds at most in a run of `model`, its slot in the
