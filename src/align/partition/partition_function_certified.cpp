@@ -274,6 +274,14 @@ __attribute__((always_inline)) inline Lanes<V, N> ShiftBy(const Lanes<V, N>& in)
   return result;
 }
 
+// Room for at least `count` doubles in `buffer`, which only grows: its
+// contents are dead between calls, and a vector cut to each call's size and
+// grown again zeroes the difference every time (a search's groups come in
+// rising lengths, run after run).
+inline void EnsureRoom(std::vector<double>& buffer, std::size_t count) {
+  if (buffer.size() < count) buffer.resize(count);
+}
+
 // The binary exponent of a positive double, floor(log2 x) for a normal one;
 // -1023 for zero and subnormals (an upper bound of floor(log2 x) there).
 inline int ExponentOf(double x) {
@@ -467,7 +475,7 @@ __attribute__((always_inline)) inline SweepResult Sweep(const SweepInput& input,
   const int rowLetters = input.rowLetters;
   // A row of two values (d and p) and a profile per row letter.
   const std::size_t vectors = seg * (2 + static_cast<std::size_t>(rowLetters));
-  buffer.resize(vectors * lanes + lanes + seg);
+  EnsureRoom(buffer, vectors * lanes + lanes + seg);
   double* base = buffer.data();
   while (reinterpret_cast<std::uintptr_t>(base) % sizeof(L) != 0) ++base;
   // The lanes live in the workspace's doubles: each object begun in place,
@@ -909,8 +917,9 @@ __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const T
   const std::size_t vectors = columns * (2 + static_cast<std::size_t>(rowLetters)) + (columns - full);
   // The vectors, the lanes' letters column by column (as ints, at most as
   // large as doubles) and the weight rows with their column of 0.
-  buffer.resize(vectors * lanes + lanes + columns * lanes +
-                static_cast<std::size_t>(rowLetters) * (static_cast<std::size_t>(input.columnLetters) + 1));
+  EnsureRoom(buffer,
+             vectors * lanes + lanes + columns * lanes +
+                 static_cast<std::size_t>(rowLetters) * (static_cast<std::size_t>(input.columnLetters) + 1));
   double* base = buffer.data();
   while (reinterpret_cast<std::uintptr_t>(base) % sizeof(L) != 0) ++base;
   L* store = reinterpret_cast<L*>(base);
