@@ -854,6 +854,10 @@ __attribute__((always_inline)) inline void TargetLanesRowPairPass(
   };
   columnA(0, ext, dA, pA);  // full >= 1: every target has a letter
   std::size_t t = 1;
+  // Two columns a turn: the compiler renames the values carried from one
+  // column to the next in place of a register copy each (a few percent of a
+  // loop bound by how many instructions it issues).
+#pragma GCC unroll 2
   for (; t < full; ++t) {
     L d, p;
     columnA(t, ext, d, p);
