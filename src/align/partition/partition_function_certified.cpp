@@ -369,6 +369,33 @@ struct WideSum {
   }
 };
 
+// One cell of a row pass, in the order of operations the bound counts
+// (B1)-(B3), whichever pass runs it: the match m from the cell above left
+// (`diag`) and the pair weight, the row's horizontal value h from the
+// left's leftSum, leftSum = m + v, the cell's values d (to the row below's
+// diagonal) and p (its vertical), and the row's sum s. `scaled` moves the
+// row into its own unit first, by the exact power of two `scale`, before
+// the pair weight multiplies it (a row may grow by the largest weight
+// without overflow: RowTarget). `extHere` is ext, or 0 past a target's end.
+template <bool fused, bool scaled, typename L, typename One, typename Open, typename Ext, typename ExtHere>
+__attribute__((always_inline)) inline void CellOfRow(const L& pairWeight, const One& one, const One& scale,
+                                                     const L& diag, L v, const Open& open, const Ext& ext,
+                                                     const ExtHere& extHere, L& h, L& leftSum, L& s, L& d,
+                                                     L& p) {
+  L m;
+  if (scaled) {
+    m = pairWeight * (scale * (one + diag));
+    v = scale * v;
+  } else {
+    m = pairWeight * (one + diag);
+  }
+  h = MulAdd<fused>(extHere, h, open * leftSum);
+  leftSum = m + v;
+  d = leftSum + h;
+  p = MulAdd<fused>(open, m, ext * v);
+  s = s + m;
+}
+
 // Row pass: match, vertical and the horizontal sums within each segment, from
 // the row above, in place: each column's cells are read as the row above's
 // before they are written as this row's (the diagonal kept in a register),
@@ -389,22 +416,10 @@ __attribute__((always_inline)) inline void RowPass(const L* __restrict pair, L* 
   L h = L{};
   L leftSum = h;
   L s = sum;
+  // At t = 0 leftSum and h are zero: the segment's own sum starts at 0.
   const auto column = [&](std::size_t t, const L& aboveD) __attribute__((always_inline)) {
-    // Scaled before the pair weight multiplies it: a row may grow by the
-    // largest weight without overflow (RowTarget).
-    L m, v = cellP[t];
-    if (scaled) {
-      m = pair[t] * (scale * (one + diagD));
-      v = scale * v;
-    } else {
-      m = pair[t] * (one + diagD);
-    }
-    // At t = 0 leftSum and h are zero: the segment's own sum starts at 0.
-    h = MulAdd<fused>(ext, h, open * leftSum);
-    leftSum = m + v;
-    cellD[t] = leftSum + h;
-    cellP[t] = MulAdd<fused>(open, m, ext * v);
-    s = s + m;
+    CellOfRow<fused, scaled>(pair[t], one, scale, diagD, cellP[t], open, ext, ext, h, leftSum, s, cellD[t],
+                             cellP[t]);
     diagD = aboveD;
   };
   std::size_t t = 0;
@@ -792,20 +807,11 @@ __attribute__((always_inline)) inline void TargetLanesRowPass(const L* __restric
   L diagD = L{}, h = L{}, leftSum = L{}, s = L{};
   // RowPass's operations in RowPass's order, on a one-lane row.
   const auto column = [&](std::size_t t, const auto& extHere) __attribute__((always_inline)) {
-    L m, v = cellP[t];
-    if (scaled) {
-      m = pair[t] * (scale * (one + diagD));
-      v = scale * v;
-    } else {
-      m = pair[t] * (one + diagD);
-    }
-    h = MulAdd<fused>(extHere, h, open * leftSum);
-    leftSum = m + v;
-    const L above = cellD[t];
-    cellD[t] = leftSum + h;
-    cellP[t] = MulAdd<fused>(open, m, ext * v);
-    s = s + m;
-    diagD = above;
+    L d;
+    CellOfRow<fused, scaled>(pair[t], one, scale, diagD, cellP[t], open, ext, extHere, h, leftSum, s, d,
+                             cellP[t]);
+    diagD = cellD[t];  // the row above's, read before this row's takes its place
+    cellD[t] = d;
   };
   std::size_t t = 0;
   for (; t < full; ++t) column(t, ext);
@@ -828,28 +834,13 @@ __attribute__((always_inline)) inline void TargetLanesRowPairPass(
   L dA = L{}, pA = L{};  // the first row's values in the column the second row is at
   // TargetLanesRowPass's column, for each row.
   const auto columnA = [&](std::size_t t, const auto& extHere, L& d, L& p) __attribute__((always_inline)) {
-    L m, v = cellP[t];
-    if (scaledA) {
-      m = pairA[t] * (scaleA * (oneA + diagA));
-      v = scaleA * v;
-    } else {
-      m = pairA[t] * (oneA + diagA);
-    }
-    hA = MulAdd<fused>(extHere, hA, open * leftA);
-    leftA = m + v;
-    diagA = cellD[t];
-    d = leftA + hA;
-    p = MulAdd<fused>(open, m, ext * v);
-    sA = sA + m;
+    CellOfRow<fused, scaledA>(pairA[t], oneA, scaleA, diagA, cellP[t], open, ext, extHere, hA, leftA, sA, d,
+                              p);
+    diagA = cellD[t];  // the second row writes this cell a column later
   };
   const auto columnB = [&](std::size_t t, const auto& extHere) __attribute__((always_inline)) {
-    const L m = pairB[t] * (oneB + diagB);
-    const L v = pA;
-    hB = MulAdd<fused>(extHere, hB, open * leftB);
-    leftB = m + v;
-    cellD[t] = leftB + hB;
-    cellP[t] = MulAdd<fused>(open, m, ext * v);
-    sB = sB + m;
+    CellOfRow<fused, false>(pairB[t], oneB, oneB, diagB, pA, open, ext, extHere, hB, leftB, sB, cellD[t],
+                            cellP[t]);
     diagB = dA;
   };
   columnA(0, ext, dA, pA);  // full >= 1: every target has a letter
