@@ -787,15 +787,20 @@ struct TargetLanesInput {
   int rowTarget;
 };
 
+// The targets of a run, eight in every build: one vector two rows of cells
+// at a time with AVX-512; two vectors a row at a time with AVX2, whose
+// sixteen registers two rows at a time of them would spill (one vector two
+// rows at a time, measured, is slower), and in the portable build.
+constexpr int targetLanes = 8;
+
 // lnZ of each lane in use, or !valid when some lane met what the one-lane
 // sweep would give up at or bound in its second sweep (a unit out of range,
 // a row sum not positive and finite, a 1 below 2^-1000 units): the caller
 // then takes each pair alone.
-constexpr int maxTargetLanes = 8;
 struct TargetLanesResult {
   bool valid = false;
-  double lnZ[maxTargetLanes] = {};
-  long long topUnit[maxTargetLanes] = {};  // each lane's largest row unit, at least 0, as SweepResult's
+  double lnZ[targetLanes] = {};
+  long long topUnit[targetLanes] = {};  // each lane's largest row unit, at least 0, as SweepResult's
 };
 
 template <bool fused, bool scaled, typename L, typename V>
@@ -898,7 +903,7 @@ __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const T
                                                                          const double* pairWeights,
                                                                          double open, double ext,
                                                                          std::vector<double>& buffer) {
-  static_assert(lanes <= maxTargetLanes);
+  static_assert(lanes == targetLanes);
   using L = Lanes<V, lanes>;
   TargetLanesResult result;
   const std::size_t m = input.m;
@@ -1140,8 +1145,7 @@ __attribute__((noinline, target("avx512f"))) TargetLanesResult TargetLanesAvx512
 using TargetLanesKernel = TargetLanesResult (*)(const TargetLanesInput&, const double*, double, double,
                                                 std::vector<double>&);
 
-// The same builds as the sweep's, target for target (the lanes of each:
-// TargetLanesOf).
+// The same builds as the sweep's, target for target, each of targetLanes lanes.
 const SimdEntry<TargetLanesKernel> targetLanesBuilds[] = {
 #if HWY_ARCH_X86
     {HWY_AVX3, &TargetLanesAvx512},
@@ -1153,15 +1157,6 @@ const SimdEntry<TargetLanesKernel> targetLanesBuilds[] = {
 const SimdEntry<TargetLanesKernel>& TargetLanesBuildOf(std::int64_t target) {
   static const SimdEntry<TargetLanesKernel>& best = SimdBestEntry(targetLanesBuilds);
   return target == 0 ? best : SimdEntryOn(targetLanesBuilds, target, "partition sweep");
-}
-
-// Eight lanes in every build: one vector two rows of cells at a time with
-// AVX-512; two vectors a row at a time with AVX2, whose sixteen registers
-// two rows at a time of them would spill (one vector two rows at a time,
-// measured, is slower), and in the portable build.
-int TargetLanesOf(const SimdEntry<TargetLanesKernel>& build) {
-  (void)build;
-  return 8;
 }
 
 // The one-lane sweep, fused as the builds with FMA are and as the portable
@@ -1541,8 +1536,8 @@ bool TargetLanesRun(const Sequence& first, const Sequence* const* seconds, int c
                     TargetLanesResult& result, double& open, double& ext, bool& underflowed) {
   if (!SweepWeights(first, seconds, static_cast<std::size_t>(count), weights, gaps, workspace, open, ext))
     return false;
-  const int* codes[maxTargetLanes];
-  std::size_t lengths[maxTargetLanes];
+  const int* codes[targetLanes];
+  std::size_t lengths[targetLanes];
   std::size_t longest = 0;
   for (int k = 0; k < count; ++k) {
     codes[k] = seconds[k]->codes.data();
@@ -1575,7 +1570,7 @@ void SwPartitionFunctionIntervals(const Sequence& first, const std::vector<const
   if (first.Length() == 0 || seconds.empty()) return;
   const PartitionGapWeights gaps = GapWeightsAt(weights.temperature, open, ext);
   const SimdEntry<TargetLanesKernel>& runs = TargetLanesBuildOf(workspace.sweepTarget);
-  const int lanes = TargetLanesOf(runs);
+  constexpr int lanes = targetLanes;
   // Alike lengths share a run, so that few lanes idle past a shorter target.
   std::vector<std::size_t>& order = workspace.targetOrder;
   order.clear();
@@ -1590,7 +1585,7 @@ void SwPartitionFunctionIntervals(const Sequence& first, const std::vector<const
   // A run with fewer than half its lanes in use is slower than the pairs alone.
   for (std::size_t start = 0; start + static_cast<std::size_t>(lanes / 2) <= order.size(); start += lanes) {
     const int count = static_cast<int>(std::min<std::size_t>(lanes, order.size() - start));
-    const Sequence* group[maxTargetLanes];
+    const Sequence* group[targetLanes];
     for (int k = 0; k < count; ++k) group[k] = seconds[order[start + k]];
     TargetLanesResult run;
     double openWeight = 0, extWeight = 0;
@@ -1624,14 +1619,16 @@ void SwPartitionFunctionIntervals(const Sequence& first, const std::vector<const
       intervals[k] = SwPartitionFunctionInterval(first, *seconds[k], weights, open, ext, workspace, stats);
 }
 
-int TargetLanesCount(std::int64_t target) { return TargetLanesOf(TargetLanesBuildOf(target)); }
+int TargetLanesCount(std::int64_t target) {
+  TargetLanesBuildOf(target);  // an unknown target is refused as the sweep refuses it
+  return targetLanes;
+}
 
 std::vector<double> TargetLanesLnZ(const Sequence& first, const std::vector<const Sequence*>& seconds,
                                    const BoltzmannWeight& weights, int open, int ext, std::int64_t target,
                                    std::vector<long long>* topUnits) {
   const SimdEntry<TargetLanesKernel>& runs = TargetLanesBuildOf(target);
-  if (seconds.empty() || static_cast<int>(seconds.size()) > TargetLanesOf(runs) || first.Length() == 0)
-    return {};
+  if (seconds.empty() || static_cast<int>(seconds.size()) > targetLanes || first.Length() == 0) return {};
   PartitionWorkspace workspace;
   TargetLanesResult run;
   double openWeight = 0, extWeight = 0;
