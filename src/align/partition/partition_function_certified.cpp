@@ -1517,12 +1517,12 @@ double SwPartitionFunctionCertified(const Sequence& first, const Sequence& secon
 
 namespace {
 // The longest target the target lanes take: beyond it their row of cells
-// outgrows the nearer caches and the striped sweep of a pair alone is as
-// fast (bench_partition's BM_PartitionFastTargets): about 1000 letters with
-// AVX-512, 500 otherwise.
-std::size_t TargetLanesLongest(const SimdEntry<TargetLanesKernel>& build) {
-  return build.target == HWY_AVX3 ? 1000 : 500;
-}
+// (three vectors of eight lanes a column, 192 bytes) outgrows the L2 cache
+// and the striped sweep of a pair alone is as fast, with AVX-512 and with
+// AVX2 alike (bench_partition's BM_PartitionFastTargets, lanes and pairs
+// alone interleaved: at 600 letters 1.3 times the pairs alone with AVX2,
+// about even from 2000 on).
+constexpr std::size_t targetLanesLongest = 2000;
 
 // The lnZ of each of `seconds` from one run of the target-lanes build
 // `runs`, as lnZ[k], or false when the run cannot vouch for any (as
@@ -1575,7 +1575,7 @@ void SwPartitionFunctionIntervals(const Sequence& first, const std::vector<const
   std::vector<std::size_t>& order = workspace.targetOrder;
   order.clear();
   for (std::size_t k = 0; k < seconds.size(); ++k)
-    if (seconds[k]->Length() > 0 && seconds[k]->Length() <= TargetLanesLongest(runs)) order.push_back(k);
+    if (seconds[k]->Length() > 0 && seconds[k]->Length() <= targetLanesLongest) order.push_back(k);
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return seconds[a]->Length() < seconds[b]->Length(); });
   std::vector<char>& settled = workspace.targetSettled;
