@@ -880,25 +880,41 @@ __attribute__((always_inline)) inline void TargetLanesRowPairPass(
 }
 
 #if HWY_ARCH_X86
-// One letter's profile row for eight lanes with AVX2's gathers: column t's
-// eight weights row[codes[8t + k]] at to[8t + k] (the same doubles as one
-// by one). Out of line: the build's sweep calls it once a letter.
-__attribute__((noinline, target("avx2"))) void GatheredProfileRow(const double* row, const int* codes,
-                                                                  std::size_t columns, double* to) {
-  // The masked form, every lane taken, from a defined source (the plain
-  // one starts from an undefined vector, which GCC warns of).
-  const __m256d zero = _mm256_setzero_pd(), all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+// The profile rows of eight lanes with AVX2, all letters at once: for each
+// column and each four lanes, four letters' weights by one 4 x 4 transpose
+// of four rows of `byColumnLetter` (row b: the weights of column letter b
+// against the letters of `slots`, four at a time; row `letters`, past a
+// target's end, all 0). Slot s's weights go to rows[s] (8 doubles a
+// column): the same doubles as one by one, at a sixth of the time AVX2's
+// gathers took on Zen 5 (a quarter of the build's time at 100 letters).
+__attribute__((noinline, target("avx2"))) void TransposedProfile(const double* byColumnLetter,
+                                                                 std::size_t slots, double* const* rows,
+                                                                 const int* codes, std::size_t columns) {
   for (std::size_t t = 0; t < columns; ++t) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 8 * t));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 8 * t + 4));
-    _mm256_storeu_pd(to + 8 * t, _mm256_mask_i32gather_pd(zero, row, low, all, 8));
-    _mm256_storeu_pd(to + 8 * t + 4, _mm256_mask_i32gather_pd(zero, row, high, all, 8));
+    for (std::size_t half = 0; half < 8; half += 4) {
+      const int* const lane = codes + 8 * t + half;
+      const double* const r0 = byColumnLetter + static_cast<std::size_t>(lane[0]) * slots;
+      const double* const r1 = byColumnLetter + static_cast<std::size_t>(lane[1]) * slots;
+      const double* const r2 = byColumnLetter + static_cast<std::size_t>(lane[2]) * slots;
+      const double* const r3 = byColumnLetter + static_cast<std::size_t>(lane[3]) * slots;
+      const std::size_t at = 8 * t + half;
+      for (std::size_t s = 0; s < slots; s += 4) {
+        const __m256d a0 = _mm256_loadu_pd(r0 + s), a1 = _mm256_loadu_pd(r1 + s);
+        const __m256d a2 = _mm256_loadu_pd(r2 + s), a3 = _mm256_loadu_pd(r3 + s);
+        const __m256d lo01 = _mm256_unpacklo_pd(a0, a1), hi01 = _mm256_unpackhi_pd(a0, a1);
+        const __m256d lo23 = _mm256_unpacklo_pd(a2, a3), hi23 = _mm256_unpackhi_pd(a2, a3);
+        _mm256_storeu_pd(rows[s] + at, _mm256_permute2f128_pd(lo01, lo23, 0x20));
+        _mm256_storeu_pd(rows[s + 1] + at, _mm256_permute2f128_pd(hi01, hi23, 0x20));
+        _mm256_storeu_pd(rows[s + 2] + at, _mm256_permute2f128_pd(lo01, lo23, 0x31));
+        _mm256_storeu_pd(rows[s + 3] + at, _mm256_permute2f128_pd(hi01, hi23, 0x31));
+      }
+    }
   }
 }
 #endif
 
-// `gathers`: the build has AVX2's gathers for its profile (eight lanes).
-template <bool fused, typename V, int lanes, bool rowPairs, bool gathers = false>
+// `transposes`: the build writes its profile with AVX2's shuffles (eight lanes).
+template <bool fused, typename V, int lanes, bool rowPairs, bool transposes = false>
 __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const TargetLanesInput& input,
                                                                          const double* pairWeights,
                                                                          double open, double ext,
@@ -914,12 +930,26 @@ __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const T
     full = std::min(full, input.columnLength[k]);
   }
   const int rowLetters = input.rowLetters;
-  const std::size_t vectors = columns * (2 + static_cast<std::size_t>(rowLetters)) + (columns - full);
+  const int letters = input.columnLetters;
+  const std::size_t stride = static_cast<std::size_t>(letters) + 1;
+  // The letters the query holds, four at a time (TransposedProfile): the
+  // slots past them write to a spare profile row. An alphabet's letters are
+  // distinct chars: at most 256.
+  int present[256 + 3];
+  std::size_t slots = 0;
+  if constexpr (transposes) {
+    if (rowLetters > 256) return result;
+    for (int a = 0; a < rowLetters; ++a)
+      if (input.rowLettersPresent[a]) present[slots++] = a;
+    while (slots % 4 != 0) present[slots++] = rowLetters;
+  }
+  const std::size_t profileRows = static_cast<std::size_t>(rowLetters) + (transposes ? 1 : 0);
+  const std::size_t tableDoubles = stride * std::max(static_cast<std::size_t>(rowLetters), slots);
+  const std::size_t vectors = columns * (2 + profileRows) + (columns - full);
   // The vectors, the lanes' letters column by column (as ints, at most as
-  // large as doubles) and the weight rows with their column of 0.
-  EnsureRoom(buffer,
-             vectors * lanes + lanes + columns * lanes +
-                 static_cast<std::size_t>(rowLetters) * (static_cast<std::size_t>(input.columnLetters) + 1));
+  // large as doubles) and the weight rows with their column of 0 (or, with
+  // `transposes`, the weights by column letter of the letters present).
+  EnsureRoom(buffer, vectors * lanes + lanes + columns * lanes + tableDoubles);
   double* base = buffer.data();
   while (reinterpret_cast<std::uintptr_t>(base) % sizeof(L) != 0) ++base;
   L* store = reinterpret_cast<L*>(base);
@@ -927,18 +957,31 @@ __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const T
   L* const cellD = store;
   L* const cellP = store + columns;
   L* const profile = store + 2 * columns;
-  L* const extInTail = profile + columns * static_cast<std::size_t>(rowLetters);
+  L* const extInTail = profile + columns * profileRows;
   // Letter by letter, each profile row written in order: a lane past its
   // target's end reads the weight 0 that the weight table's extra column
   // holds.
-  const int letters = input.columnLetters;
-  const std::size_t stride = static_cast<std::size_t>(letters) + 1;
-  double* const table = buffer.data() + buffer.size() - stride * static_cast<std::size_t>(rowLetters);
+  double* const table = buffer.data() + buffer.size() - tableDoubles;
   int* const columnCodes = reinterpret_cast<int*>(extInTail + (columns - full));
   for (std::size_t t = 0; t < columns; ++t)
     for (int k = 0; k < lanes; ++k)
       columnCodes[t * lanes + k] = k < inUse && t < input.columnLength[k] ? input.columnCodes[k][t] : letters;
-  for (int a = 0; a < rowLetters; ++a) {
+#if HWY_ARCH_X86
+  if constexpr (transposes) {
+    static_assert(lanes == 8 && sizeof(L) == 8 * sizeof(double));
+    double* rows[sizeof present / sizeof present[0]] = {};
+    for (std::size_t q = 0; q < slots; ++q) {
+      rows[q] = reinterpret_cast<double*>(profile + static_cast<std::size_t>(present[q]) * columns);
+      for (int b = 0; b < letters; ++b)
+        table[static_cast<std::size_t>(b) * slots + q] =
+            present[q] < rowLetters ? pairWeights[present[q] * letters + b] : 0.0;
+      table[static_cast<std::size_t>(letters) * slots + q] = 0;
+    }
+    for (std::size_t t = 0; t < columns * profileRows; ++t) new (profile + t) L;
+    TransposedProfile(table, slots, rows, columnCodes, columns);
+  }
+#endif
+  for (int a = 0; a < rowLetters && !transposes; ++a) {
     if (!input.rowLettersPresent[a]) continue;
     double* const row = table + static_cast<std::size_t>(a) * stride;
     std::memcpy(row, pairWeights + a * letters, sizeof(double) * static_cast<std::size_t>(letters));
@@ -966,14 +1009,6 @@ __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const T
         }
         continue;
       }
-    }
-#endif
-#if HWY_ARCH_X86
-    if constexpr (gathers) {
-      static_assert(lanes == 8 && sizeof(L) == 8 * sizeof(double));
-      for (std::size_t t = 0; t < columns; ++t) new (to + t) L;
-      GatheredProfileRow(row, columnCodes, columns, reinterpret_cast<double*>(to));
-      continue;
     }
 #endif
     for (std::size_t t = 0; t < columns; ++t) {
