@@ -946,7 +946,7 @@ __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const T
   const std::size_t profileRows = static_cast<std::size_t>(rowLetters) + (transposes ? 1 : 0);
   const std::size_t tableDoubles = stride * std::max(static_cast<std::size_t>(rowLetters), slots);
   const std::size_t vectors = columns * (2 + profileRows) + (columns - full);
-  // The vectors, the lanes' letters column by column (as ints, at most as
+  // The vectors, the lanes' letters column by column (as ints or 64-bit indices, at most as
   // large as doubles) and the weight rows with their column of 0 (or, with
   // `transposes`, the weights by column letter of the letters present).
   EnsureRoom(buffer, vectors * lanes + lanes + columns * lanes + tableDoubles);
@@ -962,7 +962,10 @@ __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const T
   // target's end reads the weight 0 that the weight table's extra column
   // holds.
   double* const table = buffer.data() + buffer.size() - tableDoubles;
-  int* const columnCodes = reinterpret_cast<int*>(extInTail + (columns - full));
+  // With AVX-512 as the 64-bit indices its shuffles take, converted once
+  // rather than once a letter.
+  using Code = std::conditional_t<sizeof(V) == 64, long long, int>;
+  Code* const columnCodes = reinterpret_cast<Code*>(extInTail + (columns - full));
   for (std::size_t t = 0; t < columns; ++t)
     for (int k = 0; k < lanes; ++k)
       columnCodes[t * lanes + k] = k < inUse && t < input.columnLength[k] ? input.columnCodes[k][t] : letters;
@@ -993,15 +996,14 @@ __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const T
         // A vector of eight lanes' weights at once from the letter's table
         // of 32: two shuffles over two vectors of it each, and a choice of
         // one of them by the code (the same doubles as one by one).
-        typedef int OctCodes __attribute__((vector_size(32)));
         alignas(64) double entries[32] = {};
         std::memcpy(entries, row, sizeof(double) * stride);
         Oct quarter[4];
         std::memcpy(quarter, entries, sizeof entries);
         for (std::size_t t = 0; t < columns; ++t) {
-          OctCodes codes;
-          std::memcpy(&codes, columnCodes + t * lanes, sizeof codes);
-          const OctIndex index = __builtin_convertvector(codes, OctIndex), within = index & 15;
+          OctIndex index;
+          std::memcpy(&index, columnCodes + t * lanes, sizeof index);
+          const OctIndex within = index & 15;
           const Oct low = __builtin_shuffle(quarter[0], quarter[1], within);
           const Oct high = __builtin_shuffle(quarter[2], quarter[3], within);
           const Oct values = index < 16 ? low : high;
@@ -1013,14 +1015,14 @@ __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const T
 #endif
     for (std::size_t t = 0; t < columns; ++t) {
       double values[lanes];
-      const int* const codes = columnCodes + t * lanes;
+      const Code* const codes = columnCodes + t * lanes;
       for (int k = 0; k < lanes; ++k) values[k] = row[codes[k]];
       std::memcpy(new (to + t) L, values, sizeof values);
     }
   }
   for (std::size_t t = full; t < columns; ++t) {
     double values[lanes];
-    const int* const codes = columnCodes + t * lanes;
+    const Code* const codes = columnCodes + t * lanes;
     for (int k = 0; k < lanes; ++k) values[k] = codes[k] != letters ? ext : 0.0;
     std::memcpy(new (extInTail + (t - full)) L, values, sizeof values);
   }
