@@ -44,6 +44,10 @@ struct PartitionWorkspace {
   // The converted pair weights of the letters present (marked per axis).
   std::vector<double> pairWeights;
   std::vector<char> rowLettersPresent, columnLettersPresent;
+  // SwPartitionFunctionIntervals' pair weights are converted once a query:
+  // each column letter's largest weight against the query's letters (-1
+  // where one is out of range).
+  std::vector<double> columnLargest;
   std::vector<int> reversedRows, reversedColumns;
   // SwPartitionFunctionIntervals' targets in order of length, and which of
   // them its target lanes settled.

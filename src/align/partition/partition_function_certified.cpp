@@ -1271,13 +1271,15 @@ bool PrintsAlike(double a, double b) {
 // columnLettersPresent; the others never read). False for what the
 // proof does not cover: a temperature not positive and finite, a rounding
 // mode other than to nearest (B1), a weight out of range (B10).
+bool GapSweepWeights(double temperature, const PartitionGapWeights& gaps, double& open, double& ext) {
+  if (!(temperature > 0) || !(temperature < 1e300)) return false;
+  if (std::fegetround() != FE_TONEAREST) return false;
+  return ToDouble(gaps.open, open) && ToDouble(gaps.ext, ext);
+}
 bool SweepWeights(const Sequence& first, const Sequence* const* seconds, std::size_t count,
                   const BoltzmannWeight& weights, const PartitionGapWeights& gaps,
                   PartitionWorkspace& workspace, double& open, double& ext) {
-  const double temperature = weights.temperature;
-  if (!(temperature > 0) || !(temperature < 1e300)) return false;
-  if (std::fegetround() != FE_TONEAREST) return false;
-  if (!ToDouble(gaps.open, open) || !ToDouble(gaps.ext, ext)) return false;
+  if (!GapSweepWeights(weights.temperature, gaps, open, ext)) return false;
   const int rows = first.GetAlphabet().Size(), columns = seconds[0]->GetAlphabet().Size();
   // The weights of the letters present, converted; the others never read.
   std::vector<char>& inRows = workspace.rowLettersPresent;
@@ -1318,12 +1320,15 @@ bool SweepWeights(const Sequence& first, const Sequence& second, const Boltzmann
 // 2^(target + 300) units times the largest pair weight, the letters of a row
 // and a margin (the gap values beside the matches) stays below 2^1000 units,
 // within (B10) and far from overflow.
-int RowTarget(const std::vector<double>& pairWeights, std::size_t n) {
-  double largest = 0;  // the weights of absent letters are 0
-  for (const double w : pairWeights) largest = std::max(largest, w);
+int RowTargetOf(double largest, std::size_t n) {
   const int widest = largest > 0 ? ExponentOf(largest) + 1 : 0;
   const int rowBits = n == 0 ? 0 : 64 - __builtin_clzll(n);  // ceil(log2(n + 1))
   return std::clamp(1000 - quietMax - widest - rowBits - 40, 0, targetMax);
+}
+int RowTarget(const std::vector<double>& pairWeights, std::size_t n) {
+  double largest = 0;  // the weights of absent letters are 0
+  for (const double w : pairWeights) largest = std::max(largest, w);
+  return RowTargetOf(largest, n);
 }
 
 // The sweep over both sequences reversed that rounds upward (B5): row
@@ -1553,6 +1558,57 @@ double SwPartitionFunctionCertified(const Sequence& first, const Sequence& secon
 }
 
 namespace {
+// The weights of SwPartitionFunctionIntervals' runs, converted once a query
+// rather than once a run: as SweepWeights leaves them for `first` against
+// every letter of the column alphabet (`columns` letters), and in
+// workspace.columnLargest each column letter's largest weight against the
+// letters of `first`, -1 where one of them is out of range. False as
+// SweepWeights.
+bool QueryWeights(const Sequence& first, int columns, const BoltzmannWeight& weights,
+                  const PartitionGapWeights& gaps, PartitionWorkspace& workspace, double& open, double& ext) {
+  if (!GapSweepWeights(weights.temperature, gaps, open, ext)) return false;
+  if (columns >= 256) return false;  // an alphabet this large is not certified here
+  const int rows = first.GetAlphabet().Size();
+  workspace.rowLettersPresent.assign(rows, 0);
+  char* const rowPresent = workspace.rowLettersPresent.data();
+  for (const int code : first.codes) rowPresent[code] = 1;
+  workspace.pairWeights.assign(static_cast<std::size_t>(rows) * columns, 0.0);
+  workspace.columnLargest.assign(columns, 0.0);
+  double* const largest = workspace.columnLargest.data();
+  for (int a = 0; a < rows; ++a) {
+    if (!rowPresent[a]) continue;
+    const xdouble* from = weights[a].values.data();
+    double* to = workspace.pairWeights.data() + static_cast<std::size_t>(a) * columns;
+    for (int b = 0; b < columns; ++b) {
+      if (largest[b] < 0) continue;
+      if (ToDouble(from[b], to[b]))
+        largest[b] = std::max(largest[b], to[b]);
+      else
+        largest[b] = -1;
+    }
+  }
+  return true;
+}
+
+// The column letters of a run of `count` targets (marked in
+// workspace.columnLettersPresent, as SweepWeights marks them) and, in
+// `largest`, the largest weight among them and the query's letters, after
+// QueryWeights; false where one of them is out of range.
+bool RunLetters(const Sequence* const* seconds, int count, PartitionWorkspace& workspace, double& largest) {
+  const std::size_t columns = workspace.columnLargest.size();
+  workspace.columnLettersPresent.assign(columns, 0);
+  char* const present = workspace.columnLettersPresent.data();
+  for (int k = 0; k < count; ++k)
+    for (const int code : seconds[k]->codes) present[code] = 1;
+  largest = 0;
+  for (std::size_t b = 0; b < columns; ++b) {
+    if (!present[b]) continue;
+    if (workspace.columnLargest[b] < 0) return false;
+    largest = std::max(largest, workspace.columnLargest[b]);
+  }
+  return true;
+}
+
 // The longest target the target lanes take: beyond it their row of cells
 // (three vectors of eight lanes a column, 192 bytes) outgrows the L2 cache
 // and the striped sweep of a pair alone is as fast, with AVX-512 and with
@@ -1564,15 +1620,14 @@ constexpr std::size_t targetLanesLongest = 2000;
 // The lnZ of each of `seconds` from one run of the target-lanes build
 // `runs`, as lnZ[k], or false when the run cannot vouch for any (as
 // TargetLanesResult, or overflow, invalid or division by zero raised: the
-// flags are the whole run's); `underflowed` when some value went below the
-// normal range (the run's weights, as SweepWeights leaves them in the
-// workspace, then bound what that moved).
+// flags are the whole run's), after QueryWeights; `underflowed` when some
+// value went below the normal range (the run's weights, as the workspace
+// holds them, then bound what that moved).
 bool TargetLanesRun(const Sequence& first, const Sequence* const* seconds, int count,
-                    const BoltzmannWeight& weights, const PartitionGapWeights& gaps,
-                    PartitionWorkspace& workspace, const SimdEntry<TargetLanesKernel>& runs,
-                    TargetLanesResult& result, double& open, double& ext, bool& underflowed) {
-  if (!SweepWeights(first, seconds, static_cast<std::size_t>(count), weights, gaps, workspace, open, ext))
-    return false;
+                    PartitionWorkspace& workspace, const SimdEntry<TargetLanesKernel>& runs, double open,
+                    double ext, TargetLanesResult& result, bool& underflowed) {
+  double largest = 0;
+  if (!RunLetters(seconds, count, workspace, largest)) return false;
   const int* codes[targetLanes];
   std::size_t lengths[targetLanes];
   std::size_t longest = 0;
@@ -1589,7 +1644,7 @@ bool TargetLanesRun(const Sequence& first, const Sequence* const* seconds, int c
                                   lengths,
                                   count,
                                   seconds[0]->GetAlphabet().Size(),
-                                  RowTarget(workspace.pairWeights, longest)};
+                                  RowTargetOf(largest, longest)};
   bool clean = false;
   result = WithFlagsHeld<TargetLanesResult>(
       false, [&] { return runs.kernel(input, workspace.pairWeights.data(), open, ext, workspace.striped); },
@@ -1619,16 +1674,17 @@ void SwPartitionFunctionIntervals(const Sequence& first, const std::vector<const
   settled.assign(seconds.size(), 0);
   const double temperature = weights.temperature;
   const std::size_t m = first.Length();
+  double openWeight = 0, extWeight = 0;
+  if (!QueryWeights(first, seconds[0]->GetAlphabet().Size(), weights, gaps, workspace, openWeight, extWeight))
+    order.clear();  // each pair alone
   // A run with fewer than half its lanes in use is slower than the pairs alone.
   for (std::size_t start = 0; start + static_cast<std::size_t>(lanes / 2) <= order.size(); start += lanes) {
     const int count = static_cast<int>(std::min<std::size_t>(lanes, order.size() - start));
     const Sequence* group[targetLanes];
     for (int k = 0; k < count; ++k) group[k] = seconds[order[start + k]];
     TargetLanesResult run;
-    double openWeight = 0, extWeight = 0;
     bool underflowed = false;
-    if (!TargetLanesRun(first, group, count, weights, gaps, workspace, runs, run, openWeight, extWeight,
-                        underflowed))
+    if (!TargetLanesRun(first, group, count, workspace, runs, openWeight, extWeight, run, underflowed))
       continue;
     // Flushed values (B4), as the one-lane sweep of each pair bounds them:
     // the smallest weight of the group's letters is at most the pair's own.
@@ -1670,9 +1726,10 @@ std::vector<double> TargetLanesLnZ(const Sequence& first, const std::vector<cons
   TargetLanesResult run;
   double openWeight = 0, extWeight = 0;
   bool underflowed = false;
-  if (!TargetLanesRun(first, seconds.data(), static_cast<int>(seconds.size()), weights,
-                      GapWeightsAt(weights.temperature, open, ext), workspace, runs, run, openWeight,
-                      extWeight, underflowed) ||
+  if (!QueryWeights(first, seconds[0]->GetAlphabet().Size(), weights,
+                    GapWeightsAt(weights.temperature, open, ext), workspace, openWeight, extWeight) ||
+      !TargetLanesRun(first, seconds.data(), static_cast<int>(seconds.size()), workspace, runs, openWeight,
+                      extWeight, run, underflowed) ||
       underflowed)
     return {};
   if (topUnits) topUnits->assign(run.topUnit, run.topUnit + seconds.size());

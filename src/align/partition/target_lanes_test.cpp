@@ -109,6 +109,47 @@ TEST(TargetLanes, IntervalsHoldTheExactValueAndPrintAsIt) {
   }
 }
 
+// A letter pair whose weight leaves the range of the sweep (W against W
+// scores 800: e^800 at T = 1) sends the runs holding it to the pairs alone,
+// and only those: the runs of the targets without a W still run in the lanes.
+TEST(TargetLanes, AWeightOutOfRangeTakesOnlyTheRunsHoldingIt) {
+  ScoreMatrix matrix = CatalogueMatrix("blosum62");
+  const int w = proteinAlphabet.Code('W');
+  matrix.rows[static_cast<std::size_t>(w)].values[static_cast<std::size_t>(w)] = 800;
+  const BoltzmannWeight weights(matrix, 1.0);
+  DRand48 random(61);
+  ProteinSequence query = RandomProtein(random, 90);
+  query.codes[40] = w;
+  std::vector<ProteinSequence> targets;
+  for (int k = 0; k < 16; ++k) {
+    // Lengths apart, so that the runs of eight are the eight without and
+    // the eight with a W.
+    ProteinSequence target = RandomProtein(random, k < 8 ? 50 + k : 80 + k);
+    for (int& code : target.codes)
+      if (code == w) code = 0;
+    if (k >= 8) target.codes[30] = w;
+    targets.push_back(target);
+  }
+  std::vector<const Sequence*> seconds;
+  for (const ProteinSequence& target : targets) seconds.push_back(&target);
+  for (const SimdTarget& build : PartitionSweepTargets()) {
+    SCOPED_TRACE(build.name);
+    PartitionWorkspace workspace;
+    workspace.sweepTarget = build.id;
+    PartitionStats stats;
+    std::vector<VellicorInterval> intervals;
+    SwPartitionFunctionIntervals(query, seconds, weights, 11, 1, workspace, intervals, &stats);
+    EXPECT_EQ(stats.certified, 8);
+    EXPECT_EQ(stats.exact, 8);
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+      const double exact = SwPartitionFunctionExact(query, targets[k], weights, 11, 1);
+      EXPECT_LE(intervals[k].low, exact) << "target " << k;
+      EXPECT_GE(intervals[k].high, exact) << "target " << k;
+      EXPECT_EQ(Printed(intervals[k].value), Printed(exact)) << "target " << k;
+    }
+  }
+}
+
 TEST(TargetLanes, ErrorsAsTheOnePairCall) {
   const BoltzmannWeight weights(CatalogueMatrix("blosum62"), 1.0);
   Sequence dna(dnaAlphabet);
