@@ -1668,8 +1668,11 @@ void SwPartitionFunctionIntervals(const Sequence& first, const std::vector<const
   order.clear();
   for (std::size_t k = 0; k < seconds.size(); ++k)
     if (seconds[k]->Length() > 0 && seconds[k]->Length() <= targetLanesLongest) order.push_back(k);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return seconds[a]->Length() < seconds[b]->Length(); });
+  // Ties in the order given (std::stable_sort's order, without its buffer).
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return seconds[a]->Length() < seconds[b]->Length() ||
+           (seconds[a]->Length() == seconds[b]->Length() && a < b);
+  });
   std::vector<char>& settled = workspace.targetSettled;
   settled.assign(seconds.size(), 0);
   const double temperature = weights.temperature;
