@@ -885,8 +885,8 @@ __attribute__((always_inline)) inline void TargetLanesRowPairPass(
 // of four rows of `byColumnLetter` (row b: the weights of column letter b
 // against the letters of `slots`, four at a time; row `letters`, past a
 // target's end, all 0). Slot s's weights go to rows[s] (8 doubles a
-// column): the same doubles as one by one, at a sixth of the time AVX2's
-// gathers took on Zen 5 (a quarter of the build's time at 100 letters).
+// column): the same doubles as one by one, in place of AVX2's gathers,
+// which took a quarter of the build's time at 100 letters on Zen 5.
 __attribute__((noinline, target("avx2"))) void TransposedProfile(const double* byColumnLetter,
                                                                  std::size_t slots, double* const* rows,
                                                                  const int* codes, std::size_t columns) {
@@ -1265,17 +1265,20 @@ bool PrintsAlike(double a, double b) {
   return endA.ptr - ta == endB.ptr - tb && std::memcmp(ta, tb, static_cast<std::size_t>(endA.ptr - ta)) == 0;
 }
 
+// The gap weights of a sweep as doubles, false where the proof does not
+// cover the temperature, the rounding mode or the gaps (as SweepWeights).
+bool GapSweepWeights(double temperature, const PartitionGapWeights& gaps, double& open, double& ext) {
+  if (!(temperature > 0) || !(temperature < 1e300)) return false;
+  if (std::fegetround() != FE_TONEAREST) return false;
+  return ToDouble(gaps.open, open) && ToDouble(gaps.ext, ext);
+}
+
 // The weights of a sweep as doubles: the gaps', and in workspace.pairWeights
 // the pairs' of the letters present in `first` and in any of the `count`
 // sequences `seconds` (marked in workspace.rowLettersPresent and
 // columnLettersPresent; the others never read). False for what the
 // proof does not cover: a temperature not positive and finite, a rounding
 // mode other than to nearest (B1), a weight out of range (B10).
-bool GapSweepWeights(double temperature, const PartitionGapWeights& gaps, double& open, double& ext) {
-  if (!(temperature > 0) || !(temperature < 1e300)) return false;
-  if (std::fegetround() != FE_TONEAREST) return false;
-  return ToDouble(gaps.open, open) && ToDouble(gaps.ext, ext);
-}
 bool SweepWeights(const Sequence& first, const Sequence* const* seconds, std::size_t count,
                   const BoltzmannWeight& weights, const PartitionGapWeights& gaps,
                   PartitionWorkspace& workspace, double& open, double& ext) {
