@@ -39,6 +39,7 @@ struct PartitionWorkspace {
   // match sum (the sweep leaves the mantissa there and its exponent in
   // rowExponents, the logarithm taken only where needed).
   std::vector<long long> rowUnits, tailCaps;
+  std::vector<long long> laneRowUnits;  // the same for the target lanes, each lane's rows in turn
   std::vector<double> flushLog2, tailRowLog2;
   std::vector<long long> rowExponents;
   // The converted pair weights of the letters present (marked per axis).

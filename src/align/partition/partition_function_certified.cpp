@@ -785,6 +785,7 @@ struct TargetLanesInput {
   int lanesInUse;                   // the lanes past these hold no target
   int columnLetters;
   int rowTarget;
+  long long* rowUnits;  // lanes x m: each lane's unit of each row
 };
 
 // The targets of a run, eight in every build: one vector two rows of cells
@@ -801,6 +802,7 @@ struct TargetLanesResult {
   bool valid = false;
   double lnZ[targetLanes] = {};
   long long topUnit[targetLanes] = {};  // each lane's largest row unit, at least 0, as SweepResult's
+  int rowTarget = 0;                    // the run's (TargetLanesInput's)
 };
 
 template <bool fused, bool scaled, typename L, typename V>
@@ -922,6 +924,7 @@ __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const T
   static_assert(lanes == targetLanes);
   using L = Lanes<V, lanes>;
   TargetLanesResult result;
+  result.rowTarget = input.rowTarget;
   const std::size_t m = input.m;
   const int inUse = input.lanesInUse;
   std::size_t columns = 0, full = static_cast<std::size_t>(-1);
@@ -1094,6 +1097,9 @@ __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const T
     std::memcpy(&scale, scales, sizeof scales);
     return true;
   };
+  const auto keepUnits = [&](std::size_t row) {
+    for (int k = 0; k < lanes; ++k) input.rowUnits[static_cast<std::size_t>(k) * m + row] = unitAbove[k];
+  };
   std::size_t i = 0;
   if constexpr (rowPairs) {
     for (; i + 1 < m; i += 2) {
@@ -1121,6 +1127,7 @@ __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const T
                                              openPart, extPart, extInTail, sumA, sumB);
       }
       if (!finishRow(sumA)) return result;
+      keepUnits(i);
       if (anyShift) {
         // Row i + 1 takes a new unit: its values moved there by the exact
         // scale the one-lane sweep applies as it computes them (without
@@ -1132,6 +1139,7 @@ __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const T
         sumB = scale * sumB;
       }
       if (!finishRow(sumB)) return result;
+      keepUnits(i + 1);
     }
   }
   for (; i < m; ++i) {
@@ -1146,6 +1154,7 @@ __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const T
       TargetLanesRowPass<fused, false>(pair, cellD, cellP, full, columns, one, scale, openPart, extPart,
                                        extInTail, sum);
     if (!finishRow(sum)) return result;
+    keepUnits(i);
   }
   for (int k = 0; k < inUse; ++k) {
     WideSum z{zMantissa[k], zExponent[k]};
@@ -1412,6 +1421,62 @@ bool Settle(double lnZ, double temperature, double fastDrift, double flushDrift,
   return true;
 }
 
+// (B5) The drift of the values a forward sweep of `first` against `second`
+// flushed below the normal range, lnZ its result, `fastDrift` its D_f,
+// `operations` its operations (B4) and units[k] the unit of its row k: the same sweep over both sequences
+// reversed, rounding upward, bounds R_k, the Z of the alignments whose first match lies in row k, which
+// bounds the continuations of row k's cells. False where that bound cannot keep the flushed values' reach F
+// below 2^-10 Z, or the reversed sweep fails.
+bool ReversedFlushDrift(const Sequence& first, const Sequence& second, double open, double ext, double lnZ,
+                        double fastDrift, double operations, double lowestPair, const long long* units,
+                        PartitionWorkspace& workspace, const SimdEntry<SweepKernel>& runs,
+                        double& flushDrift) {
+  const std::size_t m = first.Length();
+  const double log2Z = lnZ / 0.69314718055994530942;
+  const double delta = 1.01 * fastDrift;  // (B7)
+  if (!(delta < 1e-3)) return false;
+  // log2 f_k: (K / w') * operations per row * 2^(U_k - 1022), U_k the
+  // larger unit of row k and the one above, K = max(1, ext/open); with
+  // 0.03 for the roundings of these logarithms.
+  const double gapFactor = ext > open ? std::log2(ext) - std::log2(open) : 0.0;
+  const double lowest = lowestPair < 1 ? std::log2(lowestPair) : 0.0;
+  const double perUnit = gapFactor - lowest + std::log2(operations / static_cast<double>(m)) - 1022 + 0.03;
+  // Row k's errors land in its cells and in the vertical values entering
+  // row k + 1: g_k = log2(f_k + f_(k-1)) is what R_k, the Z of the
+  // alignments whose first match lies in row k, weighs in F.
+  std::vector<double>& flushLog2 = workspace.flushLog2;
+  flushLog2.resize(m);
+  double before = -HUGE_VAL;  // f_(k-1)
+  for (std::size_t k = 0; k < m; ++k) {
+    const long long up = k > 0 ? units[k - 1] : 0;
+    const double own = perUnit + static_cast<double>(std::max(up, units[k]));
+    flushLog2[k] = Log2Sum(own, before);
+    before = own;
+  }
+  // R_k <= r_k * exp(D_f) (the drops), and the roundings of log2.
+  const double spread = 1.45 * fastDrift + 0.01;
+  // F >= g_k * r_k for every k, and r_k >= 2^(its exponent - 1): the
+  // reversed sweep stops once F can no longer stay below 2^-10 Z_f.
+  const double capLimit = 0x1p62;
+  workspace.tailCaps.resize(m);
+  for (std::size_t r = 0; r < m; ++r) {
+    const double cap = std::ceil(log2Z - 9 - flushLog2[m - 1 - r]) + 1;
+    workspace.tailCaps[r] = static_cast<long long>(std::min(std::max(cap, -capLimit), capLimit));
+  }
+  bool clean = false;
+  const SweepResult reversed =
+      UpperReversedSweep(first, second, open, ext, workspace, runs, workspace.tailCaps.data(), clean);
+  if (!reversed.valid || !clean) return false;
+  ToLog2(workspace.tailRowLog2, workspace.rowExponents);
+  double log2F = -HUGE_VAL;  // the forward sweep's flushed values reach Z_f by at most F
+  for (std::size_t k = 0; k < m; ++k)
+    log2F = Log2Sum(log2F, flushLog2[k] + workspace.tailRowLog2[m - 1 - k] + spread);
+  // Z_f is within delta*Z + F of Z.
+  if (!(log2F < log2Z - 10)) return false;
+  flushDrift = 1.04 * std::exp2(log2F - log2Z);
+  return true;
+}
+
 // The certified value, or false when the fast sweep cannot vouch for it.
 bool CertifiedValue(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
                     const PartitionGapWeights& gaps, PartitionWorkspace& workspace, double& value,
@@ -1456,51 +1521,9 @@ bool CertifiedValue(const Sequence& first, const Sequence& second, const Boltzma
     const double operations = SweepOperations(m, lanes, seg);
     flushDrift = FlushDrift(operations, sweep.topUnit, lowestPair, open, ext);
     if (!(fastDrift + flushDrift < 1e-4)) {
-      // (B5) The same sweep over both sequences reversed, rounding upward,
-      // bounds R_k, the Z of the alignments whose first match lies in row k,
-      // which bounds the continuations of row k's cells.
-      const double log2Z = sweep.lnZ / 0.69314718055994530942;
-      const double delta = 1.01 * fastDrift;  // (B7)
-      if (!(delta < 1e-3)) return false;
-      // log2 f_k: (K / w') * operations per row * 2^(U_k - 1022), U_k the
-      // larger unit of row k and the one above, K = max(1, ext/open); with
-      // 0.03 for the roundings of these logarithms.
-      const double gapFactor = ext > open ? std::log2(ext) - std::log2(open) : 0.0;
-      const double lowest = lowestPair < 1 ? std::log2(lowestPair) : 0.0;
-      const double perUnit =
-          gapFactor - lowest + std::log2(operations / static_cast<double>(m)) - 1022 + 0.03;
-      // Row k's errors land in its cells and in the vertical values entering
-      // row k + 1: g_k = log2(f_k + f_(k-1)) is what R_k, the Z of the
-      // alignments whose first match lies in row k, weighs in F.
-      std::vector<double>& flushLog2 = workspace.flushLog2;
-      flushLog2.resize(m);
-      double before = -HUGE_VAL;  // f_(k-1)
-      for (std::size_t k = 0; k < m; ++k) {
-        const long long up = k > 0 ? workspace.rowUnits[k - 1] : 0;
-        const double own = perUnit + static_cast<double>(std::max(up, workspace.rowUnits[k]));
-        flushLog2[k] = Log2Sum(own, before);
-        before = own;
-      }
-      // R_k <= r_k * exp(D_f) (the drops), and the roundings of log2.
-      const double spread = 1.45 * fastDrift + 0.01;
-      // F >= g_k * r_k for every k, and r_k >= 2^(its exponent - 1): the
-      // reversed sweep stops once F can no longer stay below 2^-10 Z_f.
-      const double capLimit = 0x1p62;
-      workspace.tailCaps.resize(m);
-      for (std::size_t r = 0; r < m; ++r) {
-        const double cap = std::ceil(log2Z - 9 - flushLog2[m - 1 - r]) + 1;
-        workspace.tailCaps[r] = static_cast<long long>(std::min(std::max(cap, -capLimit), capLimit));
-      }
-      const SweepResult reversed =
-          UpperReversedSweep(first, second, open, ext, workspace, runs, workspace.tailCaps.data(), clean);
-      if (!reversed.valid || !clean) return false;
-      ToLog2(workspace.tailRowLog2, workspace.rowExponents);
-      double log2F = -HUGE_VAL;  // the forward sweep's flushed values reach Z_f by at most F
-      for (std::size_t k = 0; k < m; ++k)
-        log2F = Log2Sum(log2F, flushLog2[k] + workspace.tailRowLog2[m - 1 - k] + spread);
-      // Z_f is within delta*Z + F of Z.
-      if (!(log2F < log2Z - 10)) return false;
-      flushDrift = 1.04 * std::exp2(log2F - log2Z);  // (B5)
+      if (!ReversedFlushDrift(first, second, open, ext, sweep.lnZ, fastDrift, operations, lowestPair,
+                              workspace.rowUnits.data(), workspace, runs, flushDrift))
+        return false;
     }
   }
   return Settle(sweep.lnZ, temperature, fastDrift, flushDrift, exactDrift, value, bracketLow, bracketHigh);
@@ -1612,6 +1635,12 @@ bool RunLetters(const Sequence* const* seconds, int count, PartitionWorkspace& w
   return true;
 }
 
+// Lane `lane`'s unit of each of the query's m rows after a run
+// (TargetLanesRun).
+const long long* LaneRowUnits(const PartitionWorkspace& workspace, int lane, std::size_t m) {
+  return workspace.laneRowUnits.data() + static_cast<std::size_t>(lane) * m;
+}
+
 // The longest target the target lanes take: beyond it their row of cells
 // (three vectors of eight lanes a column, 192 bytes) outgrows the L2 cache
 // and the striped sweep of a pair alone is as fast, with AVX-512 and with
@@ -1631,6 +1660,7 @@ bool TargetLanesRun(const Sequence& first, const Sequence* const* seconds, int c
                     double ext, TargetLanesResult& result, bool& underflowed) {
   double largest = 0;
   if (!RunLetters(seconds, count, workspace, largest)) return false;
+  workspace.laneRowUnits.resize(first.Length() * targetLanes);
   const int* codes[targetLanes];
   std::size_t lengths[targetLanes];
   std::size_t longest = 0;
@@ -1647,7 +1677,8 @@ bool TargetLanesRun(const Sequence& first, const Sequence* const* seconds, int c
                                   lengths,
                                   count,
                                   seconds[0]->GetAlphabet().Size(),
-                                  RowTargetOf(largest, longest)};
+                                  RowTargetOf(largest, longest),
+                                  workspace.laneRowUnits.data()};
   bool clean = false;
   result = WithFlagsHeld<TargetLanesResult>(
       false, [&] { return runs.kernel(input, workspace.pairWeights.data(), open, ext, workspace.striped); },
@@ -1699,15 +1730,21 @@ void SwPartitionFunctionIntervals(const Sequence& first, const std::vector<const
                     : 1.0;
     for (int k = 0; k < count; ++k) {
       // Each lane is the one-lane sweep of its pair: its bound, one segment
-      // of n columns; a pair whose flushed values that bound leaves too
-      // large takes its own path, whose second sweep bounds them row by row (B5).
+      // of n columns. Where the flushed values' bound (B4) is too wide, the
+      // sweep of its pair reversed bounds them row by row from the lane's
+      // own row units (B5); where that fails too, the pair takes its own path.
       const std::size_t n = group[k]->Length();
-      const double flushDrift = underflowed ? FlushDrift(SweepOperations(m, 1, n), run.topUnit[k], lowestPair,
-                                                         openWeight, extWeight)
-                                            : 0.0;
+      const double operations = SweepOperations(m, 1, n), fastDrift = FastDrift(m, n, n);
+      double flushDrift =
+          underflowed ? FlushDrift(operations, run.topUnit[k], lowestPair, openWeight, extWeight) : 0.0;
+      if (!(fastDrift + flushDrift < 1e-4) &&
+          !ReversedFlushDrift(first, *group[k], openWeight, extWeight, run.lnZ[k], fastDrift, operations,
+                              lowestPair, LaneRowUnits(workspace, k, m), workspace,
+                              SweepBuildOf(workspace.sweepTarget), flushDrift))
+        continue;
       VellicorInterval& interval = intervals[order[start + k]];
-      if (Settle(run.lnZ[k], temperature, FastDrift(m, n, n), flushDrift, ExactDrift(m, n, gaps),
-                 interval.value, interval.low, interval.high)) {
+      if (Settle(run.lnZ[k], temperature, fastDrift, flushDrift, ExactDrift(m, n, gaps), interval.value,
+                 interval.low, interval.high)) {
         settled[order[start + k]] = 1;
         if (stats) ++stats->certified;
       }
@@ -1725,7 +1762,8 @@ int TargetLanesCount(std::int64_t target) {
 
 std::vector<double> TargetLanesLnZ(const Sequence& first, const std::vector<const Sequence*>& seconds,
                                    const BoltzmannWeight& weights, int open, int ext, std::int64_t target,
-                                   std::vector<long long>* topUnits) {
+                                   std::vector<long long>* topUnits,
+                                   std::vector<std::vector<long long>>* rowUnits, int* rowTarget) {
   const SimdEntry<TargetLanesKernel>& runs = TargetLanesBuildOf(target);
   if (seconds.empty() || static_cast<int>(seconds.size()) > targetLanes || first.Length() == 0) return {};
   PartitionWorkspace workspace;
@@ -1739,11 +1777,20 @@ std::vector<double> TargetLanesLnZ(const Sequence& first, const std::vector<cons
       underflowed)
     return {};
   if (topUnits) topUnits->assign(run.topUnit, run.topUnit + seconds.size());
+  if (rowTarget) *rowTarget = run.rowTarget;
+  if (rowUnits) {
+    rowUnits->assign(seconds.size(), std::vector<long long>());
+    for (std::size_t k = 0; k < seconds.size(); ++k) {
+      const long long* const units = LaneRowUnits(workspace, static_cast<int>(k), first.Length());
+      (*rowUnits)[k].assign(units, units + first.Length());
+    }
+  }
   return std::vector<double>(run.lnZ, run.lnZ + seconds.size());
 }
 
 double OneLaneSweepLnZ(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
-                       int open, int ext, bool fused, long long* topUnit) {
+                       int open, int ext, bool fused, long long* topUnit, std::vector<long long>* rowUnits,
+                       int rowTarget) {
   PartitionWorkspace workspace;
   double openWeight = 0, extWeight = 0;
   if (first.Length() == 0 || second.Length() == 0 ||
@@ -1763,11 +1810,12 @@ double OneLaneSweepLnZ(const Sequence& first, const Sequence& second, const Bolt
                               nullptr,
                               nullptr,
                               false,
-                              RowTarget(workspace.pairWeights, second.Length())};
+                              rowTarget >= 0 ? rowTarget : RowTarget(workspace.pairWeights, second.Length())};
   const SimdEntry<SweepKernel> oneLane = {HWY_EMU128, fused ? &SweepOneLaneFused : &SweepOneLane};
   bool clean = false, underflowed = false;
   const SweepResult sweep = FlaggedSweep(forward, workspace.pairWeights.data(), openWeight, extWeight,
                                          workspace.striped, oneLane, clean, underflowed);
   if (topUnit) *topUnit = sweep.topUnit;
+  if (rowUnits) *rowUnits = workspace.rowUnits;
   return sweep.valid && clean && !underflowed ? sweep.lnZ : std::nan("");
 }

@@ -50,18 +50,26 @@ TEST(TargetLanes, EachLaneIsTheOneLaneSweepOfItsPair) {
           std::vector<const Sequence*> seconds;
           for (const ProteinSequence& target : targets) seconds.push_back(&target);
           std::vector<long long> topUnits;
-          const std::vector<double> lanesLnZ =
-              TargetLanesLnZ(query, seconds, weights, gaps.open, gaps.ext, build.id, &topUnits);
+          std::vector<std::vector<long long>> rowUnits;
+          int rowTarget = -1;
+          const std::vector<double> lanesLnZ = TargetLanesLnZ(query, seconds, weights, gaps.open, gaps.ext,
+                                                              build.id, &topUnits, &rowUnits, &rowTarget);
           if (lanesLnZ.empty()) continue;  // given up or flagged: the pairs alone
           ++runs;
           for (std::size_t k = 0; k < targets.size(); ++k) {
             long long topUnit = -1;
-            EXPECT_EQ(lanesLnZ[k],
-                      OneLaneSweepLnZ(query, targets[k], weights, gaps.open, gaps.ext, fused, &topUnit))
+            std::vector<long long> oneLaneRowUnits;
+            EXPECT_EQ(lanesLnZ[k], OneLaneSweepLnZ(query, targets[k], weights, gaps.open, gaps.ext, fused,
+                                                   &topUnit, &oneLaneRowUnits))
                 << "T=" << temperature << " lane " << k << " lengths " << query.Length() << " x "
                 << targets[k].Length();
-            // The unit that bounds its flushed values, where a run flushes some.
+            // The units that bound its flushed values, where a run flushes
+            // some: the largest (B4) and, from the one-lane sweep with the
+            // run's placing of a new unit, each row's (B5).
             EXPECT_EQ(topUnits[k], topUnit) << "T=" << temperature << " lane " << k;
+            EXPECT_EQ(lanesLnZ[k], OneLaneSweepLnZ(query, targets[k], weights, gaps.open, gaps.ext, fused,
+                                                   nullptr, &oneLaneRowUnits, rowTarget));
+            EXPECT_EQ(rowUnits[k], oneLaneRowUnits) << "T=" << temperature << " lane " << k;
           }
         }
     }
