@@ -1737,7 +1737,7 @@ void SwPartitionFunctionIntervals(const Sequence& first, const std::vector<const
       const double operations = SweepOperations(m, 1, n), fastDrift = FastDrift(m, n, n);
       double flushDrift =
           underflowed ? FlushDrift(operations, run.topUnit[k], lowestPair, openWeight, extWeight) : 0.0;
-      if (!(fastDrift + flushDrift < 1e-4) &&
+      if (underflowed && !(fastDrift + flushDrift < 1e-4) &&
           !ReversedFlushDrift(first, *group[k], openWeight, extWeight, run.lnZ[k], fastDrift, operations,
                               lowestPair, LaneRowUnits(workspace, k, m), workspace,
                               SweepBuildOf(workspace.sweepTarget), flushDrift))
