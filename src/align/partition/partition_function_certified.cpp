@@ -949,9 +949,10 @@ __attribute__((always_inline)) inline TargetLanesResult TargetLanesSweep(const T
   const std::size_t profileRows = static_cast<std::size_t>(rowLetters) + (transposes ? 1 : 0);
   const std::size_t tableDoubles = stride * std::max(static_cast<std::size_t>(rowLetters), slots);
   const std::size_t vectors = columns * (2 + profileRows) + (columns - full);
-  // The vectors, the lanes' letters column by column (as ints or 64-bit indices, at most as
-  // large as doubles) and the weight rows with their column of 0 (or, with
-  // `transposes`, the weights by column letter of the letters present).
+  // The vectors, the lanes' letters column by column (as ints or 64-bit
+  // indices, at most as large as doubles) and the weight rows with their
+  // column of 0 (or, with `transposes`, the weights by column letter of the
+  // letters present).
   EnsureRoom(buffer, vectors * lanes + lanes + columns * lanes + tableDoubles);
   double* base = buffer.data();
   while (reinterpret_cast<std::uintptr_t>(base) % sizeof(L) != 0) ++base;
@@ -1283,16 +1284,15 @@ bool GapSweepWeights(double temperature, const PartitionGapWeights& gaps, double
 }
 
 // The weights of a sweep as doubles: the gaps', and in workspace.pairWeights
-// the pairs' of the letters present in `first` and in any of the `count`
-// sequences `seconds` (marked in workspace.rowLettersPresent and
-// columnLettersPresent; the others never read). False for what the
-// proof does not cover: a temperature not positive and finite, a rounding
-// mode other than to nearest (B1), a weight out of range (B10).
-bool SweepWeights(const Sequence& first, const Sequence* const* seconds, std::size_t count,
-                  const BoltzmannWeight& weights, const PartitionGapWeights& gaps,
-                  PartitionWorkspace& workspace, double& open, double& ext) {
+// the pairs' of the letters present in `first` and in `second` (marked in
+// workspace.rowLettersPresent and columnLettersPresent; the others never
+// read). False for what the proof does not cover: a temperature not
+// positive and finite, a rounding mode other than to nearest (B1), a weight
+// out of range (B10).
+bool SweepWeights(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
+                  const PartitionGapWeights& gaps, PartitionWorkspace& workspace, double& open, double& ext) {
   if (!GapSweepWeights(weights.temperature, gaps, open, ext)) return false;
-  const int rows = first.GetAlphabet().Size(), columns = seconds[0]->GetAlphabet().Size();
+  const int rows = first.GetAlphabet().Size(), columns = second.GetAlphabet().Size();
   // The weights of the letters present, converted; the others never read.
   std::vector<char>& inRows = workspace.rowLettersPresent;
   std::vector<char>& inColumns = workspace.columnLettersPresent;
@@ -1303,8 +1303,7 @@ bool SweepWeights(const Sequence& first, const Sequence* const* seconds, std::si
   char* const rowPresent = inRows.data();
   char* const columnPresent = inColumns.data();
   for (const int code : first.codes) rowPresent[code] = 1;
-  for (std::size_t k = 0; k < count; ++k)
-    for (const int code : seconds[k]->codes) columnPresent[code] = 1;
+  for (const int code : second.codes) columnPresent[code] = 1;
   std::vector<double>& pairWeights = workspace.pairWeights;
   pairWeights.assign(static_cast<std::size_t>(rows) * columns, 0.0);
   int presentColumns[256];  // the column letters present, in order
@@ -1320,12 +1319,6 @@ bool SweepWeights(const Sequence& first, const Sequence* const* seconds, std::si
       if (!ToDouble(from[presentColumns[q]], to[presentColumns[q]])) return false;
   }
   return true;
-}
-
-bool SweepWeights(const Sequence& first, const Sequence& second, const BoltzmannWeight& weights,
-                  const PartitionGapWeights& gaps, PartitionWorkspace& workspace, double& open, double& ext) {
-  const Sequence* const seconds[] = {&second};
-  return SweepWeights(first, seconds, 1, weights, gaps, workspace, open, ext);
 }
 
 // Where a new unit puts its row's match sum, as log2: a sum up to
@@ -1423,10 +1416,11 @@ bool Settle(double lnZ, double temperature, double fastDrift, double flushDrift,
 
 // (B5) The drift of the values a forward sweep of `first` against `second`
 // flushed below the normal range, lnZ its result, `fastDrift` its D_f,
-// `operations` its operations (B4) and units[k] the unit of its row k: the same sweep over both sequences
-// reversed, rounding upward, bounds R_k, the Z of the alignments whose first match lies in row k, which
-// bounds the continuations of row k's cells. False where that bound cannot keep the flushed values' reach F
-// below 2^-10 Z, or the reversed sweep fails.
+// `operations` its operations (B4) and units[k] the unit of its row k: the
+// same sweep over both sequences reversed, rounding upward, bounds R_k, the
+// Z of the alignments whose first match lies in row k, which bounds the
+// continuations of row k's cells. False where that bound cannot keep the
+// flushed values' reach F below 2^-10 Z, or the reversed sweep fails.
 bool ReversedFlushDrift(const Sequence& first, const Sequence& second, double open, double ext, double lnZ,
                         double fastDrift, double operations, double lowestPair, const long long* units,
                         PartitionWorkspace& workspace, const SimdEntry<SweepKernel>& runs,
